@@ -1,0 +1,43 @@
+// The only way into the code buffer: emitters that append and check the
+// limit, patching at earlier positions, and the punctuation checks.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace quorc {
+
+struct Run;
+
+inline constexpr std::uint8_t kSimpleCommandOpcode = 0x92;
+
+// Bytes emitted so far for the current macro, and where the next one goes.
+std::uint16_t code_position(const Run& run);
+void set_code_position(Run& run, std::uint16_t position);
+
+void emit_byte(Run& run, std::uint8_t byte);
+// Low byte first.
+void emit_word(Run& run, std::uint16_t word);
+// The characters of the string, without a length byte.
+void emit_text_bytes(Run& run, std::string_view text);
+// An integer constant in its shortest form: E4 b, E5 w or E6 d.
+void emit_int_const(Run& run, std::int32_t value);
+
+// Writes a word over two bytes emitted earlier (jump targets, label numbers).
+void patch_word(Run& run, std::uint16_t position, std::uint16_t word);
+// The word stored at an earlier position.
+std::uint16_t read_word(const Run& run, std::uint16_t position);
+// Writes a byte over one emitted earlier (the code prefix).
+void patch_byte(Run& run, std::uint16_t position, std::uint8_t byte);
+
+// In debugging mode, stops once the named macro's code reaches the address.
+void check_debug_pc(Run& run);
+// Reads the next token; true when it is "(", else error 7.
+bool expect_lparen(Run& run);
+// Reads the next token; error 4 unless it is ";".
+void expect_semicolon(Run& run);
+void emit_then_semicolon(Run& run, std::uint8_t byte);
+// 92 and the command number, then ";".
+void emit_simple_command(Run& run, std::uint8_t code);
+
+}  // namespace quorc

@@ -1,0 +1,97 @@
+#include "codegen/labels.hpp"
+
+#include "codegen/emit.hpp"
+#include "driver/errors.hpp"
+#include "driver/run_state.hpp"
+#include "scan/text.hpp"
+
+namespace quorc {
+
+namespace {
+
+// Labels whose names start so are made by the block statements; an unresolved
+// one means a block was left open.
+constexpr std::string_view kBlockLabelPrefix = "%%!%";
+
+// The number (1-based) of the label with exactly this name, or 0.
+std::uint16_t label_number(const MacroTables& tables, std::string_view name) {
+  for (std::size_t i = 0; i < tables.labels.size(); ++i) {
+    if (same_text(tables.labels[i].name, name)) return static_cast<std::uint16_t>(i + 1);
+  }
+  return 0;
+}
+
+// Error 27 or 14 for a reference whose label was never defined.
+void report_undefined_label(Run& run, const Label& label) {
+  run.scan.token = label.name;
+  const bool block_label = label.name.starts_with(kBlockLabelPrefix);
+  report_error(run, block_label ? err::kEndNotFound : err::kLabelNotFound);
+}
+
+}  // namespace
+
+std::uint16_t find_label(Run& run, std::string_view name, bool defining) {
+  const std::string copy = upcased(name);
+  if (copy.size() > kNameMax) {
+    report_error(run, err::kLabelTooLong);
+    return 0;
+  }
+  MacroTables& tables = run.tables;
+  if (const std::uint16_t number = label_number(tables, copy); number != 0) {
+    Label& label = tables.labels[number - 1u];
+    if (!defining) return number;
+    if (label.defined) {
+      report_error(run, err::kDuplicateLabel);
+      return 0;
+    }
+    label.defined = true;
+    return number;
+  }
+  if (tables.labels.size() >= kMaxLabels) {
+    report_error(run, err::kTooManyLabels);
+    return 0;
+  }
+  tables.labels.push_back(Label{kUndefinedAddress, copy, defining});
+  return static_cast<std::uint16_t>(tables.labels.size());
+}
+
+void record_fixup(Run& run) {
+  MacroTables& tables = run.tables;
+  // Past the list's room a reference would keep its label number in place of
+  // an address: corrupt code, so it is an error instead.
+  if (tables.fixups.size() >= kMaxFixups) {
+    report_error(run, err::kTooManyReferences);
+    return;
+  }
+  tables.fixups.push_back(code_position(run));
+}
+
+void compile_label_definition(Run& run) {
+  const std::string& token = run.scan.token;
+  if (token.starts_with('%')) {
+    report_error(run, err::kSyntax);
+    return;
+  }
+  const std::string_view name = std::string_view(token).substr(0, token.size() - 1);
+  const std::uint16_t number = find_label(run, name, true);
+  if (number != 0) run.tables.labels[number - 1u].address = code_position(run);
+}
+
+void resolve_labels(Run& run) {
+  MacroTables& tables = run.tables;
+  for (const std::uint16_t position : tables.fixups) {
+    if (run.diag.error_flag) return;
+    const std::uint16_t number = read_word(run, position);
+    if (number == 0 || number > tables.labels.size()) continue;  // not a label reference
+    const Label& label = tables.labels[number - 1u];
+    if (label.address == kUndefinedAddress) {
+      report_undefined_label(run, label);
+      return;
+    }
+    patch_word(run, position, label.address);
+  }
+}
+
+void reset_labels(Run& run) { run.tables.labels.clear(); }
+
+}  // namespace quorc

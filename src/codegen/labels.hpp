@@ -1,0 +1,22 @@
+// Labels and the references to them: a reference emits the label's number,
+// which is replaced by the label's address when the macro ends.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace quorc {
+
+struct Run;
+
+// The label's number, created undefined if new; 0 after an error.
+std::uint16_t find_label(Run& run, std::string_view name, bool defining);
+// Records the current code position as the place of a label number.
+void record_fixup(Run& run);
+// Compiles a label definition: the current token is a word ending in ':'.
+void compile_label_definition(Run& run);
+// Replaces every recorded label number by the label's address.
+void resolve_labels(Run& run);
+// Forgets the labels (done after the header options of each macro).
+void reset_labels(Run& run);
+
+}  // namespace quorc

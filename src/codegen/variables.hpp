@@ -1,0 +1,30 @@
+// The variables of a macro: each has a type and a slot, its 1-based number
+// within the type, which is how the code addresses it.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "codegen/type_code.hpp"
+
+namespace quorc {
+
+struct Run;
+
+struct VariableRef {
+  std::uint8_t slot = 0;  // 0: no such variable
+  TypeCode type = TypeCode::integer;
+};
+
+// Adds a variable of the given type; errors are reported.
+void declare_variable(Run& run, std::string_view name, TypeCode type);
+// The first variable of exactly that name, or slot 0.
+VariableRef find_variable(const Run& run, std::string_view name);
+// Fills the five code prefix bytes with the variable counts and AA.
+void write_code_prefix(Run& run);
+
+// Empties the fixups and variables for a new macro.
+void reset_macro_tables(Run& run);
+// Releases the labels and variables at the end of a macro.
+void release_macro_tables(Run& run);
+
+}  // namespace quorc

@@ -1,0 +1,95 @@
+#include "driver/command_line.hpp"
+
+#include "driver/errors.hpp"
+#include "driver/file_names.hpp"
+#include "driver/run_state.hpp"
+#include "scan/text.hpp"
+
+namespace quorc {
+
+namespace {
+
+constexpr std::uint64_t kMaxDecimal = 2147483647;
+constexpr std::uint64_t kMaxHex = 0xFFFFFFFF;
+
+// Value of one digit in the given base, or -1.
+int digit_value(char c, int base) {
+  int value = -1;
+  if (c >= '0' && c <= '9') value = c - '0';
+  if (base == 16 && c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (base == 16 && c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  return value;
+}
+
+// Unsigned digits up to `max`; empty when none, a stray character, or too big.
+std::optional<std::uint64_t> parse_digits(std::string_view digits, int base, std::uint64_t max) {
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const int d = digit_value(c, base);
+    if (d < 0) return std::nullopt;
+    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+    if (value > max) return std::nullopt;
+  }
+  return value;
+}
+
+// The text after the two-character option letters, at most 40 characters.
+std::string option_text(std::string_view param) { return cut(param.substr(2), kOptionTextMax); }
+
+// -D: the address, then the name of the macro to watch.
+void read_debug_option(Run& run, std::string_view param, std::span<const std::string> params,
+                       std::size_t& i) {
+  const std::optional<std::uint16_t> pc = parse_debug_pc(option_text(param));
+  if (!pc) {
+    report_error(run, err::kInvalidDebugPc);
+    return;
+  }
+  RunSettings& settings = run.settings;
+  settings.debug_mode = true;
+  settings.debug_pc = *pc;
+  ++i;
+  if (i >= params.size()) {
+    report_error(run, err::kDebugNameNeeded);
+    return;
+  }
+  settings.debug_macro_name = cut(upcased(params[i]), kMacroNameMax);
+  // Announced directly, not as a diagnostic: it shows even after an error.
+  write_line(run, "Finding Run-time error in macro " + settings.debug_macro_name + "...");
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> parse_debug_pc(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  std::optional<std::uint64_t> value;
+  if (!text.empty() && text.front() == '$') {
+    value = parse_digits(text.substr(1), 16, kMaxHex);
+  } else {
+    value = parse_digits(text, 10, kMaxDecimal);
+  }
+  if (!value) return std::nullopt;
+  const std::uint64_t bits = negative ? (~*value + 1u) : *value;
+  return static_cast<std::uint16_t>(bits & 0xFFFFu);
+}
+
+void read_command_line(Run& run, std::span<const std::string> params) {
+  RunSettings& settings = run.settings;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const std::string param = upcased(params[i]);
+    if (param.starts_with("-P")) {
+      settings.output_directory = with_backslash(option_text(param));
+    } else if (param.starts_with("-D")) {
+      read_debug_option(run, param, params, i);
+    } else {
+      settings.source_file_name = cut(param, kPathMax);
+    }
+  }
+}
+
+}  // namespace quorc

@@ -1,0 +1,45 @@
+// Sizes of the code buffer and the source block, chosen at start-up from the
+// memory that is free, and the start-up allocations that use them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace quorc {
+
+struct MemoryBudget {
+  std::uint16_t code_buffer_size = 0;   // at most 32,767
+  std::int32_t code_limit = 0;          // code_buffer_size - 256; may be negative
+  std::uint16_t source_buffer_size = 0; // 500 to 32,767, control header included
+};
+
+inline constexpr std::uint16_t kMaxBufferSize = 32767;
+inline constexpr std::int32_t kCodeReserve = 256;
+inline constexpr std::uint16_t kMinSourceBuffer = 500;
+inline constexpr std::size_t kUnboundedMemory = std::numeric_limits<std::size_t>::max();
+
+// Bytes the fixed per-macro tables occupy, as laid out for the editor's host.
+inline constexpr std::size_t kFixupListBytes = 2000 * 2;
+inline constexpr std::size_t kLabelTableBytes = 500 * (2 + 21 + 1);
+inline constexpr std::size_t kVariableTableBytes = 200 * (1 + 1 + 21);
+
+// 70 per cent of the largest free block, rounded, capped at 32,767.
+std::uint16_t code_buffer_size_for(std::size_t largest_block);
+// Half of the largest free block, with 32,767 above 32,367 and 500 at least.
+std::uint16_t source_buffer_size_for(std::size_t largest_block);
+// The emit limit: the code buffer less its 256-byte reserve.
+std::int32_t code_limit_for(std::uint16_t code_buffer_size);
+
+// The free memory a run starts with. Unset means the host's, which is treated
+// as unbounded; tests set a small pool to watch the budget and its failures.
+struct MemoryPool {
+  std::optional<std::size_t> free_bytes;
+};
+
+// Takes `bytes` from the pool; false when the largest free block is smaller.
+bool take_from_pool(MemoryPool& pool, std::size_t bytes);
+// The largest block the pool can supply now.
+std::size_t largest_free_block(const MemoryPool& pool);
+
+}  // namespace quorc

@@ -1,0 +1,73 @@
+#include "driver/run_compiler.hpp"
+
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "driver/command_line.hpp"
+#include "driver/run_state.hpp"
+#include "driver/source_loop.hpp"
+
+namespace quorc {
+
+namespace {
+
+constexpr std::string_view kBanner = "Quorvex Macro Language Compiler V3.01b";
+constexpr std::string_view kUsage = "FORMAT:  QUORC [filename] [-Ppathname] [-Dpc name]";
+
+// Start-up: the per-macro tables, then the code buffer and the source block
+// sized by the memory budget. Empty answer on success, else the failed place.
+std::string_view allocate_working_storage(Run& run, MemoryPool pool) {
+  std::string_view place;
+  try {
+    place = "FixupList";
+    if (!take_from_pool(pool, kFixupListBytes)) return place;
+    run.tables.fixups.reserve(kMaxFixups);
+    place = "LabelTable";
+    if (!take_from_pool(pool, kLabelTableBytes)) return place;
+    run.tables.labels.reserve(kMaxLabels);
+    place = "VariableTable";
+    if (!take_from_pool(pool, kVariableTableBytes)) return place;
+    run.tables.variables.reserve(kMaxVariables);
+
+    MemoryBudget& budget = run.budget;
+    place = "CodeBuffer";
+    budget.code_buffer_size = code_buffer_size_for(largest_free_block(pool));
+    if (!take_from_pool(pool, budget.code_buffer_size)) return place;
+    run.macro.code.assign(budget.code_buffer_size, 0);
+    budget.code_limit = code_limit_for(budget.code_buffer_size);
+
+    place = "source buffer";
+    budget.source_buffer_size = source_buffer_size_for(largest_free_block(pool));
+    if (!take_from_pool(pool, budget.source_buffer_size)) return place;
+    run.source_block.assign(budget.source_buffer_size, 0);
+  } catch (const std::bad_alloc&) {
+    return place;
+  }
+  return {};
+}
+
+// The fatal start-up line, written before the banner.
+void report_fatal_startup(Run& run, std::string_view place) {
+  write_line(run, "Runtime error " + std::to_string(kExitFatal) + " at " + std::string(place) + ".");
+}
+
+}  // namespace
+
+int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options) {
+  auto run = std::make_unique<Run>();
+  run->diag.out = &out;
+  if (const std::string_view failed = allocate_working_storage(*run, options.memory); !failed.empty()) {
+    report_fatal_startup(*run, failed);
+    return kExitFatal;
+  }
+  write_line(*run, kBanner);
+  if (params.empty()) {
+    write_line(*run, kUsage);
+    return kExitError;
+  }
+  read_command_line(*run, params);
+  return run_source_loop(*run);
+}
+
+}  // namespace quorc

@@ -1,0 +1,23 @@
+// The compiler's entry: start-up, banner, command line, the source file, and
+// the exit status. Everything it says goes to `out`, each line ending CR LF.
+#pragma once
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "driver/memory_budget.hpp"
+
+namespace quorc {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 2;
+inline constexpr int kExitFatal = 234;  // fatal error 1002, modulo 256
+
+struct RunOptions {
+  MemoryPool memory;  // the host's (unbounded) unless a test sets a pool
+};
+
+// Runs the compiler on the command-line parameters; answers the exit status.
+int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options = {});
+
+}  // namespace quorc

@@ -1,0 +1,32 @@
+// Everything one run of the compiler works on. A fresh Run starts every run,
+// so the compiler can run many times in one process.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "codegen/code.hpp"
+#include "codegen/macro_tables.hpp"
+#include "driver/diagnostics.hpp"
+#include "driver/memory_budget.hpp"
+#include "driver/settings.hpp"
+#include "driver/source_loop.hpp"
+#include "io/buffered_file.hpp"
+#include "scan/scanner.hpp"
+#include "stmt/statement_state.hpp"
+
+namespace quorc {
+
+struct Run {
+  RunSettings settings;
+  MemoryBudget budget;
+  Diagnostics diag;
+  Scanner scan;
+  SourceLoop source;
+  CurrentMacro macro;
+  MacroTables tables;
+  StatementState statements;
+  std::vector<std::uint8_t> source_block;  // the source file's buffered block
+  io::BufferedFile source_file;
+};
+
+}  // namespace quorc

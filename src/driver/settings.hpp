@@ -1,0 +1,20 @@
+// What the command line asked for; set once per run.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace quorc {
+
+inline constexpr std::size_t kPathMax = 80;
+inline constexpr std::size_t kOptionTextMax = 40;
+inline constexpr std::size_t kMacroNameMax = 8;
+
+struct RunSettings {
+  std::string source_file_name;   // up to 80 characters
+  std::string output_directory;   // from -P, ends in a backslash or colon, or empty
+  bool debug_mode = false;        // -D was given with a valid address
+  std::uint16_t debug_pc = 0;     // the code address given with -D
+  std::string debug_macro_name;   // the macro named after -D, upper case, up to 8
+};
+
+}  // namespace quorc

@@ -1,0 +1,116 @@
+#include "driver/source_loop.hpp"
+
+#include <span>
+
+#include "driver/errors.hpp"
+#include "driver/file_names.hpp"
+#include "driver/macro_file.hpp"
+#include "driver/run_compiler.hpp"
+#include "driver/run_state.hpp"
+#include "io/buffered_file.hpp"
+#include "scan/text.hpp"
+#include "stmt/statements.hpp"
+
+namespace quorc {
+
+namespace {
+
+// A name without an extension gets ".SRC"; one with an extension is kept.
+void complete_source_name(RunSettings& settings) {
+  if (ext_of(settings.source_file_name).empty()) {
+    settings.source_file_name = cut(dir_and_name(settings.source_file_name) + ".SRC", kPathMax);
+  }
+}
+
+// $MACRO_FILE: the next token, whatever it is, names the compiled macro file.
+void read_macro_file_directive(Run& run) {
+  next_token(run);
+  SourceLoop& source = run.source;
+  if (source.macro_file_seen) {
+    report_error(run, err::kMacroFileDefined);
+  } else {
+    source.macro_file_name = cut(run.scan.token, kMacroFileNameMax);
+  }
+  source.macro_file_seen = true;
+}
+
+// Semicolons, form feeds and the end of the file are filler at the top level.
+bool is_top_level_filler(const Run& run) {
+  const std::string& token = run.scan.token;
+  return token.empty() || token == ";" || token == std::string(1, kFormFeed);
+}
+
+// Reads and handles one top-level token; false when a macro failed.
+bool compile_top_level_token(Run& run) {
+  run.diag.abort_flag = false;
+  run.source.eof_is_error = false;
+  next_token(run);
+  if (token_is(run, "$MACRO_FILE")) {
+    read_macro_file_directive(run);
+  } else if (token_is(run, "$MACRO")) {
+    ++run.source.macro_count;
+    return compile_one_macro(run);
+  } else if (!is_top_level_filler(run)) {
+    report_error(run, err::kCommandExpected);
+  }
+  return true;
+}
+
+// Puts a new macro's name in the header and clears its other fields.
+void prepare_header(Run& run, std::string_view name) {
+  MacroHeader& header = run.macro.header;
+  header.signature = kMacroSignature;
+  set_header_name(header, name);
+  header.code_length = 0;
+  header.mode = 0;
+  header.flags = 0;
+  header.key = 0;
+}
+
+// The record goes to a new file for the first macro, appended for later ones.
+bool write_macro(Run& run) {
+  if (run.source.macro_count == 1) {
+    if (run.source.macro_file_name.empty()) {
+      run.source.macro_file_name = std::string(header_name(run.macro.header));
+    }
+    if (run.settings.debug_mode) return true;
+    return write_new_macro_file(run);
+  }
+  if (run.settings.debug_mode) return true;
+  return append_macro_record(run);
+}
+
+}  // namespace
+
+bool compile_one_macro(Run& run) {
+  run.source.eof_is_error = true;
+  next_token(run);
+  if (run.diag.error_flag) return false;
+  if (run.scan.token.size() > kMacroNameMax) {
+    report_error(run, err::kMacroNameTooLong);
+    return false;
+  }
+  prepare_header(run, upcased(run.scan.token));
+  if (!compile_macro_body(run)) return false;
+  return write_macro(run);
+}
+
+int run_source_loop(Run& run) {
+  RunSettings& settings = run.settings;
+  SourceLoop& source = run.source;
+  complete_source_name(settings);
+  source.reader_status = io::open_buffered(run.source_file, settings.source_file_name, run.source_block);
+  const bool opened = source.reader_status == io::kOk;
+  if (!opened) report_error(run, err::kFileNotFound);
+  source.macro_count = 0;
+  bool macro_ok = true;
+  while (!run.diag.error_flag && source.reader_status == io::kOk && macro_ok) {
+    macro_ok = compile_top_level_token(run);
+  }
+  if (opened) io::close_buffered(run.source_file);
+  if (run.diag.error_flag) return kExitError;
+  if (!settings.debug_mode) write_line(run, "Output-file = " + source.output_file_name);
+  return kExitOk;
+}
+
+}  // namespace quorc

@@ -1,0 +1,30 @@
+// The top level of a source file: $MACRO_FILE, $MACRO and filler, one
+// compiled macro per $MACRO, and the end of the run.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "io/status.hpp"
+
+namespace quorc {
+
+struct Run;
+
+inline constexpr std::size_t kMacroFileNameMax = 40;
+
+struct SourceLoop {
+  std::string macro_file_name;            // from $MACRO_FILE, else the first macro's name
+  bool macro_file_seen = false;           // a $MACRO_FILE directive was read
+  std::uint16_t macro_count = 0;          // $MACRO directives met so far
+  io::Status reader_status = io::kOk;     // answer of the last source operation
+  bool eof_is_error = false;              // on while a macro is compiled
+  std::string output_file_name;           // the compiled macro file written last
+};
+
+// Opens the source, compiles every macro, closes it; answers the exit status.
+int run_source_loop(Run& run);
+
+// Reads the macro name and compiles and writes one macro; false on an error.
+bool compile_one_macro(Run& run);
+
+}  // namespace quorc

@@ -1,0 +1,37 @@
+// The buffered source reader: one caller-provided block holding a 16-byte
+// control header and the data area, read in chunks as large as the data area
+// and cut into lines of at most 254 characters.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "io/file_io.hpp"
+#include "io/status.hpp"
+
+namespace quorc::io {
+
+inline constexpr std::size_t kBufferedHeaderSize = 16;
+inline constexpr std::size_t kMaxLineLength = 254;
+
+struct BufferedFile {
+  std::uint16_t size = 0;        // whole block, header included
+  FileHandle handle;
+  std::uint16_t next_byte = 0;   // index into `data` of the next byte to take
+  std::uint16_t last_read = 0;   // bytes delivered by the latest refill
+  std::uint16_t remaining = 0;   // bytes of `data` not yet taken
+  bool end_seen = false;         // a refill came up short: the file has no more data
+  std::span<std::uint8_t> data;  // the block past its control header
+};
+
+// Opens an existing file for reading; nothing is read yet. The block must be
+// larger than the control header.
+Status open_buffered(BufferedFile& file, std::string_view name, std::span<std::uint8_t> block);
+// Delivers the next line without its line end (CR LF, lone CR, or lone LF).
+// 0: a line (possibly empty); -1: end of file, empty line; other: system error.
+Status read_line(BufferedFile& file, std::string& line);
+Status close_buffered(BufferedFile& file);
+
+}  // namespace quorc::io

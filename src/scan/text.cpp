@@ -1,0 +1,25 @@
+#include "scan/text.hpp"
+
+namespace quorc {
+
+bool same_text(std::string_view a, std::string_view b) { return a == b; }
+
+void upcase_text(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+std::string upcased(std::string_view text) {
+  std::string copy(text);
+  upcase_text(copy);
+  return copy;
+}
+
+std::string cut(std::string_view text, std::size_t max) {
+  return std::string(text.substr(0, max));
+}
+
+std::string decimal(unsigned long value) { return std::to_string(value); }
+
+}  // namespace quorc

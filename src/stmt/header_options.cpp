@@ -1,0 +1,86 @@
+#include <array>
+#include <string_view>
+
+#include "driver/errors.hpp"
+#include "driver/run_state.hpp"
+#include "scan/scanner.hpp"
+#include "stmt/statements.hpp"
+
+namespace quorc {
+
+namespace {
+
+struct FlagOption {
+  std::string_view name;
+  std::uint8_t bit;
+};
+
+constexpr std::array kFlagOptions = {
+    FlagOption{"TRANS", 0x80}, FlagOption{"HIDDEN", 0x40}, FlagOption{"PERM", 0x04},
+    FlagOption{"TRANS2", 0x10}, FlagOption{"DUMP", 0x20},
+};
+
+struct ModeOption {
+  std::string_view name;
+  std::uint8_t mode;
+};
+
+constexpr std::array kModeOptions = {
+    ModeOption{"EDIT", 0}, ModeOption{"DOS_SHELL", 1}, ModeOption{"ALL", 0xFF},
+};
+
+// TO: the key is read from the characters, not as a token.
+void compile_to_option(Run& run) {
+  skip_blanks(run);
+  std::uint16_t key = 0;
+  if (parse_header_key(run, key)) {
+    run.macro.header.key = key;
+  } else {
+    report_error(run, err::kKeycodeExpected);
+  }
+}
+
+// FROM EDIT, FROM DOS_SHELL or FROM ALL.
+void compile_from_option(Run& run) {
+  next_token(run);
+  for (const ModeOption& option : kModeOptions) {
+    if (token_is(run, option.name)) {
+      run.macro.header.mode = option.mode;
+      return;
+    }
+  }
+  report_error(run, err::kModeExpected);
+}
+
+// A flag option ORs its bit into the header; false when the token is none.
+bool compile_flag_option(Run& run) {
+  for (const FlagOption& option : kFlagOptions) {
+    if (token_is(run, option.name)) {
+      run.macro.header.flags = static_cast<std::uint8_t>(run.macro.header.flags | option.bit);
+      return true;
+    }
+  }
+  return false;
+}
+
+// One header option; the token is already read.
+void compile_header_option(Run& run) {
+  if (token_is(run, "TO")) {
+    compile_to_option(run);
+  } else if (token_is(run, "FROM")) {
+    compile_from_option(run);
+  } else if (!compile_flag_option(run) && !token_is(run, ";")) {
+    report_error(run, err::kSemicolon);
+  }
+}
+
+}  // namespace
+
+void compile_header_options(Run& run) {
+  while (!token_is(run, ";") && !run.diag.abort_flag && !run.diag.error_flag) {
+    next_token(run);
+    compile_header_option(run);
+  }
+}
+
+}  // namespace quorc

@@ -1,0 +1,40 @@
+// The statement compiler: one macro body from its header options to
+// END_MACRO, and the statement forms the statement loop hands out.
+#pragma once
+#include <cstdint>
+
+#include "codegen/type_code.hpp"
+
+namespace quorc {
+
+struct Run;
+
+// Compiles the macro after its name: header options, statements, and the
+// end of the macro. True when no error was reported.
+bool compile_macro_body(Run& run);
+
+// Header options up to the ';' that ends them.
+void compile_header_options(Run& run);
+
+// Statement forms built on the expression compiler. Each is entered with its
+// first token current and leaves the last token of its construct current.
+void compile_declaration(Run& run, TypeCode type);
+void compile_while(Run& run);
+void compile_if(Run& run);
+void compile_end(Run& run);
+void compile_else(Run& run);
+void compile_key_list(Run& run);
+void compile_macro_to_key(Run& run);
+void compile_cmd_to_key(Run& run);
+void compile_unassign_key(Run& run);
+void compile_increment(Run& run, bool up);
+bool is_command_name(const Run& run);
+void compile_command(Run& run);
+bool is_sysvar_name(const Run& run);
+void compile_sysvar_assignment(Run& run);
+void compile_variable_assignment(Run& run);
+
+// The key after TO, read straight from the characters; false when unknown.
+bool parse_header_key(Run& run, std::uint16_t& key);
+
+}  // namespace quorc

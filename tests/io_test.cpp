@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "io/buffered_file.hpp"
+#include "io/dos_path.hpp"
+#include "io/file_io.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using quorc::io::BufferedFile;
+using quorc::io::FileHandle;
+using quorc::io::PathUse;
+using quorc::io::Status;
+using quorc::test::entries;
+using quorc::test::read_file;
+using quorc::test::TempDir;
+using quorc::test::write_file;
+
+namespace {
+
+using Results = std::vector<std::pair<Status, std::string>>;
+
+constexpr Status kEof = quorc::io::kEndOfFile;
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Every (status, line) read_line gives for `name` with a data area of
+// `capacity` bytes, up to and including the first non-zero status.
+Results read_all(std::string_view name, std::size_t capacity) {
+  std::vector<std::uint8_t> block(quorc::io::kBufferedHeaderSize + capacity);
+  BufferedFile file;
+  Results results;
+  const Status opened = quorc::io::open_buffered(file, name, block);
+  EXPECT_EQ(opened, 0);
+  if (opened != 0) return results;
+  std::string line;
+  for (int guard = 0; guard < 1000; ++guard) {
+    const Status status = quorc::io::read_line(file, line);
+    results.emplace_back(status, line);
+    if (status != 0) break;
+  }
+  if (results.back().first == kEof) {
+    EXPECT_EQ(quorc::io::read_line(file, line), kEof) << "end of file must stay the end";
+    EXPECT_EQ(line, "");
+  }
+  EXPECT_EQ(quorc::io::close_buffered(file), 0);
+  return results;
+}
+
+Results read_bytes(std::string_view bytes, std::size_t capacity) {
+  write_file("IN.SRC", bytes);
+  return read_all("IN.SRC", capacity);
+}
+
+// Gives the open file's descriptor over to a directory, so its next read fails with EISDIR.
+void make_reads_fail(BufferedFile& file) {
+  const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  ASSERT_EQ(dup2(dir, file.handle.fd), file.handle.fd);
+  close(dir);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- host_path
+
+TEST(HostPath, MatchesEveryComponentIgnoringCaseAndPrefersExactNames) {
+  TempDir dir;
+  fs::create_directories("Sub/Deeper");
+  for (const char* name : {"Sub/Deeper/file.Txt", "t.src", "exact", "EXACT", "plain.txt", "caf\xc3\xa9"}) {
+    write_file(name, "x");
+  }
+  struct Case {
+    const char* dos_name;
+    PathUse use;
+    std::string expected;
+  };
+  const PathUse open = PathUse::open_existing;
+  const PathUse create = PathUse::create;
+  const std::vector<Case> cases = {
+      {"T.SRC", open, "t.src"},
+      {"T.SRC", create, "t.src"},
+      {"exact", open, "exact"},
+      {"EXACT", open, "EXACT"},
+      {"Exact", open, "EXACT"},  // two folded matches: the first in sorted order
+      {"eXACT", create, "EXACT"},
+      {"SUB\\DEEPER\\FILE.TXT", open, "Sub/Deeper/file.Txt"},
+      {"sub/deeper/FILE.txt", create, "Sub/Deeper/file.Txt"},
+      {"SUB\\DEEPER\\new.mac", create, "Sub/Deeper/NEW.MAC"},
+      {"SUB\\DEEPER\\new.mac", open, "Sub/Deeper/new.mac"},
+      {"NODIR\\x.mac", create, "NODIR/X.MAC"},  // only the last component is upper-cased
+      {"nodir\\x.mac", open, "nodir/x.mac"},
+      {".\\SUB\\..\\T.SRC", open, "./Sub/../t.src"},
+      {"SUB\\\\DEEPER", open, "Sub//Deeper"},
+      {"sub\\", create, "Sub/"},
+      {"sub\\..", create, "Sub/.."},
+      {"PLAIN.TXT\\inner", create, "plain.txt/INNER"},  // a file cannot be listed: no match
+      {"CAF\xc3\xa9", open, "caf\xc3\xa9"},
+      {"CAF\xc3\x89", open, "CAF\xc3\x89"},  // only ASCII letters fold
+      {"caf\xc3\xa9.new", create, "CAF\xc3\xa9.NEW"},
+      {"", open, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    EXPECT_EQ(quorc::io::host_path(c.dos_name, c.use), c.expected);
+  }
+}
+
+TEST(HostPath, LeadingSeparatorStartsAtTheRoot) {
+  TempDir dir;
+  fs::create_directories("Sub/Deeper");
+  std::string dos_root = dir.path.string();
+  for (char& c : dos_root) {
+    if (c == '/') c = '\\';
+  }
+  EXPECT_EQ(quorc::io::host_path(dos_root + "\\SUB\\deeper", PathUse::open_existing),
+            dir.path.string() + "/Sub/Deeper");
+  EXPECT_EQ(quorc::io::host_path(dos_root + "\\sub\\out.mac", PathUse::create),
+            dir.path.string() + "/Sub/OUT.MAC");
+  EXPECT_EQ(quorc::io::host_path("/", PathUse::create), "/");
+}
+
+// ---------------------------------------------------------------- file_io
+
+TEST(FileIo, CreateTruncatesTheExistingFileWhateverItsCase) {
+  TempDir dir;
+  write_file("edit_it.mac", "old contents");
+  FileHandle handle;
+  ASSERT_EQ(quorc::io::file_create("EDIT_IT.MAC", handle), 0);
+  std::size_t written = 0;
+  EXPECT_EQ(quorc::io::file_write(handle, bytes_of("new"), written), 0);
+  EXPECT_EQ(written, 3u);
+  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"edit_it.mac"});
+  EXPECT_EQ(read_file("edit_it.mac"), "new");
+}
+
+TEST(FileIo, CreateNamesANewFileUpperCasedInsideAnExistingDirectory) {
+  TempDir dir;
+  fs::create_directory("sub");
+  FileHandle handle;
+  ASSERT_EQ(quorc::io::file_create("new.mac", handle), 0);
+  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  ASSERT_EQ(quorc::io::file_create("SUB\\X.MAC", handle), 0);
+  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"NEW.MAC", "sub"}));
+  EXPECT_EQ(entries(dir.path / "sub"), std::vector<std::string>{"X.MAC"});
+}
+
+TEST(FileIo, CreateLetsTheUmaskTrimMode0666) {
+  TempDir dir;
+  const mode_t previous = umask(022);
+  FileHandle handle;
+  const Status status = quorc::io::file_create("M.MAC", handle);
+  umask(previous);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(fs::status("M.MAC").permissions(), fs::perms(0644));
+}
+
+TEST(FileIo, CreateOverADirectoryFails) {
+  TempDir dir;
+  fs::create_directory("out.mac");
+  FileHandle handle;
+  EXPECT_EQ(quorc::io::file_create("OUT.MAC", handle), EISDIR);
+  EXPECT_EQ(handle.fd, -1);
+}
+
+TEST(FileIo, OpenOfAMissingFileFailsAndCreatesNothing) {
+  TempDir dir;
+  FileHandle handle;
+  EXPECT_EQ(quorc::io::file_open("MISSING.MAC", quorc::io::kAccessWriteOnly, handle), ENOENT);
+  EXPECT_EQ(handle.fd, -1);
+  EXPECT_TRUE(entries(dir.path).empty());
+}
+
+TEST(FileIo, OpenOfADirectoryFailsInEveryMode) {
+  TempDir dir;
+  fs::create_directory("macros");
+  for (const int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    FileHandle handle;
+    EXPECT_EQ(quorc::io::file_open("MACROS", mode, handle), EISDIR);
+    EXPECT_EQ(handle.fd, -1);
+  }
+}
+
+TEST(FileIo, OpenWritesOverTheStartWithoutTruncating) {
+  TempDir dir;
+  write_file("hello.txt", "hello");
+  FileHandle handle;
+  ASSERT_EQ(quorc::io::file_open("HELLO.TXT", quorc::io::kAccessWriteOnly, handle), 0);
+  std::size_t written = 0;
+  EXPECT_EQ(quorc::io::file_write(handle, bytes_of("J"), written), 0);
+  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(read_file("hello.txt"), "Jello");
+}
+
+TEST(FileIo, SeekEndAppends) {
+  TempDir dir;
+  write_file("hello.txt", "hello");
+  FileHandle handle;
+  ASSERT_EQ(quorc::io::file_open("Hello.Txt", quorc::io::kAccessWriteOnly, handle), 0);
+  EXPECT_EQ(quorc::io::file_seek_end(handle), 0);
+  std::size_t written = 0;
+  EXPECT_EQ(quorc::io::file_write(handle, bytes_of(" world\0!"s), written), 0);
+  EXPECT_EQ(written, 8u);
+  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(read_file("hello.txt"), "hello world\0!"s);
+}
+
+TEST(FileIo, ClosingTwiceAnswersAnErrorCode) {
+  TempDir dir;
+  FileHandle handle;
+  ASSERT_EQ(quorc::io::file_create("A.MAC", handle), 0);
+  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(handle.fd, -1);
+  EXPECT_EQ(quorc::io::file_close(handle), EBADF);
+  EXPECT_EQ(quorc::io::file_seek_end(handle), EBADF);
+}
+
+TEST(FileIo, WriteThroughAReadOnlyHandleAnswersTheSystemError) {
+  TempDir dir;
+  write_file("r.txt", "r");
+  FileHandle handle;
+  ASSERT_EQ(quorc::io::file_open("R.TXT", 0, handle), 0);
+  std::size_t written = 99;
+  EXPECT_EQ(quorc::io::file_write(handle, bytes_of("abc"), written), EBADF);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(read_file("r.txt"), "r");
+}
+
+TEST(FileIo, WriteDeliversEverythingToAPipeFarLargerThanItsBuffer) {
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  const std::string payload(1 << 20, 'q');
+  std::string received;
+  std::thread reader([&] {
+    std::array<char, 4096> chunk{};
+    ssize_t count = 0;
+    while ((count = read(ends[0], chunk.data(), chunk.size())) > 0) {
+      received.append(chunk.data(), static_cast<std::size_t>(count));
+    }
+  });
+  FileHandle handle{ends[1]};
+  std::size_t written = 0;
+  EXPECT_EQ(quorc::io::file_write(handle, bytes_of(payload), written), 0);
+  EXPECT_EQ(written, payload.size());
+  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(received, payload);
+}
+
+// ---------------------------------------------------------------- buffered reader
+
+TEST(BufferedFile, CutsFileBytesIntoLines) {
+  TempDir dir;
+  const std::string s254(254, 'x');
+  const std::string s300 = std::string(254, 'a') + std::string(46, 'b');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t capacity;
+    Results expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", 512, {{kEof, ""}}},
+      {"no line end", "ABC", 512, {{0, "ABC"}, {kEof, ""}}},
+      {"CR LF", "A\r\nB\r\n", 512, {{0, "A"}, {0, "B"}, {kEof, ""}}},
+      {"lone CR", "A\rB", 512, {{0, "A"}, {0, "B"}, {kEof, ""}}},
+      {"CR CR LF", "A\r\r\nB", 512, {{0, "A"}, {0, ""}, {0, "B"}, {kEof, ""}}},
+      {"LF only", "A\nB\n", 512, {{0, "A"}, {0, "B"}, {kEof, ""}}},
+      {"LF LF", "A\n\nB", 512, {{0, "A"}, {0, ""}, {0, "B"}, {kEof, ""}}},
+      {"LF CR", "A\n\rB", 512, {{0, "A"}, {0, ""}, {0, "B"}, {kEof, ""}}},
+      {"empty last line", "A\r\n\r\n", 512, {{0, "A"}, {0, ""}, {kEof, ""}}},
+      {"CR at the very end", "A\r", 512, {{0, "A"}, {kEof, ""}}},
+      {"lone CR after the last line", "A\r\n\r", 512, {{0, "A"}, {kEof, ""}}},
+      {"254 chars CR LF", s254 + "\r\n", 512, {{0, s254}, {0, ""}, {kEof, ""}}},
+      {"254 chars LF", s254 + "\n", 512, {{0, s254}, {0, ""}, {kEof, ""}}},
+      {"254 chars unterminated", s254, 512, {{0, s254}, {kEof, ""}}},
+      {"254 chars then Ctrl-Z", s254 + "\x1a", 512, {{0, s254}, {kEof, ""}}},
+      {"300 chars", s300 + "\r\nZ", 512, {{0, s300.substr(0, 254)}, {0, std::string(46, 'b')}, {0, "Z"}, {kEof, ""}}},
+      {"Ctrl-Z after the last line end", "X\r\nY\r\n\x1a", 512, {{0, "X"}, {0, "Y"}, {kEof, ""}}},
+      {"Ctrl-Z ends the last line", "A\x1a", 512, {{0, "A"}, {kEof, ""}}},
+      {"only Ctrl-Z", "\x1a", 512, {{kEof, ""}}},
+      {"Ctrl-Z mid-line", "A\x1a" "B\r\n", 512, {{0, "A\x1a" "B"}, {kEof, ""}}},
+      {"Ctrl-Z on a terminated line", "\x1a\r\nA", 512, {{0, "\x1a"}, {0, "A"}, {kEof, ""}}},
+      {"two Ctrl-Z at the end", "A\x1a\x1a", 512, {{0, "A\x1a"}, {kEof, ""}}},
+      {"Ctrl-Z before a final CR", "\x1a\r", 512, {{kEof, ""}}},
+      {"CR ends one chunk, LF starts the next", "AB\r\nC", 3, {{0, "AB"}, {0, "C"}, {kEof, ""}}},
+      {"length a multiple of the capacity", "AB\r\nCD\r\n", 4, {{0, "AB"}, {0, "CD"}, {kEof, ""}}},
+      {"pending line at a chunk's end", "ABC\nDEFG", 4, {{0, "ABC"}, {0, "DEFG"}, {kEof, ""}}},
+      {"NUL is a character", "A\0B\n\0"s, 512, {{0, "A\0B"s}, {0, "\0"s}, {kEof, ""}}},
+      {"tab and high bytes", "\t\x80\xff\r\n", 512, {{0, "\t\x80\xff"}, {kEof, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(read_bytes(c.bytes, c.capacity), c.expected);
+  }
+}
+
+TEST(BufferedFile, ChunkSizeNeverChangesTheLines) {
+  TempDir dir;
+  const std::string bytes = "first\r\n\r\nCR only\rLF only\n\n\rmixed\n\r" + std::string(300, 'L') + "\r" +
+                            std::string(254, 'E') + "\r\n" + "tail\x1a" "end\x1a";
+  const Results reference = read_bytes(bytes, 4096);
+  ASSERT_EQ(reference.back().first, kEof);
+  for (std::size_t capacity = 1; capacity <= 9; ++capacity) {
+    SCOPED_TRACE(capacity);
+    EXPECT_EQ(read_all("IN.SRC", capacity), reference);
+  }
+}
+
+TEST(BufferedFile, OpenResolvesTheNameAndReadsNothingYet) {
+  TempDir dir;
+  write_file("t.src", "before\n");
+  std::vector<std::uint8_t> block(16 + 32, 0xee);
+  BufferedFile file;
+  ASSERT_EQ(quorc::io::open_buffered(file, "T.SRC", block), 0);
+  EXPECT_EQ(file.size, block.size());
+  EXPECT_EQ(file.data.data(), block.data() + 16);
+  EXPECT_EQ(file.data.size(), 32u);
+  EXPECT_EQ(file.remaining, 0u);
+  EXPECT_FALSE(file.end_seen);
+  EXPECT_EQ(block[16], 0xee);
+  write_file("t.src", "after\n");  // same file, new contents: seen only if nothing was read
+  std::string line;
+  EXPECT_EQ(quorc::io::read_line(file, line), 0);
+  EXPECT_EQ(line, "after");
+  EXPECT_EQ(quorc::io::close_buffered(file), 0);
+  EXPECT_EQ(quorc::io::close_buffered(file), EBADF);
+}
+
+TEST(BufferedFile, OpenRefusesWhatIsNotAnExistingRegularFile) {
+  TempDir dir;
+  fs::create_directory("dir.src");
+  ASSERT_EQ(mkfifo("pipe.src", 0600), 0);  // no writer: a blocking open would hang here
+  struct Case {
+    const char* name;
+    Status expected;
+  };
+  for (const Case& c : {Case{"MISSING.SRC", ENOENT}, Case{"DIR.SRC", EISDIR}, Case{"PIPE.SRC", EINVAL}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> block(64);
+    BufferedFile file;
+    EXPECT_EQ(quorc::io::open_buffered(file, c.name, block), c.expected);
+    EXPECT_EQ(file.handle.fd, -1);
+  }
+}
+
+TEST(BufferedFile, ShortReadsFromAPipeAreNotTheEndOfFile) {
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  ASSERT_EQ(write(ends[1], "AB", 2), 2);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(write(ends[1], "C\nD", 3), 3);
+    close(ends[1]);
+  });
+  // The reader is set up by hand: opening refuses a pipe, but reading must
+  // still not mistake a piece of a chunk for the end of the file.
+  std::vector<std::uint8_t> block(16 + 8);
+  BufferedFile file;
+  file.size = static_cast<std::uint16_t>(block.size());
+  file.handle.fd = ends[0];
+  file.data = std::span<std::uint8_t>(block).subspan(16);
+  Results results;
+  std::string line;
+  for (Status status = 0; status == 0;) {
+    status = quorc::io::read_line(file, line);
+    results.emplace_back(status, line);
+  }
+  writer.join();
+  EXPECT_EQ(results, (Results{{0, "ABC"}, {0, "D"}, {kEof, ""}}));
+  EXPECT_EQ(quorc::io::close_buffered(file), 0);
+}
+
+TEST(BufferedFile, ReadErrorReturnsItsCodeWithTheCharactersSoFar) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string first_line;
+    std::string partial_line;
+  };
+  // Capacity 4: the first chunk ends inside the second line, and the refill fails.
+  const std::vector<Case> cases = {
+      {"inside a line", "A\nBCDEF\n", "A", "BC"},
+      {"looking past a CR", "X\nA\r\nB", "X", "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("IN.SRC", c.bytes);
+    std::vector<std::uint8_t> block(16 + 4);
+    BufferedFile file;
+    ASSERT_EQ(quorc::io::open_buffered(file, "IN.SRC", block), 0);
+    std::string line;
+    EXPECT_EQ(quorc::io::read_line(file, line), 0);
+    EXPECT_EQ(line, c.first_line);
+    make_reads_fail(file);
+    EXPECT_EQ(quorc::io::read_line(file, line), EISDIR);
+    EXPECT_EQ(line, c.partial_line);
+    EXPECT_EQ(file.remaining, 0u);
+    EXPECT_EQ(quorc::io::close_buffered(file), 0);
+  }
+}

@@ -1,0 +1,43 @@
+// Running the compiler in-process on a source written to a scratch directory,
+// and building the bytes a run is expected to print and write.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_compiler.hpp"
+
+namespace quorc::test {
+
+inline constexpr std::string_view kBanner = "Quorvex Macro Language Compiler V3.01b";
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+
+RunResult run_quorc(const std::vector<std::string>& params, RunOptions options = {});
+
+// The console lines, each followed by CR LF.
+std::string lines(std::initializer_list<std::string_view> texts);
+// The banner followed by the given lines.
+std::string banner_and(std::initializer_list<std::string_view> texts);
+
+// "16 AA 02" <-> bytes.
+std::string unhex(std::string_view hex);
+std::string hex(std::string_view bytes);
+
+struct RecordSpec {
+  std::string_view name;
+  std::string_view code_hex;  // the whole code block, prefix included
+  std::uint8_t flags = 0;
+  std::uint8_t mode = 0;
+  std::uint16_t key = 0;
+};
+
+// A compiled macro record whose unused name bytes are zero.
+std::string record(const RecordSpec& spec);
+
+}  // namespace quorc::test
