@@ -1,0 +1,151 @@
+// Tokens, their positions, comments and string literals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scan/scanner.hpp"
+#include "support/e2e.hpp"
+#include "support/run_fixture.hpp"
+
+namespace quorc::test {
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+struct TokenCase {
+  std::string_view source;
+  Tokens tokens;
+};
+
+TEST(Scanner, TokenForms) {
+  const TokenCase cases[] = {
+      {"x := 5;", {"X", ":=", "5", ";"}},
+      {"x:=5;", {"X:=5", ";"}},
+      {"a <= b", {"A", "<=", "B"}},
+      {"a<=b", {"A<=B"}},
+      {"a = b", {"A", "=", "B"}},
+      {"a=b", {"A=B"}},
+      {"==", {"=", "="}},
+      {"i++;", {"I", "++", ";"}},
+      {"+++", {"++", "+"}},
+      {"+-", {"+", "-"}},
+      {"-5", {"-", "5"}},
+      {"a-b", {"A", "-", "B"}},
+      {"$ff", {"$FF"}},
+      {"1.5", {"1.5"}},
+      {"1.5e+3", {"1.5E", "+", "3"}},
+      {"'it''s'", {"'it's'"}},
+      {"'a''b'", {"'a'b'"}},
+      {"''", {"''"}},
+      {"''''", {"'''"}},
+      {"'Mixed Case' word", {"'Mixed Case'", "WORD"}},
+      {"start: goto start;", {"START:", "GOTO", "START", ";"}},
+      {"{ a { b } 'x}' c } d", {"D"}},
+      {"{ { } } e", {"E"}},
+      {"{ it's } g", {"G"}},
+      {"} x", {"}", "X"}},
+      {"(a,b)[c]*d/e", {"(", "A", ",", "B", ")", "[", "C", "]", "*", "D", "/", "E"}},
+      {"<F1> %x! \x80\xff", {"<F1>", "%X!", "\x80\xff"}},
+      {"a\n\n \t\nb", {"A", "B"}},
+      {"a\tb", {"A", "B"}},
+      {"'a\n    b'", {"'a b'"}},
+      {"\f", {"\f"}},
+  };
+  for (const TokenCase& c : cases) {
+    RunFixture f(c.source);
+    EXPECT_EQ(f.tokens(), c.tokens) << c.source;
+    EXPECT_FALSE(f.run->diag.error_flag) << c.source;
+  }
+}
+
+TEST(Scanner, TokenPositions) {
+  RunFixture f("ab  cd\n\t\tx(y\n\n   'lit' z");
+  const std::pair<std::uint16_t, std::uint16_t> expected[] = {{1, 1}, {1, 5}, {2, 3}, {2, 4}, {2, 5}, {4, 4}, {4, 10}};
+  for (const auto& [line, column] : expected) {
+    next_token(*f.run);
+    EXPECT_EQ(f.run->scan.token_line, line) << f.run->scan.token;
+    EXPECT_EQ(f.run->scan.token_column, column) << f.run->scan.token;
+  }
+}
+
+TEST(Scanner, EndOfFileIsLineCountPlusOneColumnOne) {
+  RunFixture f("a\nb\n");
+  EXPECT_EQ(f.tokens(), (Tokens{"A", "B"}));
+  next_token(*f.run);
+  f.run->diag.abort_flag = false;
+  f.run->source.eof_is_error = true;
+  next_token(*f.run);
+  EXPECT_EQ(f.out.str(), lines({"S.SRC(3, 1): ERROR 100: Premature End of File"}));
+}
+
+TEST(Scanner, AWordEndedByTheEndOfFileIsStillDelivered) {
+  RunFixture f("last");
+  next_token(*f.run);
+  EXPECT_EQ(f.run->scan.token, "LAST");
+  EXPECT_TRUE(f.run->diag.abort_flag);
+  next_token(*f.run);  // a stopped scanner leaves the token in place
+  EXPECT_EQ(f.run->scan.token, "LAST");
+}
+
+TEST(Scanner, ALongWordIsCutWhereTheLineReaderSplitsItsLine) {
+  const std::string word(300, 'w');
+  RunFixture f(word + " next");
+  EXPECT_EQ(f.tokens(), (Tokens{std::string(254, 'W'), std::string(46, 'W'), "NEXT"}));
+}
+
+TEST(Scanner, StringLiteralLimit) {
+  {
+    RunFixture f("'" + std::string(251, 'a') + "' x");
+    EXPECT_EQ(f.tokens(), (Tokens{"'" + std::string(251, 'a') + "'", "X"}));
+  }
+  {
+    RunFixture f("  '" + std::string(252, 'a') + "'");
+    f.tokens();
+    EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 3): ERROR 31: String Constant to long"}));
+  }
+}
+
+TEST(Scanner, OpenLiteralAtEndOfFileEndsWithNul) {
+  RunFixture f("'abc");
+  next_token(*f.run);
+  EXPECT_EQ(f.run->scan.token, std::string("'abc\0", 5));
+}
+
+TEST(Scanner, NulInsideALineGivesAnEmptyTokenWithoutStopping) {
+  RunFixture f(std::string("ab\0cd", 5));
+  next_token(*f.run);
+  EXPECT_EQ(f.run->scan.token, "AB");
+  next_token(*f.run);
+  EXPECT_EQ(f.run->scan.token, "");
+  EXPECT_FALSE(f.run->diag.abort_flag);
+  next_token(*f.run);
+  EXPECT_EQ(f.run->scan.token, "CD");
+}
+
+TEST(Scanner, UnclosedCommentIsPrematureEnd) {
+  RunFixture f("x { { }\n");
+  EXPECT_EQ(f.tokens(), Tokens{"X"});
+  EXPECT_EQ(f.out.str(), lines({"S.SRC(2, 1): ERROR 100: Premature End of File"}));
+}
+
+TEST(Scanner, ReadCharTurnsLineEndsIntoOneBlank) {
+  RunFixture f("ab\n  c");
+  std::string seen;
+  std::vector<bool> new_line;
+  for (int i = 0; i < 6; ++i) {
+    read_char(*f.run);
+    seen += f.run->scan.current_char;
+    new_line.push_back(f.run->scan.new_line_flag);
+  }
+  // The first read asks for line 1 and delivers the blank of "line 0".
+  EXPECT_EQ(seen, std::string(" ab c\0", 6));
+  EXPECT_EQ(new_line, (std::vector<bool>{true, false, false, true, false, true}));
+  unread_char(*f.run);
+  unread_char(*f.run);
+  read_char(*f.run);
+  EXPECT_EQ(f.run->scan.current_char, '\0');
+}
+
+}  // namespace
+}  // namespace quorc::test

@@ -1,0 +1,40 @@
+#include "support/run_fixture.hpp"
+
+#include <stdexcept>
+
+#include "codegen/emit.hpp"
+#include "io/buffered_file.hpp"
+#include "scan/scanner.hpp"
+
+namespace quorc::test {
+
+RunFixture::RunFixture(std::string_view source) {
+  write_file("s.src", source);
+  run->diag.out = &out;
+  run->settings.source_file_name = "S.SRC";
+  run->budget = MemoryBudget{32767, 32511, 32767};
+  run->macro.code.assign(run->budget.code_buffer_size, 0);
+  run->tables.fixups.reserve(kMaxFixups);
+  run->source_block.assign(run->budget.source_buffer_size, 0);
+  if (io::open_buffered(run->source_file, "S.SRC", run->source_block) != io::kOk) {
+    throw std::runtime_error("cannot open the fixture source");
+  }
+}
+
+std::vector<std::string> RunFixture::tokens() {
+  std::vector<std::string> all;
+  for (;;) {
+    next_token(*run);
+    if (run->diag.error_flag || (run->diag.abort_flag && run->scan.token.empty())) break;
+    all.push_back(run->scan.token);
+    if (run->diag.abort_flag) break;
+  }
+  return all;
+}
+
+std::string RunFixture::code() const {
+  const auto& bytes = run->macro.code;
+  return {bytes.begin(), bytes.begin() + code_position(*run)};
+}
+
+}  // namespace quorc::test
