@@ -1,0 +1,117 @@
+// The emitters, labels, fixups and variables at their limits.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codegen/emit.hpp"
+#include "codegen/labels.hpp"
+#include "codegen/variables.hpp"
+#include "support/e2e.hpp"
+#include "support/run_fixture.hpp"
+
+namespace quorc::test {
+namespace {
+
+TEST(Emit, IntegerConstantsTakeTheirShortestForm) {
+  const std::pair<std::int32_t, std::string_view> cases[] = {
+      {0, "E4 00"},          {7, "E4 07"},          {255, "E4 FF"},
+      {256, "E5 00 01"},     {300, "E5 2C 01"},     {65535, "E5 FF FF"},
+      {65536, "E6 00 00 01 00"}, {-1, "E6 FF FF FF FF"}, {INT32_MIN, "E6 00 00 00 80"},
+  };
+  for (const auto& [value, bytes] : cases) {
+    RunFixture f;
+    emit_int_const(*f.run, value);
+    EXPECT_EQ(hex(f.code()), bytes) << value;
+  }
+}
+
+TEST(Emit, WordsAreLowByteFirst) {
+  RunFixture f;
+  emit_word(*f.run, 0x1234);
+  emit_text_bytes(*f.run, "ab");
+  EXPECT_EQ(hex(f.code()), "34 12 61 62");
+}
+
+TEST(Emit, ReachingTheLimitStoresTheByteAndReports) {
+  RunFixture f;
+  f.run->budget.code_limit = 3;
+  emit_word(*f.run, 0xFFFF);
+  EXPECT_FALSE(f.run->diag.error_flag);
+  emit_byte(*f.run, 1);
+  EXPECT_TRUE(f.run->diag.error_flag);
+  EXPECT_EQ(hex(f.code()), "FF FF 01");
+  EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 29: Out of Memory for Compiler"}));
+}
+
+TEST(Emit, BytesPastTheBufferAreDropped) {
+  RunFixture f;
+  f.run->macro.code.assign(2, 0);
+  f.run->budget.code_limit = -254;
+  emit_text_bytes(*f.run, "abcd");
+  EXPECT_EQ(code_position(*f.run), 4);
+  EXPECT_EQ(std::string(f.run->macro.code.begin(), f.run->macro.code.end()), "ab");
+}
+
+TEST(Labels, FiveHundredLabelsFitAndTheNextIsAnError) {
+  RunFixture f;
+  for (int i = 1; i <= 500; ++i) {
+    ASSERT_EQ(find_label(*f.run, "L" + std::to_string(i), false), i);
+  }
+  EXPECT_EQ(find_label(*f.run, "l1", true), 1);  // names are upper-cased; an old one is found
+  EXPECT_EQ(find_label(*f.run, "L501", false), 0);
+  EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 6: To many labels"}));
+  EXPECT_EQ(f.run->tables.labels.size(), 500u);
+}
+
+TEST(Labels, TwoThousandReferencesFitAndTheNextIsAnError) {
+  RunFixture f;
+  for (int i = 0; i < 2000; ++i) record_fixup(*f.run);
+  EXPECT_FALSE(f.run->diag.error_flag);
+  record_fixup(*f.run);
+  EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 34: Too many label references in one macro"}));
+  EXPECT_EQ(f.run->tables.fixups.size(), 2000u);
+}
+
+TEST(Labels, AnUnresolvedBlockLabelMeansAnOpenBlock) {
+  RunFixture f;
+  emit_byte(*f.run, 0x08);
+  record_fixup(*f.run);
+  emit_word(*f.run, find_label(*f.run, "%%!%1", false));
+  resolve_labels(*f.run);
+  EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 27: END statement NOT found"}));
+}
+
+TEST(Variables, SlotsCountPerTypeAndThePrefixHoldsTheCounts) {
+  RunFixture f;
+  for (int i = 0; i < 5; ++i) emit_byte(*f.run, 0);
+  declare_variable(*f.run, "I", TypeCode::integer);
+  declare_variable(*f.run, "S", TypeCode::string);
+  declare_variable(*f.run, "J", TypeCode::integer);
+  declare_variable(*f.run, "I", TypeCode::real);  // a second I: found never
+  EXPECT_EQ(find_variable(*f.run, "J").slot, 2);
+  EXPECT_EQ(find_variable(*f.run, "S").slot, 1);
+  EXPECT_EQ(find_variable(*f.run, "I").type, TypeCode::integer);
+  EXPECT_EQ(find_variable(*f.run, "i").slot, 0);  // exact comparison
+  write_code_prefix(*f.run);
+  EXPECT_EQ(hex(f.code()), "01 02 01 00 AA");
+}
+
+TEST(Variables, NamesAreStoredAsTheirFirstTwentyCharacters) {
+  RunFixture f;
+  declare_variable(*f.run, "ABCDEFGHIJKLMNOPQRSTUVWXY", TypeCode::string);
+  EXPECT_EQ(find_variable(*f.run, "ABCDEFGHIJKLMNOPQRST").slot, 1);
+  EXPECT_EQ(find_variable(*f.run, "ABCDEFGHIJKLMNOPQRSTUVWXY").slot, 0);
+}
+
+TEST(Variables, TwoHundredFitAndTheTableFillsBeforeOneTypeReaches255) {
+  RunFixture f;
+  for (int i = 1; i <= 200; ++i) declare_variable(*f.run, "V" + std::to_string(i), TypeCode::character);
+  EXPECT_FALSE(f.run->diag.error_flag);
+  EXPECT_EQ(find_variable(*f.run, "V200").slot, 200);
+  declare_variable(*f.run, "V201", TypeCode::character);
+  EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 17: Out of variables"}));
+  EXPECT_EQ(f.run->tables.variables.size(), 200u);
+}
+
+}  // namespace
+}  // namespace quorc::test
