@@ -38,6 +38,7 @@ constexpr std::array kFixedMessages = {
     FixedMessage{err::kEditorCommandExpected, "Quorvex command expected"},
     FixedMessage{err::kOperatorExpected, "Operator expected"},
     FixedMessage{err::kTooManyReferences, "Too many label references in one macro"},
+    FixedMessage{err::kNestedTooDeeply, "Blocks nested more than 50 deep"},
     FixedMessage{err::kPrematureEnd, "Premature End of File"},
     FixedMessage{err::kFileNotFound, "File NOT Found"},
     FixedMessage{err::kOutputFile, "Output File Error"},

@@ -48,9 +48,6 @@ void compile_minus_minus(Run& run) { compile_increment(run, false); }
 void compile_nothing(Run&) {}
 void compile_unknown(Run& run) { report_error(run, err::kSyntax); }
 
-// A declared variable at the start of a statement begins an assignment.
-bool is_variable_name(const Run& run) { return find_variable(run, run.scan.token).slot != 0; }
-
 // How a statement form is recognised by its first token.
 enum class Match { label, keyword, empty, form_feed, command, sysvar, variable, anything };
 

@@ -32,7 +32,13 @@ bool is_command_name(const Run& run);
 void compile_command(Run& run);
 bool is_sysvar_name(const Run& run);
 void compile_sysvar_assignment(Run& run);
+bool is_variable_name(const Run& run);
 void compile_variable_assignment(Run& run);
+
+// Reads ":=" and the expression up to ";", checks its type and emits the
+// store: `opcode_word`'s low byte, after its high byte when that is a page
+// prefix (not 0). The current token is the name being assigned.
+void compile_assignment_tail(Run& run, TypeCode type, std::uint16_t opcode_word);
 
 // The key after TO, read straight from the characters; false when unknown.
 bool parse_header_key(Run& run, std::uint16_t& key);

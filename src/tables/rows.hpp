@@ -74,4 +74,12 @@ struct KeyRow {
   KeyCode alt;
 };
 
+// A binary operator for one operand type: both operands have `operand`.
+struct OperatorRow {
+  std::string_view name;
+  std::uint8_t operand;  // TypeCode of both operands
+  std::uint8_t result;   // TypeCode of the value
+  std::uint8_t opcode;
+};
+
 }  // namespace quorc

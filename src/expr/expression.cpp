@@ -1,0 +1,47 @@
+#include "expr/expression.hpp"
+
+#include <string>
+
+#include "codegen/emit.hpp"
+#include "codegen/table_search.hpp"
+#include "driver/errors.hpp"
+#include "driver/run_state.hpp"
+#include "scan/text.hpp"
+
+namespace quorc {
+
+namespace {
+
+// The operator after a value: its right operand, a type check, the opcode.
+// Answers the type of the value the operator leaves.
+TypeCode compile_operator(Run& run, const OperatorRow& op, TypeCode left) {
+  next_token(run);
+  const TypeCode right = compile_operand(run);
+  if (right != left) report_error(run, err::kTypeMismatch);
+  emit_byte(run, op.opcode);
+  return static_cast<TypeCode>(op.result);
+}
+
+}  // namespace
+
+TypeCode compile_expression(Run& run, std::string_view terminator) {
+  // Kept as a copy: nested expressions read further tokens.
+  const std::string end = cut(terminator, kTerminatorMax);
+  TypeCode left = compile_operand(run);
+  TypeCode result = left;
+  while (!run.diag.error_flag) {
+    check_debug_pc(run);
+    next_token(run);
+    result = left;
+    if (token_is(run, end)) break;
+    const OperatorRow* op = find_operator_row(run.scan.token, left);
+    if (op == nullptr) {
+      report_error(run, err::kOperatorExpected);
+      break;
+    }
+    left = compile_operator(run, *op, left);
+  }
+  return result;
+}
+
+}  // namespace quorc

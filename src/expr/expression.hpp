@@ -1,0 +1,35 @@
+// Expressions: operands joined by typed binary operators, applied strictly
+// from left to right. Code is postfix: operands first, then the operation.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "codegen/type_code.hpp"
+
+namespace quorc {
+
+struct Run;
+
+inline constexpr std::size_t kTerminatorMax = 20;
+
+// Compiles an expression whose first token is current, up to and including
+// the terminator token; answers its TypeCode (1, 2 or 5).
+TypeCode compile_expression(Run& run, std::string_view terminator);
+
+// Compiles one operand whose first token is current; the operand's last
+// token is current afterwards.
+TypeCode compile_operand(Run& run);
+
+// An integer operand: the constant in its shortest form.
+TypeCode push_integer_operand(Run& run, std::int32_t value);
+
+// Capital hexadecimal digits, four bits each; empty text is 0.
+std::optional<std::uint32_t> hex_to_long(std::string_view text);
+
+// A system variable read in an expression; false when the token names none.
+bool compile_sysvar_read(Run& run, TypeCode& type);
+// A function call or a named constant; false when the token names neither.
+bool compile_function_or_constant(Run& run, TypeCode& type);
+
+}  // namespace quorc

@@ -1,0 +1,236 @@
+#include <array>
+#include <string>
+
+#include "codegen/emit.hpp"
+#include "codegen/macro_tables.hpp"
+#include "codegen/variables.hpp"
+#include "driver/errors.hpp"
+#include "driver/run_state.hpp"
+#include "expr/expression.hpp"
+#include "expr/real.hpp"
+#include "scan/text.hpp"
+
+namespace quorc {
+
+namespace {
+
+constexpr std::uint8_t kReadString = 0x03;
+constexpr std::uint8_t kReadCharacter = 0x30;
+constexpr std::uint8_t kReadInteger = 0x01;
+constexpr std::uint8_t kReadReal = 0x1D;  // followed by 00 and six bytes: a real constant
+constexpr std::uint8_t kStringConstant = 0xE7;
+constexpr std::uint8_t kIntegerSubtract = 0x15;
+constexpr std::uint8_t kIntegerMultiply = 0x16;
+constexpr std::uint8_t kRealSubtract = 0x20;
+constexpr std::uint8_t kRealMultiply = 0x21;
+constexpr std::uint8_t kAddressPage = 0xF2;
+constexpr std::uint8_t kSegment = 0x52;
+constexpr std::uint8_t kOffset = 0x53;
+constexpr std::int32_t kMaxDecimal = 2147483647;
+constexpr std::size_t kMaxHexToken = 9;  // "$" and eight digits
+constexpr Real6 kRealMinusOne = {0x81, 0x00, 0x00, 0x00, 0x00, 0x80};
+constexpr char kEscape = '|';
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void emit_real_constant(Run& run, const Real6& real) {
+  emit_byte(run, kReadReal);
+  emit_byte(run, 0);
+  for (const std::uint8_t b : real) emit_byte(run, b);
+}
+
+// A declared variable: its read code, negated by subtracting it from zero.
+// A string cannot be negated.
+TypeCode compile_variable_operand(Run& run, VariableRef var, bool negated) {
+  switch (var.type) {
+    case TypeCode::string:
+    case TypeCode::character:
+      emit_byte(run, var.type == TypeCode::string ? kReadString : kReadCharacter);
+      emit_byte(run, var.slot);
+      if (negated) report_error(run, err::kTypeMismatch);
+      return TypeCode::string;
+    case TypeCode::integer:
+      if (negated) emit_int_const(run, 0);
+      emit_byte(run, kReadInteger);
+      emit_byte(run, var.slot);
+      if (negated) emit_byte(run, kIntegerSubtract);
+      return TypeCode::integer;
+    case TypeCode::real:
+      if (negated) emit_real_constant(run, Real6{});
+      emit_byte(run, kReadReal);
+      emit_byte(run, var.slot);
+      if (negated) emit_byte(run, kRealSubtract);
+      return TypeCode::real;
+  }
+  return TypeCode::integer;
+}
+
+// SEG(variable) and OFS(variable): the slot, the type, then F2 52 or F2 53.
+TypeCode compile_address_operand(Run& run, std::uint8_t opcode) {
+  if (!expect_lparen(run)) return TypeCode::integer;
+  next_token(run);
+  const VariableRef var = find_variable(run, run.scan.token);
+  if (var.slot == 0) {
+    report_error(run, err::kVariableExpected);
+    return TypeCode::integer;
+  }
+  emit_int_const(run, var.slot);
+  emit_int_const(run, static_cast<std::int32_t>(var.type));
+  emit_byte(run, kAddressPage);
+  emit_byte(run, opcode);
+  next_token(run);
+  if (!token_is(run, ")")) report_error(run, err::kRightParen);
+  return TypeCode::integer;
+}
+
+// Decimal digits only, at most 2,147,483,647.
+std::optional<std::int32_t> parse_decimal(std::string_view text) {
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (!is_digit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > kMaxDecimal) return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// A decimal literal: a real when it has a point, else an integer.
+TypeCode compile_number_operand(Run& run, bool negated) {
+  const std::string& token = run.scan.token;
+  if (token.find('.') != std::string::npos) {
+    const std::optional<Real6> real = parse_real_literal(token);
+    if (!real) {
+      report_error(run, err::kSyntax);
+      return TypeCode::real;
+    }
+    emit_real_constant(run, negated ? negate_real(*real) : *real);
+    return TypeCode::real;
+  }
+  const std::optional<std::int32_t> value = parse_decimal(token);
+  if (!value) {
+    report_error(run, err::kSyntax);
+    return TypeCode::integer;
+  }
+  return push_integer_operand(run, negated ? -*value : *value);
+}
+
+// $ and up to eight hexadecimal digits; more than four give the full 32 bits.
+TypeCode compile_hex_operand(Run& run) {
+  const std::string& token = run.scan.token;
+  const std::optional<std::uint32_t> value = hex_to_long(std::string_view(token).substr(1));
+  if (!value || token.size() > kMaxHexToken) {
+    report_error(run, err::kSyntax);
+    return TypeCode::integer;
+  }
+  return push_integer_operand(run, static_cast<std::int32_t>(*value));
+}
+
+// The digits after an escape: the character of that code modulo 256, or 0
+// when the number is too big.
+char escaped_code(std::string_view digits) {
+  const std::optional<std::int32_t> value = parse_decimal(digits);
+  return value ? static_cast<char>(*value % 256) : '\0';
+}
+
+// The text of a string literal with its | escapes applied.
+std::string string_literal_value(std::string_view token) {
+  const std::string_view text = token.size() >= 2 ? token.substr(1, token.size() - 2) : std::string_view{};
+  std::string value;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != kEscape) {
+      value += text[i];
+    } else if (i + 1 == text.size()) {
+      break;  // a final | gives nothing
+    } else if (text[i + 1] == kEscape) {
+      value += kEscape;
+      ++i;
+    } else if (is_digit(text[i + 1])) {
+      std::size_t end = i + 1;
+      while (end < text.size() && is_digit(text[end])) ++end;
+      value += escaped_code(text.substr(i + 1, end - i - 1));
+      i = end - 1;
+    } else {
+      value += '\0';  // the next character is then ordinary text
+    }
+  }
+  return value;
+}
+
+TypeCode compile_string_operand(Run& run) {
+  const std::string value = string_literal_value(run.scan.token);
+  emit_byte(run, kStringConstant);
+  emit_byte(run, static_cast<std::uint8_t>(value.size()));
+  emit_text_bytes(run, value);
+  return TypeCode::string;
+}
+
+TypeCode compile_parenthesised_operand(Run& run) {
+  next_token(run);
+  return compile_expression(run, ")");
+}
+
+// Every operand form but a variable or a decimal literal is negated by
+// multiplying it by -1; a string cannot be negated.
+void negate_value(Run& run, TypeCode type) {
+  if (type == TypeCode::integer) {
+    emit_int_const(run, -1);
+    emit_byte(run, kIntegerMultiply);
+  } else if (type == TypeCode::real) {
+    emit_real_constant(run, kRealMinusOne);
+    emit_byte(run, kRealMultiply);
+  } else {
+    report_error(run, err::kTypeMismatch);
+  }
+}
+
+// The forms after the variable test that the minus sign cannot reach
+// through their own code.
+TypeCode compile_other_operand(Run& run) {
+  const std::string& token = run.scan.token;
+  TypeCode type = TypeCode::integer;
+  if (token_is(run, "SEG")) return compile_address_operand(run, kSegment);
+  if (token_is(run, "OFS")) return compile_address_operand(run, kOffset);
+  if (token.starts_with('$')) return compile_hex_operand(run);
+  if (token.starts_with('\'')) return compile_string_operand(run);
+  if (token_is(run, "(")) return compile_parenthesised_operand(run);
+  if (compile_sysvar_read(run, type)) return type;
+  if (compile_function_or_constant(run, type)) return type;
+  report_error(run, err::kSyntax);
+  return TypeCode::integer;
+}
+
+}  // namespace
+
+TypeCode push_integer_operand(Run& run, std::int32_t value) {
+  emit_int_const(run, value);
+  return TypeCode::integer;
+}
+
+std::optional<std::uint32_t> hex_to_long(std::string_view text) {
+  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    const std::size_t digit = kHexDigits.find(c);
+    if (digit == std::string_view::npos) return std::nullopt;
+    value = (value << 4u) | static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+TypeCode compile_operand(Run& run) {
+  bool negated = false;
+  if (run.scan.token.starts_with('-')) {
+    negated = true;
+    next_token(run);
+  }
+  const std::string& token = run.scan.token;
+  if (const VariableRef var = find_variable(run, cut(token, kNameMax)); var.slot != 0) {
+    return compile_variable_operand(run, var, negated);
+  }
+  if (!token.empty() && is_digit(token.front())) return compile_number_operand(run, negated);
+  const TypeCode type = compile_other_operand(run);
+  if (negated && !run.diag.error_flag) negate_value(run, type);
+  return type;
+}
+
+}  // namespace quorc

@@ -1,0 +1,29 @@
+// The 6-byte real of the code: an exponent byte biased by 129 (0 for the
+// value 0), a 39-bit fraction below an implicit leading 1, and a sign bit.
+// The value is (-1)^sign * (1 + fraction / 2^39) * 2^(exponent - 129).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quorc {
+
+inline constexpr int kRealExponentBias = 129;
+inline constexpr int kRealFractionBits = 39;
+inline constexpr std::uint8_t kRealSignBit = 0x80;  // in the last byte
+
+// Byte 0 the exponent, bytes 1-4 fraction bits 0-31, byte 5 fraction bits
+// 32-38 and the sign in bit 7.
+using Real6 = std::array<std::uint8_t, 6>;
+
+// Converts a real literal: digits, a point, digits, and optionally E and an
+// exponent of at most 63. Rounds to the nearest 6-byte real (ties to even);
+// a value too small for the format becomes 0. Empty when the text is not of
+// that form or the value is beyond the largest 6-byte real.
+std::optional<Real6> parse_real_literal(std::string_view text);
+
+// Flips the sign of a non-zero real.
+Real6 negate_real(Real6 value);
+
+}  // namespace quorc

@@ -1,0 +1,93 @@
+// Variable declarations, assignment and the integer increment and decrement.
+#include <array>
+
+#include "codegen/emit.hpp"
+#include "codegen/macro_tables.hpp"
+#include "codegen/variables.hpp"
+#include "driver/errors.hpp"
+#include "driver/run_state.hpp"
+#include "expr/expression.hpp"
+#include "scan/text.hpp"
+#include "stmt/statements.hpp"
+
+namespace quorc {
+
+namespace {
+
+struct StoreRule {
+  TypeCode variable;
+  TypeCode value;  // the type the right-hand side must have
+  std::uint8_t opcode;
+};
+
+// A character variable is assigned from a string expression.
+constexpr std::array kStoreRules = {
+    StoreRule{TypeCode::string, TypeCode::string, 0x04},
+    StoreRule{TypeCode::integer, TypeCode::integer, 0x02},
+    StoreRule{TypeCode::real, TypeCode::real, 0x1E},
+    StoreRule{TypeCode::character, TypeCode::string, 0x31},
+};
+
+const StoreRule& store_rule(TypeCode variable) {
+  for (const StoreRule& rule : kStoreRules) {
+    if (rule.variable == variable) return rule;
+  }
+  return kStoreRules[1];
+}
+
+// Variable names count to their first 20 characters.
+VariableRef find_named_variable(const Run& run) { return find_variable(run, cut(run.scan.token, kNameMax)); }
+
+}  // namespace
+
+void compile_declaration(Run& run, TypeCode type) {
+  if (expect_lparen(run)) {
+    do {
+      next_token(run);
+      declare_variable(run, run.scan.token, type);
+      next_token(run);
+      if (!token_is(run, ")") && !token_is(run, ",")) report_error(run, err::kSyntax);
+    } while (!token_is(run, ")") && !run.diag.error_flag);
+  }
+  expect_semicolon(run);
+}
+
+void compile_increment(Run& run, bool up) {
+  emit_byte(run, up ? 0xCA : 0xCB);
+  next_token(run);
+  const VariableRef var = find_named_variable(run);
+  if (var.slot == 0) {
+    report_error(run, err::kSyntax);
+  } else if (var.type != TypeCode::integer) {
+    report_error(run, err::kTypeMismatch);
+  }
+  emit_byte(run, var.slot);
+}
+
+bool is_variable_name(const Run& run) { return find_named_variable(run).slot != 0; }
+
+void compile_variable_assignment(Run& run) {
+  const VariableRef var = find_named_variable(run);
+  if (var.slot == 0) {
+    report_error(run, err::kSyntax);
+    return;
+  }
+  const StoreRule& rule = store_rule(var.type);
+  compile_assignment_tail(run, rule.value, rule.opcode);
+  emit_byte(run, var.slot);
+}
+
+void compile_assignment_tail(Run& run, TypeCode type, std::uint16_t opcode_word) {
+  next_token(run);
+  if (!token_is(run, ":=")) {
+    report_error(run, err::kSyntax);
+    return;
+  }
+  next_token(run);
+  if (compile_expression(run, ";") != type) report_error(run, err::kTypeMismatch);
+  const auto prefix = static_cast<std::uint8_t>(opcode_word >> 8u);
+  if (prefix != 0) emit_byte(run, prefix);
+  emit_byte(run, static_cast<std::uint8_t>(opcode_word & 0xFFu));
+}
+
+}  // namespace quorc
