@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "codegen/type_code.hpp"
+#include "tables/rows.hpp"
 
 namespace quorc {
 
@@ -26,6 +27,14 @@ TypeCode push_integer_operand(Run& run, std::int32_t value);
 
 // Capital hexadecimal digits, four bits each; empty text is 0.
 std::optional<std::uint32_t> hex_to_long(std::string_view text);
+
+// One argument of a declared type, whose first token follows the current
+// one: a value is an expression of that type up to `terminator`, a variable
+// by reference is passed as its slot. The terminator is current afterwards.
+void compile_typed_argument(Run& run, ArgType arg, std::string_view terminator);
+
+// "(" and the arguments, for a call that has any; nothing otherwise.
+void compile_call_arguments(Run& run, const ArgList& args);
 
 // A system variable read in an expression; false when the token names none.
 bool compile_sysvar_read(Run& run, TypeCode& type);

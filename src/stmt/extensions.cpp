@@ -19,13 +19,7 @@ void compile_key_list(Run& run) { not_yet_in_language(run); }
 void compile_macro_to_key(Run& run) { not_yet_in_language(run); }
 void compile_cmd_to_key(Run& run) { not_yet_in_language(run); }
 void compile_unassign_key(Run& run) { not_yet_in_language(run); }
-bool is_command_name(const Run&) { return false; }
-void compile_command(Run& run) { not_yet_in_language(run); }
-bool is_sysvar_name(const Run&) { return false; }
-void compile_sysvar_assignment(Run& run) { not_yet_in_language(run); }
 
-bool compile_sysvar_read(Run&, TypeCode&) { return false; }
-bool compile_function_or_constant(Run&, TypeCode&) { return false; }
 
 // No key names are known yet, so every key after TO is unknown.
 bool parse_header_key(Run&, std::uint16_t&) { return false; }

@@ -30,6 +30,8 @@ void compile_unassign_key(Run& run);
 void compile_increment(Run& run, bool up);
 bool is_command_name(const Run& run);
 void compile_command(Run& run);
+// A simple command's number as an integer constant; false for anything else.
+bool compile_command_number(Run& run);
 bool is_sysvar_name(const Run& run);
 void compile_sysvar_assignment(Run& run);
 bool is_variable_name(const Run& run);

@@ -1,0 +1,94 @@
+// Function calls, named constants and the typed arguments that functions,
+// commands and key-binding statements share.
+#include <span>
+#include <string>
+
+#include "codegen/emit.hpp"
+#include "codegen/table_search.hpp"
+#include "codegen/variables.hpp"
+#include "driver/errors.hpp"
+#include "driver/run_state.hpp"
+#include "expr/expression.hpp"
+#include "scan/text.hpp"
+#include "tables/function_table.hpp"
+
+namespace quorc {
+
+namespace {
+
+// The variable type a by-reference ArgType takes, or none for a value.
+std::optional<TypeCode> referenced_type(ArgType arg) {
+  switch (arg) {
+    case 3: return TypeCode::string;
+    case 4: return TypeCode::integer;
+    case 6: return TypeCode::real;
+    case 8: return TypeCode::character;
+    default: return std::nullopt;
+  }
+}
+
+// A variable passed by reference: its slot as an integer constant.
+void compile_reference_argument(Run& run, TypeCode wanted, const std::string& terminator) {
+  const VariableRef var = find_variable(run, run.scan.token);
+  if (var.slot == 0) {
+    report_error(run, err::kVariableExpected);
+    return;
+  }
+  if (var.type != wanted) {
+    report_error(run, err::kTypeMismatch);
+    return;
+  }
+  emit_int_const(run, var.slot);
+  next_token(run);
+  if (!token_is(run, terminator)) {
+    run.diag.expected_text = cut(terminator, kExpectedTextMax);
+    report_error(run, err::kExpected);
+  }
+}
+
+// The call's arguments in order, each ended by "," and the last by ")".
+void compile_arguments(Run& run, const ArgList& args) {
+  for (std::uint8_t i = 0; i < args.count && !run.diag.error_flag; ++i) {
+    compile_typed_argument(run, args.types[i], i + 1 == args.count ? ")" : ",");
+  }
+}
+
+void emit_code_bytes(Run& run, std::uint8_t prefix, std::uint8_t code) {
+  if (prefix != 0) emit_byte(run, prefix);
+  emit_byte(run, code);
+}
+
+}  // namespace
+
+void compile_typed_argument(Run& run, ArgType arg, std::string_view terminator) {
+  // A copy: the argument's own expression may hold calls with terminators.
+  const std::string end = cut(terminator, kTerminatorMax);
+  next_token(run);
+  if (const std::optional<TypeCode> wanted = referenced_type(arg)) {
+    compile_reference_argument(run, *wanted, end);
+  } else if (compile_expression(run, end) != static_cast<TypeCode>(arg)) {
+    report_error(run, err::kTypeMismatch);
+  }
+}
+
+void compile_call_arguments(Run& run, const ArgList& args) {
+  if (args.count == 0) return;
+  if (!expect_lparen(run)) return;
+  compile_arguments(run, args);
+}
+
+bool compile_function_or_constant(Run& run, TypeCode& type) {
+  const FunctionRow* row = find_named_row(std::span<const FunctionRow>(kFunctionTable), run.scan.token);
+  if (row == nullptr) return false;
+  type = static_cast<TypeCode>(row->result);
+  if (row->kind == FunctionKind::constant) {
+    type = push_integer_operand(run, row->prefix * 256 + row->code);
+    return true;
+  }
+  // A function without arguments takes no parentheses.
+  compile_call_arguments(run, row->args);
+  if (!run.diag.error_flag) emit_code_bytes(run, row->prefix, row->code);
+  return true;
+}
+
+}  // namespace quorc
