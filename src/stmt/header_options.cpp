@@ -1,6 +1,7 @@
 #include <array>
 #include <string_view>
 
+#include "codegen/keys.hpp"
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
 #include "scan/scanner.hpp"
@@ -32,9 +33,8 @@ constexpr std::array kModeOptions = {
 // TO: the key is read from the characters, not as a token.
 void compile_to_option(Run& run) {
   skip_blanks(run);
-  std::uint16_t key = 0;
-  if (parse_header_key(run, key)) {
-    run.macro.header.key = key;
+  if (const std::optional<KeyCode> key = parse_key(run)) {
+    run.macro.header.key = key_word(*key);
   } else {
     report_error(run, err::kKeycodeExpected);
   }

@@ -42,7 +42,4 @@ void compile_variable_assignment(Run& run);
 // prefix (not 0). The current token is the name being assigned.
 void compile_assignment_tail(Run& run, TypeCode type, std::uint16_t opcode_word);
 
-// The key after TO, read straight from the characters; false when unknown.
-bool parse_header_key(Run& run, std::uint16_t& key);
-
 }  // namespace quorc

@@ -1,0 +1,31 @@
+// Key names, read straight from the source characters: `<F1>`, `<CTRLHOME>`
+// or a single character, with an optional SHFT, CTRL or ALT prefix.
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "tables/rows.hpp"
+
+namespace quorc {
+
+struct Run;
+
+inline constexpr std::size_t kKeyNameMax = 20;
+
+// The row named exactly `name`; an empty name names none.
+const KeyRow* find_key_row(std::string_view name);
+
+// Reads one key name from the next source characters and answers its
+// KeyCode; none when the name is unknown or the key lacks that combination.
+std::optional<KeyCode> parse_key(Run& run);
+
+// The key argument of the key-binding statements, up to and including its
+// ",": a key literal in angle brackets, or an integer expression.
+void compile_key_argument(Run& run);
+
+// A KeyCode as the 16-bit value of a macro header: character byte low.
+constexpr std::uint16_t key_word(KeyCode key) {
+  return static_cast<std::uint16_t>(key.character | (key.scan << 8u));
+}
+
+}  // namespace quorc

@@ -1,0 +1,99 @@
+// Statements that feed keystrokes to the editor or change its key bindings.
+#include "codegen/emit.hpp"
+#include "codegen/keys.hpp"
+#include "driver/errors.hpp"
+#include "driver/run_state.hpp"
+#include "expr/expression.hpp"
+#include "stmt/statements.hpp"
+
+namespace quorc {
+
+namespace {
+
+constexpr std::uint8_t kKeyList = 0x36;
+constexpr std::uint8_t kKeyListEnd = 0xFF;
+constexpr std::uint8_t kKeyPage = 0xF2;
+constexpr std::uint8_t kMacroToKey = 0x05;
+constexpr std::uint8_t kCmdToKey = 0x06;
+constexpr std::uint8_t kUnassignKey = 0x07;
+constexpr ArgType kStringValue = 1;
+constexpr ArgType kIntegerValue = 2;
+
+// The end of a key list: its end mark, and the list's own word pointing past it.
+void end_key_list(Run& run, std::uint16_t position_word) {
+  emit_byte(run, kKeyListEnd);
+  patch_word(run, position_word, code_position(run));
+  expect_semicolon(run);
+}
+
+// The operation byte after the arguments of a key-binding statement.
+void emit_key_operation(Run& run, std::uint8_t operation) {
+  emit_byte(run, kKeyPage);
+  emit_then_semicolon(run, operation);
+}
+
+}  // namespace
+
+void compile_key_list(Run& run) {
+  emit_byte(run, kKeyList);
+  next_token(run);
+  if (!token_is(run, "(")) {
+    report_error(run, err::kLeftParen);
+    return;
+  }
+  const std::uint16_t position_word = code_position(run);
+  emit_word(run, 0);
+  while (!run.diag.abort_flag) {
+    read_char(run);
+    if (run.scan.current_char == ')') {
+      end_key_list(run, position_word);
+      return;
+    }
+    // A line end inside the list is dropped; any other character is a key.
+    if (!run.scan.new_line_flag) unread_char(run);
+    const std::optional<KeyCode> key = parse_key(run);
+    if (!key) {
+      report_error(run, err::kKeycodeExpected);
+      return;
+    }
+    emit_byte(run, key->character);
+    emit_byte(run, key->scan);
+  }
+}
+
+void compile_macro_to_key(Run& run) {
+  if (!expect_lparen(run)) return;
+  compile_key_argument(run);
+  if (run.diag.error_flag) return;
+  compile_typed_argument(run, kStringValue, ",");
+  compile_typed_argument(run, kIntegerValue, ")");
+  emit_key_operation(run, kMacroToKey);
+}
+
+void compile_cmd_to_key(Run& run) {
+  if (!expect_lparen(run)) return;
+  compile_key_argument(run);
+  if (run.diag.error_flag) return;
+  next_token(run);
+  if (!compile_command_number(run)) {
+    report_error(run, err::kEditorCommandExpected);
+    return;
+  }
+  next_token(run);
+  if (!token_is(run, ",")) {
+    report_error(run, err::kComma);
+    return;
+  }
+  compile_typed_argument(run, kIntegerValue, ")");
+  emit_key_operation(run, kCmdToKey);
+}
+
+void compile_unassign_key(Run& run) {
+  if (!expect_lparen(run)) return;
+  compile_key_argument(run);
+  if (run.diag.error_flag) return;
+  compile_typed_argument(run, kIntegerValue, ")");
+  emit_key_operation(run, kUnassignKey);
+}
+
+}  // namespace quorc
