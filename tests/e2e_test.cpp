@@ -267,6 +267,13 @@ std::vector<Case> cases() {
        lines({"T.SRC(1, 10): ERROR 4: ';' expected"}),
        2,
        {}},
+      {"a short name after a longer one keeps the longer one's last bytes",
+       "$MACRO LONGNAME;END_MACRO;\n$MACRO AB;END_MACRO;\n",
+       {"T.SRC"},
+       lines({"Output-file = LONGNAME.MAC"}),
+       0,
+       {{"LONGNAME.MAC", record({"LONGNAME", code("05 05 05 00")}) +
+                             record({"AB", code("05 05 05 00"), 0, 0, 0, "ABNGNAME"})}}},
       {"the macro named by the first macro, lower case",
        "$MACRO edit_it;END_MACRO;\n",
        {"T.SRC"},

@@ -35,9 +35,13 @@ struct RecordSpec {
   std::uint8_t flags = 0;
   std::uint8_t mode = 0;
   std::uint16_t key = 0;
+  // The eight bytes after the name's length byte, when they are not the name
+  // and zeros: the bytes after a short name keep what an earlier, longer
+  // name of the same run left there.
+  std::string_view name_field = {};
 };
 
-// A compiled macro record whose unused name bytes are zero.
+// A compiled macro record.
 std::string record(const RecordSpec& spec);
 
 }  // namespace quorc::test
