@@ -89,11 +89,7 @@ TEST_P(CommandLine, PrintsAndExits) {
   EXPECT_EQ(file_exists("DEMO.MAC"), c.writes_demo);
 }
 
-std::string command_test_name(const ::testing::TestParamInfo<CommandCase>& info) {
-  std::string name;
-  for (const char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
+std::string command_test_name(const ::testing::TestParamInfo<CommandCase>& info) { return test_name_of(info.param.name); }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CommandLine, ::testing::ValuesIn(command_cases()), command_test_name);
 

@@ -306,11 +306,7 @@ TEST_P(EndToEnd, PrintsWritesAndExits) {
   EXPECT_EQ(entries("."), expected_names);
 }
 
-std::string test_name(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
+std::string test_name(const ::testing::TestParamInfo<Case>& info) { return test_name_of(info.param.name); }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EndToEnd, ::testing::ValuesIn(cases()), test_name);
 

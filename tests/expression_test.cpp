@@ -156,21 +156,8 @@ TEST(Expressions, EveryOperator) {
   });
 }
 
-struct ErrorCase {
-  std::string_view statements;  // on line 3
-  std::string_view error;       // the diagnostic line
-};
-
-void expect_errors(std::initializer_list<ErrorCase> cases) {
-  for (const ErrorCase& c : cases) {
-    const BodyResult result = compile_body(c.statements);
-    EXPECT_EQ(result.out, lines({c.error})) << c.statements;
-    EXPECT_EQ(result.status, 2) << c.statements;
-  }
-}
-
 TEST(Operands, Errors) {
-  expect_errors({
+  expect_body_errors({
       {"I := 2147483648;", "T.SRC(3, 6): ERROR 1: Syntax Error:  '2147483648'"},
       {"I := 12AB;", "T.SRC(3, 6): ERROR 1: Syntax Error:  '12AB'"},
       {"I := 1E5;", "T.SRC(3, 6): ERROR 1: Syntax Error:  '1E5'"},
@@ -195,7 +182,7 @@ TEST(Operands, Errors) {
 }
 
 TEST(Expressions, Errors) {
-  expect_errors({
+  expect_body_errors({
       {"I := I + 'a';", "T.SRC(3, 10): ERROR 15: Type Mismatch or Syntax Error"},
       {"R := R + 1;", "T.SRC(3, 10): ERROR 15: Type Mismatch or Syntax Error"},
       {"S := 'a' - 'b';", "T.SRC(3, 10): ERROR 33: Operator expected"},

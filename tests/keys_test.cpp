@@ -64,13 +64,8 @@ TEST(ParseKey, AnUnclosedBracketEndsWithTheLine) {
   EXPECT_EQ(f.run->scan.current_char, 'x');
 }
 
-struct CodeCase {
-  std::string_view statements;
-  std::string_view code;
-};
-
 TEST(KeyStatements, Examples) {
-  const CodeCase cases[] = {
+  expect_body_code({
       {"KEY_IN(ab<ENTER>);", "36 0F 00 61 1E 62 30 0D 1C FF"},
       {"KEY_IN();", "36 09 00 FF"},
       {"MACRO_TO_KEY(<F2>, 'MYMAC', 0);", "E5 00 3C E7 05 4D 59 4D 41 43 E4 00 F2 05"},
@@ -84,21 +79,11 @@ TEST(KeyStatements, Examples) {
       {"UNASSIGN_KEY(I, ALL);", "01 01 E4 FF F2 07"},
       {"MACRO_TO_KEY(  <a> , S, EDIT);", "E5 61 1E 03 01 E4 00 F2 05"},
       {"CMD_TO_KEY(I + 1, CR, DOS_SHELL);", "01 01 E4 01 14 E4 3A E4 01 F2 06"},
-  };
-  for (const CodeCase& c : cases) {
-    const BodyResult result = compile_body(c.statements);
-    EXPECT_EQ(result.out, lines({"Output-file = T.MAC"})) << c.statements;
-    EXPECT_EQ(result.code_hex, c.code) << c.statements;
-  }
+  });
 }
 
-struct ErrorCase {
-  std::string_view statements;
-  std::string_view error;
-};
-
 TEST(KeyStatements, Errors) {
-  const ErrorCase cases[] = {
+  expect_body_errors({
       {"KEY_IN(<NOSUCHKEY>);", "T.SRC(3, 7): ERROR 24: Keycode expected"},
       {"KEY_IN <F1>;", "T.SRC(3, 8): ERROR 7: '(' Expected"},
       {"KEY_IN(\ta);", "T.SRC(3, 7): ERROR 24: Keycode expected"},
@@ -111,12 +96,7 @@ TEST(KeyStatements, Errors) {
       {"UNASSIGN_KEY(<F3>, 0)", "T.SRC(4, 1): ERROR 4: ';' expected"},
       {"UNASSIGN_KEY <F3>, 0);", "T.SRC(3, 14): ERROR 7: '(' Expected"},
       {"UNASSIGN_KEY(S, 0);", "T.SRC(3, 15): ERROR 15: Type Mismatch or Syntax Error"},
-  };
-  for (const ErrorCase& c : cases) {
-    const BodyResult result = compile_body(c.statements);
-    EXPECT_EQ(result.out, lines({c.error})) << c.statements;
-    EXPECT_EQ(result.status, 2) << c.statements;
-  }
+  });
 }
 
 TEST(KeyStatements, TheFileEndingInsideAKeyFailsAtTheEndOfTheMacro) {

@@ -10,32 +10,6 @@
 namespace quorc::test {
 namespace {
 
-struct CodeCase {
-  std::string_view statements;  // on line 3, after the declarations of S, I, R and C
-  std::string_view code;
-};
-
-void expect_code(std::initializer_list<CodeCase> cases) {
-  for (const CodeCase& c : cases) {
-    const BodyResult result = compile_body(c.statements);
-    EXPECT_EQ(result.out, lines({"Output-file = T.MAC"})) << c.statements;
-    EXPECT_EQ(result.code_hex, c.code) << c.statements;
-  }
-}
-
-struct ErrorCase {
-  std::string_view statements;
-  std::string_view error;
-};
-
-void expect_errors(std::initializer_list<ErrorCase> cases) {
-  for (const ErrorCase& c : cases) {
-    const BodyResult result = compile_body(c.statements);
-    EXPECT_EQ(result.out, lines({c.error})) << c.statements;
-    EXPECT_EQ(result.status, 2) << c.statements;
-  }
-}
-
 TEST(Blocks, WhileLoopWorkedExample) {
   TempDir dir;
   write_file("t.src", "$MACRO DEMO;\nDEF_INT(I);\nWHILE I < 3 DO\n++ I;\nEND;\nEND_MACRO;\n");
@@ -55,7 +29,7 @@ TEST(Blocks, BothElseFormsGiveTheSameCode) {
 }
 
 TEST(Blocks, Forms) {
-  expect_code({
+  expect_body_code({
       {"IF I THEN ++ I; END;", "01 01 09 0C 00 CA 01"},
       {"IF I = 1 THEN END;", "01 01 E4 01 0F 09 0D 00"},
       {"WHILE 1 DO END;", "E4 01 09 0D 00 08 05 00"},
@@ -70,7 +44,7 @@ TEST(Blocks, Forms) {
 }
 
 TEST(Blocks, Errors) {
-  expect_errors({
+  expect_body_errors({
       {"END;", "T.SRC(3, 1): ERROR 1: Syntax Error:  'END'"},
       {"WHILE I DO ELSE END;", "T.SRC(3, 12): ERROR 1: Syntax Error:  'ELSE'"},
       {"IF I THEN ELSE ELSE END;", "T.SRC(3, 16): ERROR 1: Syntax Error:  'ELSE'"},
@@ -105,7 +79,7 @@ TEST(Blocks, FiftyNestedBlocksAndNoMore) {
 }
 
 TEST(Declarations, AssignmentAndIncrement) {
-  expect_code({
+  expect_body_code({
       {"I := 7;", "E4 07 02 01"},
       {"++ I;", "CA 01"},
       {"-- I;", "CB 01"},
@@ -134,7 +108,7 @@ TEST(Declarations, LongNamesCountTo20Characters) {
 }
 
 TEST(Declarations, Errors) {
-  expect_errors({
+  expect_body_errors({
       {"DEF_INT();", "T.SRC(3, 10): ERROR 1: Syntax Error:  ';'"},
       {"DEF_INT(A B);", "T.SRC(3, 11): ERROR 1: Syntax Error:  'B'"},
       {"DEF_INT A;", "T.SRC(3, 9): ERROR 7: '(' Expected"},

@@ -12,34 +12,8 @@
 namespace quorc::test {
 namespace {
 
-struct CodeCase {
-  std::string_view statements;  // after the declarations of S, I, R and C
-  std::string_view code;
-};
-
-void expect_code(std::initializer_list<CodeCase> cases) {
-  for (const CodeCase& c : cases) {
-    const BodyResult result = compile_body(c.statements);
-    EXPECT_EQ(result.out, lines({"Output-file = T.MAC"})) << c.statements;
-    EXPECT_EQ(result.code_hex, c.code) << c.statements;
-  }
-}
-
-struct ErrorCase {
-  std::string_view statements;
-  std::string_view error;
-};
-
-void expect_errors(std::initializer_list<ErrorCase> cases, std::string_view declarations = kBodyDeclarations) {
-  for (const ErrorCase& c : cases) {
-    const BodyResult result = compile_body(c.statements, declarations);
-    EXPECT_EQ(result.out, lines({c.error})) << c.statements;
-    EXPECT_EQ(result.status, 2) << c.statements;
-  }
-}
-
 TEST(Functions, Examples) {
-  expect_code({
+  expect_body_code({
       {"S := STR(I);", "01 01 F3 4E 04 01"},
       {"S := COPY(S, 2, 3);", "03 01 E4 02 E4 03 F3 58 04 01"},
       {"S := STR(LENGTH(S));", "03 01 F3 3F F3 4E 04 01"},
@@ -62,7 +36,7 @@ TEST(Functions, Examples) {
 }
 
 TEST(Functions, Errors) {
-  expect_errors({
+  expect_body_errors({
       {"S := CUR_CHAR();", "T.SRC(3, 14): ERROR 33: Operator expected"},
       {"I := TRUE(1);", "T.SRC(3, 10): ERROR 33: Operator expected"},
       {"S := STR I;", "T.SRC(3, 10): ERROR 7: '(' Expected"},
@@ -87,7 +61,7 @@ TEST(Functions, ADeclaredVariableHidesAConstant) {
 }
 
 TEST(Commands, Examples) {
-  expect_code({
+  expect_body_code({
       {"CR;", "92 3A"},
       {"RET;", "07"},
       {"BEEP;", "F6 51"},
@@ -98,7 +72,7 @@ TEST(Commands, Examples) {
 }
 
 TEST(Commands, Errors) {
-  expect_errors({
+  expect_body_errors({
       {"RET();", "T.SRC(3, 4): ERROR 4: ';' expected"},
       {"CR(1);", "T.SRC(3, 3): ERROR 4: ';' expected"},
       {"GOTO_LINE('x');", "T.SRC(3, 14): ERROR 15: Type Mismatch or Syntax Error"},
@@ -113,13 +87,13 @@ TEST(Commands, Errors) {
 }
 
 TEST(Commands, ACommandShadowsAVariableOfTheSameName) {
-  expect_errors({{"CR := 5;", "T.SRC(3, 4): ERROR 4: ';' expected"}}, "DEF_INT(CR);");
+  expect_body_errors({{"CR := 5;", "T.SRC(3, 4): ERROR 4: ';' expected"}}, "DEF_INT(CR);");
   const BodyResult read = compile_body("I := CR;", "DEF_INT(I, CR);");
   EXPECT_EQ(read.code_hex, "01 02 02 01");
 }
 
 TEST(SystemVariables, Examples) {
-  expect_code({
+  expect_body_code({
       {"INSERT_MODE := 1;", "E4 01 78"},
       {"FILE_NAME := 'X';", "E7 01 58 F0 3D"},
       {"CALC_VALUE := 1.5;", "1D 00 81 00 00 00 00 40 D1"},
@@ -134,7 +108,7 @@ TEST(SystemVariables, Examples) {
 }
 
 TEST(SystemVariables, Errors) {
-  expect_errors({
+  expect_body_errors({
       {"INSERT_MODE;", "T.SRC(3, 12): ERROR 1: Syntax Error:  ';'"},
       {"INSERT_MODE = 1;", "T.SRC(3, 13): ERROR 1: Syntax Error:  '='"},
       {"CALC_VALUE := 1;", "T.SRC(3, 16): ERROR 15: Type Mismatch or Syntax Error"},

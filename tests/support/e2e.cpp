@@ -1,5 +1,6 @@
 #include "support/e2e.hpp"
 
+#include <cctype>
 #include <sstream>
 #include <stdexcept>
 
@@ -51,6 +52,12 @@ std::string hex(std::string_view bytes) {
     text += kDigits[b & 15];
   }
   return text;
+}
+
+std::string test_name_of(std::string_view description) {
+  std::string name;
+  for (const char c : description) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }
 
 std::string record(const RecordSpec& spec) {

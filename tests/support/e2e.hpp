@@ -41,6 +41,9 @@ struct RecordSpec {
   std::string_view name_field = {};
 };
 
+// A case description made fit to be a test's name.
+std::string test_name_of(std::string_view description);
+
 // A compiled macro record.
 std::string record(const RecordSpec& spec);
 

@@ -1,5 +1,7 @@
 #include "support/macro_body.hpp"
 
+#include <gtest/gtest.h>
+
 #include "support/e2e.hpp"
 #include "support/temp_dir.hpp"
 
@@ -21,6 +23,22 @@ BodyResult compile_body(std::string_view statements, std::string_view declaratio
     }
   }
   return result;
+}
+
+void expect_body_code(std::initializer_list<BodyCodeCase> cases, std::string_view declarations) {
+  for (const BodyCodeCase& c : cases) {
+    const BodyResult result = compile_body(c.statements, declarations);
+    EXPECT_EQ(result.out, lines({"Output-file = T.MAC"})) << c.statements;
+    EXPECT_EQ(result.code_hex, c.code) << c.statements;
+  }
+}
+
+void expect_body_errors(std::initializer_list<BodyErrorCase> cases, std::string_view declarations) {
+  for (const BodyErrorCase& c : cases) {
+    const BodyResult result = compile_body(c.statements, declarations);
+    EXPECT_EQ(result.out, lines({c.error})) << c.statements;
+    EXPECT_EQ(result.status, 2) << c.statements;
+  }
 }
 
 }  // namespace quorc::test

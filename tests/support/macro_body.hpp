@@ -2,6 +2,7 @@
 // each type (S string, I integer, R real, C character, each slot 1), and
 // reading back just the statements' code.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,21 @@ struct BodyResult {
 inline constexpr std::string_view kBodyDeclarations = "DEF_STR(S); DEF_INT(I); DEF_REAL(R); DEF_CHAR(C);";
 
 BodyResult compile_body(std::string_view statements, std::string_view declarations = kBodyDeclarations);
+
+struct BodyCodeCase {
+  std::string_view statements;
+  std::string_view code;  // the statements' code, hex
+};
+
+struct BodyErrorCase {
+  std::string_view statements;
+  std::string_view error;  // the one diagnostic line
+};
+
+// Each case compiles and gives exactly that code.
+void expect_body_code(std::initializer_list<BodyCodeCase> cases, std::string_view declarations = kBodyDeclarations);
+// Each case fails with exactly that diagnostic and exit status 2.
+void expect_body_errors(std::initializer_list<BodyErrorCase> cases,
+                        std::string_view declarations = kBodyDeclarations);
 
 }  // namespace quorc::test
