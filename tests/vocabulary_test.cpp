@@ -228,7 +228,8 @@ TEST(Vocabulary, EveryFunctionConstantCommandAndSystemVariable) {
   std::size_t at = 0;
   for (const Expected& row : rows) {
     ASSERT_LE(at + 17, mac.size()) << row.what;
-    const std::size_t length = static_cast<unsigned char>(mac[at + 15]) | static_cast<unsigned char>(mac[at + 16]) << 8;
+    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(mac[at + 15]) |
+                                                 static_cast<unsigned char>(mac[at + 16]) << 8);
     const std::string code = mac.substr(at + 17, length);
     EXPECT_EQ(hex(code), "01 01 01 01 AA " + row.code + " 05 05 05 00") << row.what << ": " << row.statement;
     at += 17 + length;
