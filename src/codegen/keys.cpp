@@ -1,9 +1,11 @@
 #include "codegen/keys.hpp"
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "codegen/emit.hpp"
+#include "codegen/table_search.hpp"
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
@@ -70,10 +72,7 @@ Combination take_prefix(std::string& name) {
 
 const KeyRow* find_key_row(std::string_view name) {
   if (name.empty()) return nullptr;
-  for (const KeyRow& row : kKeyTable) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
+  return find_first_named(std::span<const KeyRow>(kKeyTable), name);
 }
 
 std::optional<KeyCode> parse_key(Run& run) {
