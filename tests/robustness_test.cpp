@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/e2e.hpp"
+#include "support/run_promises.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorc::test {
@@ -423,56 +424,10 @@ std::string random_source(Dice& dice) {
   return source;
 }
 
-std::vector<std::string> split_lines(std::string_view out, bool& ends_in_line_end) {
-  std::vector<std::string> all;
-  std::size_t start = 0;
-  for (std::size_t end = out.find("\r\n"); end != std::string_view::npos; end = out.find("\r\n", start)) {
-    all.emplace_back(out.substr(start, end - start));
-    start = end + 2;
-  }
-  ends_in_line_end = start == out.size();
-  return all;
-}
-
-// Banner, warnings for a repeated $MACRO_FILE, then one ERROR line (status
-// 2) or the Output-file line (status 0).
-::testing::AssertionResult well_formed_console(const RunResult& result) {
-  if (result.status != 0 && result.status != 2) {
-    return ::testing::AssertionFailure() << "status " << result.status;
-  }
-  bool ends_in_line_end = false;
-  const std::vector<std::string> all = split_lines(result.out, ends_in_line_end);
-  if (!ends_in_line_end) return ::testing::AssertionFailure() << "output not ending in CR LF";
-  if (all.size() < 2 || all.front() != kBanner) return ::testing::AssertionFailure() << "no banner and result line";
-  for (std::size_t i = 1; i + 1 < all.size(); ++i) {
-    if (!all[i].starts_with("T.SRC(") || !all[i].ends_with("): WARNING $MACRO_FILE already defined")) {
-      return ::testing::AssertionFailure() << "line " << i << " is no warning: " << all[i];
-    }
-  }
-  const std::string& last = all.back();
-  const bool is_error = last.starts_with("T.SRC(") && last.find("): ERROR ") != std::string::npos;
-  const bool is_output = last.starts_with("Output-file = ");
-  if (result.status == 2 && !is_error) return ::testing::AssertionFailure() << "status 2 without error: " << last;
-  if (result.status == 0 && !is_output) return ::testing::AssertionFailure() << "status 0 without Output-file";
-  return ::testing::AssertionSuccess();
-}
-
-// Records back to back: 16 AA, counted name of 9 bytes, flags, mode, key,
-// the little-endian code length N (at least the 5-byte prefix), N bytes.
-::testing::AssertionResult whole_records(const std::string& bytes) {
-  if (bytes.empty()) return ::testing::AssertionFailure() << "empty file";
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    if (bytes.size() - at < 17) return ::testing::AssertionFailure() << "header cut at " << at;
-    if (bytes[at] != '\x16' || bytes[at + 1] != '\xaa') return ::testing::AssertionFailure() << "no signature at " << at;
-    const auto low = static_cast<unsigned char>(bytes[at + 15]);
-    const auto high = static_cast<unsigned char>(bytes[at + 16]);
-    const std::size_t length = low + 256u * high;
-    if (length < 5) return ::testing::AssertionFailure() << "code length " << length << " at " << at;
-    if (bytes.size() - at - 17 < length) return ::testing::AssertionFailure() << "code cut at " << at;
-    at += 17 + length;
-  }
-  return ::testing::AssertionSuccess();
+// The promises of every run, as a test assertion.
+::testing::AssertionResult kept(const std::string& broken) {
+  if (broken.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << broken;
 }
 
 void remove_all_entries(const std::filesystem::path& dir) {
@@ -490,10 +445,10 @@ TEST_P(RandomSources, AlwaysOneResultLineAndWholeRecords) {
     remove_all_entries(".");
     write_file("t.src", source);
     const RunResult result = run_quorc({"T.SRC"});
-    ASSERT_TRUE(well_formed_console(result)) << result.out;
+    ASSERT_TRUE(kept(broken_console_promise(result.status, result.out, "T.SRC"))) << result.out;
     for (const std::string& name : entries(".")) {
       if (name != "t.src") {
-        EXPECT_TRUE(whole_records(read_file(name))) << name;
+        EXPECT_TRUE(kept(broken_record_promise(read_file(name)))) << name;
       }
     }
   }

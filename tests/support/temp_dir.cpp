@@ -1,8 +1,10 @@
 #include "support/temp_dir.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 
@@ -22,10 +24,37 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path, ec);
 }
 
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
+namespace {
+
+// Writes the bytes as the whole content of the file.
+void put_bytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Whether the file name ends in ".src", in any case.
+bool is_source_name(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".src";
+}
+
+// With QUORC_SEED_CORPUS set to a directory, every source a test writes is
+// kept there as well, named by its content, to seed the fuzzer.
+void keep_as_seed(const std::filesystem::path& path, std::string_view bytes) {
+  const char* corpus = std::getenv("QUORC_SEED_CORPUS");
+  if (corpus == nullptr || *corpus == '\0' || !is_source_name(path)) return;
+  const std::size_t digest = std::hash<std::string_view>{}(bytes);
+  put_bytes(std::filesystem::path(corpus) / ("seed-" + std::to_string(digest) + ".src"), bytes);
+}
+
+}  // namespace
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  put_bytes(path, bytes);
+  keep_as_seed(path, bytes);
 }
 
 std::string read_file(const std::filesystem::path& path) {
