@@ -102,6 +102,14 @@ TEST(CommandLine, OtherMacrosCompileUnwatchedInDebuggingMode) {
   EXPECT_EQ(entries("."), std::vector<std::string>{"t.src"});
 }
 
+TEST(CommandLine, DebuggingAnswersPastLine65535) {
+  TempDir dir;
+  write_file("t.src", std::string(70000, '\n') + std::string(kDemo));
+  const RunResult result = run_quorc({"t", "-D5", "DEMO"});
+  EXPECT_EQ(result.out, banner_and({"Finding Run-time error in macro DEMO...", "T.SRC(70002, 1): ERROR 200: Runtime Error Found"}));
+  EXPECT_EQ(result.status, 2);
+}
+
 TEST(CommandLine, AFileNameIsOpenedIgnoringCase) {
   TempDir dir;
   std::filesystem::create_directory("Src");

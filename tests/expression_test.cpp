@@ -110,7 +110,6 @@ TEST(Operands, MinusBeforeOtherFormsMultipliesByMinusOne) {
 
 TEST(Operands, ALongLiteralKeepsAll251Characters) {
   const std::string text(251, 'q');
-  // On a line of its own: a source line holds at most 254 characters.
   const BodyResult result = compile_body("S :=\n'" + text + "'\n;");
   EXPECT_EQ(result.code_hex, "E7 FB " + hex(text) + " 04 01");
 }

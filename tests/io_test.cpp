@@ -275,6 +275,7 @@ TEST(BufferedFile, CutsFileBytesIntoLines) {
   TempDir dir;
   const std::string s254(254, 'x');
   const std::string s300 = std::string(254, 'a') + std::string(46, 'b');
+  const std::string s70000(70000, 'L');
   struct Case {
     const char* what;
     std::string bytes;
@@ -293,11 +294,13 @@ TEST(BufferedFile, CutsFileBytesIntoLines) {
       {"empty last line", "A\r\n\r\n", 512, {{0, "A"}, {0, ""}, {kEof, ""}}},
       {"CR at the very end", "A\r", 512, {{0, "A"}, {kEof, ""}}},
       {"lone CR after the last line", "A\r\n\r", 512, {{0, "A"}, {kEof, ""}}},
-      {"254 chars CR LF", s254 + "\r\n", 512, {{0, s254}, {0, ""}, {kEof, ""}}},
-      {"254 chars LF", s254 + "\n", 512, {{0, s254}, {0, ""}, {kEof, ""}}},
+      {"254 chars CR LF", s254 + "\r\n", 512, {{0, s254}, {kEof, ""}}},
+      {"254 chars LF", s254 + "\n", 512, {{0, s254}, {kEof, ""}}},
       {"254 chars unterminated", s254, 512, {{0, s254}, {kEof, ""}}},
       {"254 chars then Ctrl-Z", s254 + "\x1a", 512, {{0, s254}, {kEof, ""}}},
-      {"300 chars", s300 + "\r\nZ", 512, {{0, s300.substr(0, 254)}, {0, std::string(46, 'b')}, {0, "Z"}, {kEof, ""}}},
+      {"300 chars", s300 + "\r\nZ", 512, {{0, s300}, {0, "Z"}, {kEof, ""}}},
+      {"a line longer than many chunks", s70000 + "\r\nZ", 512, {{0, s70000}, {0, "Z"}, {kEof, ""}}},
+      {"a long line ending in Ctrl-Z", s300 + "\x1a", 512, {{0, s300}, {kEof, ""}}},
       {"Ctrl-Z after the last line end", "X\r\nY\r\n\x1a", 512, {{0, "X"}, {0, "Y"}, {kEof, ""}}},
       {"Ctrl-Z ends the last line", "A\x1a", 512, {{0, "A"}, {kEof, ""}}},
       {"only Ctrl-Z", "\x1a", 512, {{kEof, ""}}},

@@ -88,10 +88,18 @@ TEST(Scanner, AWordEndedByTheEndOfFileIsStillDelivered) {
   EXPECT_EQ(f.run->scan.token, "LAST");
 }
 
-TEST(Scanner, ALongWordIsCutWhereTheLineReaderSplitsItsLine) {
+TEST(Scanner, ALongWordIsOneTokenOfItsFirst255Characters) {
   const std::string word(300, 'w');
-  RunFixture f(word + " next");
-  EXPECT_EQ(f.tokens(), (Tokens{std::string(254, 'W'), std::string(46, 'W'), "NEXT"}));
+  RunFixture f(std::string(100, ' ') + word + " next");
+  EXPECT_EQ(f.tokens(), (Tokens{std::string(255, 'W'), "NEXT"}));
+}
+
+TEST(Scanner, PositionsPastSixteenBitsDoNotWrap) {
+  // 70,000 lines, then a token at column 70,001 of the last one.
+  RunFixture f(std::string(70000, '\n') + std::string(70000, ' ') + "far");
+  EXPECT_EQ(f.tokens(), (Tokens{"FAR"}));
+  EXPECT_EQ(f.run->scan.token_line, 70001u);
+  EXPECT_EQ(f.run->scan.token_column, 70001u);
 }
 
 TEST(Scanner, StringLiteralLimit) {

@@ -125,12 +125,13 @@ Status open_buffered(BufferedFile& file, std::string_view name, std::span<std::u
   return kOk;
 }
 
-// Collects bytes up to a line end, the end of the file, or 254 characters.
+// Collects bytes up to a line end or the end of the file, however many. The
+// string keeps its capacity from line to line, so ordinary lines cost no
+// allocation.
 Status read_line(BufferedFile& file, std::string& line) {
   line.clear();
-  line.reserve(kMaxLineLength);
   std::uint8_t byte = 0;
-  while (line.size() < kMaxLineLength) {
+  for (;;) {
     if (const Status status = get_char(file, byte); status != kOk) return finish_at_end(line, status);
     if (byte == kCarriageReturn) {
       if (const Status status = get_char(file, byte); status != kOk) return finish_at_end(line, status);
@@ -140,7 +141,6 @@ Status read_line(BufferedFile& file, std::string& line) {
     if (byte == kLineFeed) return kOk;  // files written on this host end lines with LF alone
     line.push_back(static_cast<char>(byte));
   }
-  return kOk;
 }
 
 // Closes the file; the block is the caller's to reuse.

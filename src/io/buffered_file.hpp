@@ -1,6 +1,6 @@
 // The buffered source reader: one caller-provided block holding a 16-byte
 // control header and the data area, read in chunks as large as the data area
-// and cut into lines of at most 254 characters.
+// and cut into whole lines, however long.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,6 @@
 namespace quorc::io {
 
 inline constexpr std::size_t kBufferedHeaderSize = 16;
-inline constexpr std::size_t kMaxLineLength = 254;
 
 struct BufferedFile {
   std::uint16_t size = 0;        // whole block, header included

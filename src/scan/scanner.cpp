@@ -144,7 +144,7 @@ void scan_token(Run& run) {
     read_char(run);
   } while (is_blank(scan.current_char));
   scan.token_line = scan.line_number;
-  scan.token_column = scan.column > 1 ? static_cast<std::uint16_t>(scan.column - 1u) : 1;
+  scan.token_column = scan.column > 1 ? scan.column - 1u : 1;
   const char c = scan.current_char;
   if (is_single_char_token(c)) {
     scan_single_char(run);

@@ -15,14 +15,14 @@ inline constexpr char kFormFeed = '\x0c';
 
 struct Scanner {
   std::string line_text;            // the current source line, without its line end
-  std::uint16_t line_number = 0;    // lines requested so far
-  std::uint16_t column = 1;         // 1-based index of the next character to deliver
+  std::uint32_t line_number = 0;    // lines requested so far
+  std::uint32_t column = 1;         // 1-based index of the next character to deliver
   char current_char = kEndOfSource; // the character delivered last; 0 at end of source
   bool new_line_flag = false;       // the last delivery was the blank of a line end
   bool pushed_back = false;         // the next read_char delivers current_char again
   std::string token;                // the current token; empty at end of source
-  std::uint16_t token_line = 1;
-  std::uint16_t token_column = 1;
+  std::uint32_t token_line = 1;
+  std::uint32_t token_column = 1;
 };
 
 // Delivers the next character into current_char.
