@@ -165,8 +165,8 @@ TEST(FileNames, SplitIntoDirectoryBaseAndExtension) {
       {"C:MYMACS", "C:", "", "C:MYMACS"},
       {"C:\\MACROS\\MYMACS.MAC", "C:\\MACROS\\", "MAC", "C:\\MACROS\\MYMACS"},
       {"/tmp/x.y/NAME.TXT", "/tmp/x.y/", "TXT", "/tmp/x.y/NAME"},
-      {"VERYLONGNAME.SOURCE", "", "SOU", "VERYLONG"},
-      {"X..MAC", "", ".MA", "X"},
+      {"VERYLONGNAME.SOURCE", "", "SOURCE", "VERYLONGNAME"},
+      {"X..MAC", "", ".MAC", "X"},
       {".SRC", "", "SRC", ""},
   };
   for (const PathCase& c : cases) {
@@ -176,9 +176,13 @@ TEST(FileNames, SplitIntoDirectoryBaseAndExtension) {
   }
 }
 
-TEST(FileNames, DirectoryPartKeepsSixtySevenCharacters) {
-  const std::string dir = std::string(70, 'D') + "\\";
-  EXPECT_EQ(dir_of(dir + "NAME"), std::string(67, 'D'));
+TEST(FileNames, NoPartIsCut) {
+  const std::string dir = std::string(300, 'D') + "\\";
+  const std::string base(100, 'B');
+  EXPECT_EQ(dir_of(dir + base + ".EXTENSION"), dir);
+  EXPECT_EQ(ext_of(dir + base + ".EXTENSION"), "EXTENSION");
+  EXPECT_EQ(dir_and_name(dir + base + ".EXTENSION"), dir + base);
+  EXPECT_EQ(with_backslash(dir + base), dir + base + "\\");
 }
 
 TEST(FileNames, WithBackslash) {

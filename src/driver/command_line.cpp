@@ -34,8 +34,11 @@ std::optional<std::uint64_t> parse_digits(std::string_view digits, int base, std
   return value;
 }
 
-// The text after the two-character option letters, at most 40 characters.
+// The -D address: the text after the option letters, at most 40 characters.
 std::string option_text(std::string_view param) { return cut(param.substr(2), kOptionTextMax); }
+
+// The -P directory: the whole text after the option letters.
+std::string directory_option(std::string_view param) { return with_backslash(param.substr(2)); }
 
 // -D: the address, then the name of the macro to watch.
 void read_debug_option(Run& run, std::string_view param, std::span<const std::string> params,
@@ -83,11 +86,11 @@ void read_command_line(Run& run, std::span<const std::string> params) {
   for (std::size_t i = 0; i < params.size(); ++i) {
     const std::string param = upcased(params[i]);
     if (param.starts_with("-P")) {
-      settings.output_directory = with_backslash(option_text(param));
+      settings.output_directory = directory_option(param);
     } else if (param.starts_with("-D")) {
       read_debug_option(run, param, params, i);
     } else {
-      settings.source_file_name = cut(param, kPathMax);
+      settings.source_file_name = param;
     }
   }
 }

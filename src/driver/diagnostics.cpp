@@ -71,6 +71,8 @@ std::string diagnostic_line(const Run& run, int number) {
     line += ": ";
   }
   line += error_message(number, scan.token, run.diag.expected_text);
+  // A longer name than DOS allowed is shown whole, and so is its message.
+  if (run.settings.source_file_name.size() > kPathMax) return line;
   return cut(line, kDiagnosticLineMax);
 }
 

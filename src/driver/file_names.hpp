@@ -1,7 +1,6 @@
 // File-name helpers in DOS form. A path splits into a directory part (through
-// the last '\', '/' or ':', at most 67 characters), a base name (up to the
-// first dot after it, at most 8) and an extension (the rest, dot included,
-// at most 4). Each helper answers at most 80 characters.
+// the last '\', '/' or ':'), a base name (up to the first dot after it) and
+// an extension (the rest, dot included). Nothing is cut to DOS lengths.
 #pragma once
 #include <string>
 #include <string_view>

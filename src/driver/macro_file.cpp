@@ -44,7 +44,7 @@ std::string macro_file_path(const Run& run, std::string_view macro_file_name) {
   std::string path(macro_file_name);
   if (ext_of(path).empty()) path += ".MAC";
   if (dir_of(path).empty()) path = run.settings.output_directory + path;
-  return cut(path, kPathMax);
+  return path;
 }
 
 bool write_new_macro_file(Run& run) {

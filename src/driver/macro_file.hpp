@@ -10,7 +10,7 @@ namespace quorc {
 struct Run;
 
 // The file a macro file name means: ".MAC" added when it has no extension,
-// the output directory put in front when it has no directory; 80 at most.
+// the output directory put in front when it has no directory.
 std::string macro_file_path(const Run& run, std::string_view macro_file_name);
 
 // Creates the file anew with the current macro's record; error 102 on failure.

@@ -5,12 +5,14 @@
 
 namespace quorc {
 
+// Paths are never cut; a diagnostic line is cut only while the source name
+// is no longer than a DOS path.
 inline constexpr std::size_t kPathMax = 80;
 inline constexpr std::size_t kOptionTextMax = 40;
 inline constexpr std::size_t kMacroNameMax = 8;
 
 struct RunSettings {
-  std::string source_file_name;   // up to 80 characters
+  std::string source_file_name;   // as given, upper-cased
   std::string output_directory;   // from -P, ends in a backslash or colon, or empty
   bool debug_mode = false;        // -D was given with a valid address
   std::uint16_t debug_pc = 0;     // the code address given with -D

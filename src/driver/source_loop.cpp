@@ -18,7 +18,7 @@ namespace {
 // A name without an extension gets ".SRC"; one with an extension is kept.
 void complete_source_name(RunSettings& settings) {
   if (ext_of(settings.source_file_name).empty()) {
-    settings.source_file_name = cut(dir_and_name(settings.source_file_name) + ".SRC", kPathMax);
+    settings.source_file_name = dir_and_name(settings.source_file_name) + ".SRC";
   }
 }
 
@@ -29,7 +29,7 @@ void read_macro_file_directive(Run& run) {
   if (source.macro_file_seen) {
     report_error(run, err::kMacroFileDefined);
   } else {
-    source.macro_file_name = cut(run.scan.token, kMacroFileNameMax);
+    source.macro_file_name = run.scan.token;
   }
   source.macro_file_seen = true;
 }

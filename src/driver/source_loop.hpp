@@ -10,8 +10,6 @@ namespace quorc {
 
 struct Run;
 
-inline constexpr std::size_t kMacroFileNameMax = 40;
-
 struct SourceLoop {
   std::string macro_file_name;            // from $MACRO_FILE, else the first macro's name
   bool macro_file_seen = false;           // a $MACRO_FILE directive was read

@@ -1,0 +1,72 @@
+// Paths as the host has them: no part of a file name is cut to DOS lengths,
+// so the compiler never opens or writes another file than the one named.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/e2e.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quorc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kEmptyMacroCode = "00 00 00 00 AA 05 05 05 00";
+
+TEST(HostPaths, ALongBaseNameIsNotCutWhenSrcIsAdded) {
+  TempDir dir;
+  write_file("my_editor_tools.src", "$MACRO TOOLS;END_MACRO;\n");
+  write_file("my_edito.src", "$MACRO WRONG;END_MACRO;\n");
+  const RunResult result = run_quorc({"my_editor_tools"});
+  EXPECT_EQ(result.out, banner_and({"Output-file = TOOLS.MAC"}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(file_exists("TOOLS.MAC"));
+  EXPECT_FALSE(file_exists("WRONG.MAC"));
+}
+
+TEST(HostPaths, ASourcePathLongerThan80CharactersOpens) {
+  TempDir dir;
+  const std::string folder = "sources_of_the_editor_macros_kept_for_the_whole_team_" + std::string(30, 'x');
+  fs::create_directory(folder);
+  write_file(folder + "/t.src", "$MACRO A;END_MACRO;\n");
+  const std::string name = folder + "/t.src";
+  ASSERT_GT(name.size(), 80u);
+  const RunResult result = run_quorc({name});
+  EXPECT_EQ(result.out, banner_and({"Output-file = A.MAC"}));
+  EXPECT_EQ(read_file("A.MAC"), record({"A", kEmptyMacroCode}));
+}
+
+TEST(HostPaths, LongOutputDirectoryAndMacroFileNamesAreWrittenWhole) {
+  TempDir dir;
+  const std::string out_dir(46, 'o');
+  const std::string long_name(60, 'm');
+  const std::string upper_dir(46, 'O');
+  const std::string upper_name(60, 'M');
+  fs::create_directory(out_dir);
+  write_file("t.src", "$MACRO_FILE " + long_name + "\n$MACRO A;END_MACRO;\n");
+  const RunResult result = run_quorc({"t", "-P" + out_dir});
+  const std::string output = upper_dir + "\\" + upper_name + ".MAC";
+  ASSERT_GT(output.size(), 80u);
+  EXPECT_EQ(result.out, banner_and({"Output-file = " + output}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(entries(out_dir), std::vector<std::string>{upper_name + ".MAC"});
+  EXPECT_EQ(read_file(out_dir + "/" + upper_name + ".MAC"), record({"A", kEmptyMacroCode}));
+}
+
+TEST(HostPaths, ADiagnosticForALongSourceNameIsNotCut) {
+  TempDir dir;
+  const std::string folder(90, 'f');
+  fs::create_directory(folder);
+  write_file(folder + "/t.src", "$MACRO A;\nthis_statement_is_no_statement_the_compiler_knows;\nEND_MACRO;\n");
+  const RunResult result = run_quorc({folder + "/t.src"});
+  const std::string name = std::string(90, 'F') + "/T.SRC";
+  // The message keeps its own cut at 60 characters; the line is not cut.
+  EXPECT_EQ(result.out, banner_and({name + "(2, 1): ERROR 1: Syntax Error:  'THIS_STATEMENT_IS_NO_STATEMENT_THE_COMPILER_"}));
+  EXPECT_EQ(result.status, 2);
+}
+
+}  // namespace
+}  // namespace quorc::test
