@@ -68,5 +68,50 @@ TEST(HostPaths, ADiagnosticForALongSourceNameIsNotCut) {
   EXPECT_EQ(result.status, 2);
 }
 
+// Each case names files that differ only in case; the run must pick the one
+// the user wrote, then the upper-case one, then the variant with the most
+// bytes as written, then the first in byte order.
+struct ExactNameCase {
+  std::string_view name;
+  std::vector<std::string> sources;  // the N-th holds the macro FROM_N
+  std::vector<std::string> params;
+  std::string_view compiled;         // the macro that was compiled
+};
+
+TEST(HostPaths, TheNameAsWrittenWinsOverItsCaseVariants) {
+  const ExactNameCase cases[] = {
+      {"exact lower", {"Tools.src", "tools.src", "TOOLS.SRC"}, {"tools.src"}, "FROM_1"},
+      {"exact mixed", {"Tools.src", "tools.src", "TOOLS.SRC"}, {"Tools.src"}, "FROM_0"},
+      {"exact upper", {"Tools.src", "tools.src", "TOOLS.SRC"}, {"TOOLS.SRC"}, "FROM_2"},
+      {"upper before other variants", {"Tools.src", "tools.src", "TOOLS.SRC"}, {"tOOLS.src"}, "FROM_2"},
+      {"most bytes as written", {"Tools.src", "tools.src"}, {"tOOLS.src"}, "FROM_1"},
+      {"first in byte order among equals", {"toOls.src", "tOols.src"}, {"tools.src"}, "FROM_1"},
+      {"the added .SRC is matched ignoring case", {"Tools.src", "tools.src"}, {"tools"}, "FROM_1"},
+  };
+  for (const ExactNameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (std::size_t i = 0; i < c.sources.size(); ++i) {
+      write_file(c.sources[i], "$MACRO_FILE OUT\n$MACRO FROM_" + std::to_string(i) + ";END_MACRO;\n");
+    }
+    ASSERT_EQ(run_quorc(c.params).status, 0);
+    EXPECT_EQ(read_file("OUT.MAC"), record({c.compiled, kEmptyMacroCode}));
+  }
+}
+
+TEST(HostPaths, TheOutputDirectoryAndMacroFileAsWrittenWin) {
+  TempDir dir;
+  fs::create_directory("build");
+  fs::create_directory("Build");
+  write_file("build/lib.mac", "old");
+  write_file("build/LIB.MAC", "old");
+  write_file("t.src", "$MACRO_FILE lib.mac\n$MACRO A;END_MACRO;\n");
+  const RunResult result = run_quorc({"t", "-Pbuild"});
+  EXPECT_EQ(result.out, banner_and({"Output-file = BUILD\\LIB.MAC"}));
+  EXPECT_EQ(read_file("build/lib.mac"), record({"A", kEmptyMacroCode}));
+  EXPECT_EQ(read_file("build/LIB.MAC"), "old");
+  EXPECT_EQ(entries("Build"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace quorc::test

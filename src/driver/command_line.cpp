@@ -37,7 +37,7 @@ std::optional<std::uint64_t> parse_digits(std::string_view digits, int base, std
 // The -D address: the text after the option letters, at most 40 characters.
 std::string option_text(std::string_view param) { return cut(param.substr(2), kOptionTextMax); }
 
-// The -P directory: the whole text after the option letters.
+// The -P directory: the whole text after the option letters, as written.
 std::string directory_option(std::string_view param) { return with_backslash(param.substr(2)); }
 
 // -D: the address, then the name of the macro to watch.
@@ -84,13 +84,15 @@ std::optional<std::uint16_t> parse_debug_pc(std::string_view text) {
 void read_command_line(Run& run, std::span<const std::string> params) {
   RunSettings& settings = run.settings;
   for (std::size_t i = 0; i < params.size(); ++i) {
+    // Options are recognised in either case; names stay as written, so
+    // that the file of exactly that name is found first.
     const std::string param = upcased(params[i]);
     if (param.starts_with("-P")) {
-      settings.output_directory = directory_option(param);
+      settings.output_directory = directory_option(params[i]);
     } else if (param.starts_with("-D")) {
       read_debug_option(run, param, params, i);
     } else {
-      settings.source_file_name = param;
+      settings.source_file_name = params[i];
     }
   }
 }

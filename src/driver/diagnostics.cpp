@@ -58,7 +58,7 @@ std::string_view fixed_message(int number) {
 // Builds "<source>(<line>, <column>): ERROR <n>: <message>" or the warning form.
 std::string diagnostic_line(const Run& run, int number) {
   const Scanner& scan = run.scan;
-  std::string line = run.settings.source_file_name;
+  std::string line = upcased(run.settings.source_file_name);
   line += '(';
   line += decimal(scan.token_line);
   line += ", ";

@@ -23,13 +23,17 @@ void complete_source_name(RunSettings& settings) {
 }
 
 // $MACRO_FILE: the next token, whatever it is, names the compiled macro file.
+// The name is kept as written, so that an existing file of exactly that name
+// is the one replaced.
 void read_macro_file_directive(Run& run) {
+  run.scan.keep_spelling = true;
   next_token(run);
+  run.scan.keep_spelling = false;
   SourceLoop& source = run.source;
   if (source.macro_file_seen) {
     report_error(run, err::kMacroFileDefined);
   } else {
-    source.macro_file_name = run.scan.token;
+    source.macro_file_name = run.scan.spelling;
   }
   source.macro_file_seen = true;
 }
@@ -109,7 +113,7 @@ int run_source_loop(Run& run) {
   }
   if (opened) io::close_buffered(run.source_file);
   if (run.diag.error_flag) return kExitError;
-  if (!settings.debug_mode) write_line(run, "Output-file = " + source.output_file_name);
+  if (!settings.debug_mode) write_line(run, "Output-file = " + upcased(source.output_file_name));
   return kExitOk;
 }
 

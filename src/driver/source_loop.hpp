@@ -11,12 +11,12 @@ namespace quorc {
 struct Run;
 
 struct SourceLoop {
-  std::string macro_file_name;            // from $MACRO_FILE, else the first macro's name
+  std::string macro_file_name;            // from $MACRO_FILE as written, else the first macro's name
   bool macro_file_seen = false;           // a $MACRO_FILE directive was read
   std::uint16_t macro_count = 0;          // $MACRO directives met so far
   io::Status reader_status = io::kOk;     // answer of the last source operation
   bool eof_is_error = false;              // on while a macro is compiled
-  std::string output_file_name;           // the compiled macro file written last
+  std::string output_file_name;           // the compiled macro file written last, as spelled
 };
 
 // Opens the source, compiles every macro, closes it; answers the exit status.

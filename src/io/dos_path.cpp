@@ -57,10 +57,28 @@ static bool passes_through(std::string_view component) {
   return component.empty() || component == "." || component == "..";
 }
 
-// The real name of the entry in `dir` that `component` means: the exact name
-// if present, else the first (sorted) name equal ignoring case. A directory
-// that cannot be listed has no entries.
+// How many positions of a case variant have exactly the written byte.
+static std::size_t bytes_as_written(std::string_view name, std::string_view component) {
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) same += name[i] == component[i] ? 1u : 0u;
+  return same;
+}
+
+// Whether case variant `a` is a closer match for the written component than
+// `b`: more bytes as written, then the first in byte order.
+static bool closer_variant(std::string_view a, std::string_view b, std::string_view component) {
+  const std::size_t same_a = bytes_as_written(a, component);
+  const std::size_t same_b = bytes_as_written(b, component);
+  return same_a != same_b ? same_a > same_b : a < b;
+}
+
+// The real name of the entry in `dir` that `component` means: the name as
+// written if present, else its upper-case form, else the case variant with
+// the most bytes as written (the first in byte order among equals). A
+// directory that cannot be listed has no entries.
 static std::optional<std::string> find_entry(const std::string& dir, std::string_view component) {
+  const std::string upper = upper_cased(component);
+  bool upper_present = false;
   std::optional<std::string> folded;
   std::error_code ec;
   std::filesystem::directory_iterator it(dir, ec);
@@ -68,9 +86,13 @@ static std::optional<std::string> find_entry(const std::string& dir, std::string
   while (!ec && it != end) {
     std::string name = it->path().filename().string();
     if (name == component) return name;
-    if (same_ignoring_case(name, component) && (!folded || name < *folded)) folded = std::move(name);
+    if (name == upper) upper_present = true;
+    if (same_ignoring_case(name, component) && (!folded || closer_variant(name, *folded, component))) {
+      folded = std::move(name);
+    }
     it.increment(ec);
   }
+  if (upper_present) return upper;
   return folded;
 }
 

@@ -76,6 +76,7 @@ void scan_word(Run& run) {
   Scanner& scan = run.scan;
   while (!is_token_ender(scan.current_char)) {
     if (scan.token.size() < kTokenMax) scan.token += scan.current_char;
+    if (scan.keep_spelling) scan.spelling += scan.current_char;
     read_char(run);
   }
   unread_char(run);
@@ -140,6 +141,7 @@ void scan_token(Run& run) {
   if (run.diag.abort_flag) return;
   Scanner& scan = run.scan;
   scan.token.clear();
+  scan.spelling.clear();
   do {
     read_char(run);
   } while (is_blank(scan.current_char));
@@ -156,6 +158,7 @@ void scan_token(Run& run) {
   } else {
     scan_word(run);
   }
+  if (scan.keep_spelling && scan.spelling.empty()) scan.spelling = scan.token;
 }
 
 void next_token(Run& run) {

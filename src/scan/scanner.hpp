@@ -21,6 +21,8 @@ struct Scanner {
   bool new_line_flag = false;       // the last delivery was the blank of a line end
   bool pushed_back = false;         // the next read_char delivers current_char again
   std::string token;                // the current token; empty at end of source
+  bool keep_spelling = false;       // the next tokens are also kept as written
+  std::string spelling;             // with keep_spelling: the token as written, never cut
   std::uint32_t token_line = 1;
   std::uint32_t token_column = 1;
 };
