@@ -64,12 +64,8 @@ std::string record(const RecordSpec& spec) {
   const std::string code = unhex(spec.code_hex);
   std::string bytes = unhex("16 AA");
   bytes += static_cast<char>(spec.name.size());
-  if (spec.name_field.empty()) {
-    bytes += spec.name;
-    bytes.append(8 - spec.name.size(), '\0');
-  } else {
-    bytes += spec.name_field;
-  }
+  bytes += spec.name;
+  bytes.append(8 - spec.name.size(), '\0');
   bytes += static_cast<char>(spec.flags);
   bytes += static_cast<char>(spec.mode);
   bytes += static_cast<char>(spec.key & 0xFF);
