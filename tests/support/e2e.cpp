@@ -54,6 +54,12 @@ std::string hex(std::string_view bytes) {
   return text;
 }
 
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 std::string test_name_of(std::string_view description) {
   std::string name;
   for (const char c : description) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

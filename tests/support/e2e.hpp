@@ -37,6 +37,9 @@ struct RecordSpec {
   std::uint16_t key = 0;
 };
 
+// `text` written `times` times.
+std::string repeated(std::string_view text, std::size_t times);
+
 // A case description made fit to be a test's name.
 std::string test_name_of(std::string_view description);
 
