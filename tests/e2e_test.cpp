@@ -267,13 +267,12 @@ std::vector<Case> cases() {
        lines({"T.SRC(1, 10): ERROR 4: ';' expected"}),
        2,
        {}},
-      {"a short name after a longer one keeps the longer one's last bytes",
+      {"a short name after a longer one is followed by zeros, not by the longer one's bytes",
        "$MACRO LONGNAME;END_MACRO;\n$MACRO AB;END_MACRO;\n",
        {"T.SRC"},
        lines({"Output-file = LONGNAME.MAC"}),
        0,
-       {{"LONGNAME.MAC", record({"LONGNAME", code("05 05 05 00")}) +
-                             record({"AB", code("05 05 05 00"), 0, 0, 0, "ABNGNAME"})}}},
+       {{"LONGNAME.MAC", record({"LONGNAME", code("05 05 05 00")}) + record({"AB", code("05 05 05 00")})}}},
       {"the macro named by the first macro, lower case",
        "$MACRO edit_it;END_MACRO;\n",
        {"T.SRC"},
@@ -315,42 +314,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, EndToEnd, ::testing::ValuesIn(cases()), test_n
 
 namespace quorc::test {
 namespace {
-
-// A macro with `labels` label definitions and `references` GOTOs to the first.
-std::string macro_with(int labels, int references) {
-  std::string source = "$MACRO BIG;\n";
-  for (int i = 1; i <= labels; ++i) source += "L" + std::to_string(i) + ":\n";
-  for (int i = 0; i < references; ++i) source += "GOTO L1;\n";
-  return source + "END_MACRO;\n";
-}
-
-TEST(Capacities, FiveHundredLabelsAndTwoThousandReferences) {
-  TempDir dir;
-  write_file("t.src", macro_with(500, 2000));
-  const RunResult result = run_quorc({"t"});
-  EXPECT_EQ(result.out, banner_and({"Output-file = BIG.MAC"}));
-  const std::string mac = read_file("BIG.MAC");
-  ASSERT_EQ(mac.size(), 17u + 5u + 6000u + 4u);
-  EXPECT_EQ(hex(mac.substr(22, 6)), "08 05 00 08 05 00");
-  EXPECT_EQ(hex(mac.substr(mac.size() - 7)), "08 05 00 05 05 05 00");
-}
-
-TEST(Capacities, The501stLabel) {
-  TempDir dir;
-  write_file("t.src", macro_with(501, 0));
-  const RunResult result = run_quorc({"t"});
-  EXPECT_EQ(result.out, banner_and({"T.SRC(502, 1): ERROR 6: To many labels"}));
-  EXPECT_EQ(result.status, 2);
-}
-
-TEST(Capacities, The2001stReferenceIsAnErrorNotCorruptCode) {
-  TempDir dir;
-  write_file("t.src", macro_with(1, 2001));
-  const RunResult result = run_quorc({"t"});
-  EXPECT_EQ(result.out, banner_and({"T.SRC(2003, 1): ERROR 34: Too many label references in one macro"}));
-  EXPECT_EQ(result.status, 2);
-  EXPECT_FALSE(file_exists("BIG.MAC"));
-}
 
 TEST(Diagnostics, ASyntaxErrorQuotesAtMost44CharactersOfALongToken) {
   TempDir dir;

@@ -108,12 +108,6 @@ TEST(Operands, MinusBeforeOtherFormsMultipliesByMinusOne) {
   });
 }
 
-TEST(Operands, ALongLiteralKeepsAll251Characters) {
-  const std::string text(251, 'q');
-  const BodyResult result = compile_body("S :=\n'" + text + "'\n;");
-  EXPECT_EQ(result.code_hex, "E7 FB " + hex(text) + " 04 01");
-}
-
 TEST(Expressions, OperatorsApplyLeftToRight) {
   expect_values({
       {"1 + 2 * 3", 2, "E4 01 E4 02 14 E4 03 16"},

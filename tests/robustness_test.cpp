@@ -26,12 +26,6 @@ const std::string kCtrlZ = "\x1a";
 // The code of a macro that is only END_MACRO.
 constexpr std::string_view kEmptyMacroCode = "00 00 00 00 AA 05 05 05 00";
 
-std::string repeated(std::string_view text, std::size_t times) {
-  std::string all;
-  for (std::size_t i = 0; i < times; ++i) all += text;
-  return all;
-}
-
 // The source reader takes the file in chunks of 32,751 bytes (a 32,767-byte
 // block less its 16-byte header); this source puts `line_end` so that its
 // first byte is the last of the first chunk, with "123;" on the line after:
@@ -43,6 +37,11 @@ std::string line_end_across_the_chunk_boundary(std::string_view line_end) {
   source += line_end;
   source += "123;\r\n";
   return source;
+}
+
+// A statement on line 3 of a macro that has an integer I and a string S.
+std::string in_macro(std::string_view statement) {
+  return "$MACRO A;\nDEF_INT(I); DEF_STR(S);\n" + std::string(statement) + "\nEND_MACRO;\n";
 }
 
 struct Case {
@@ -57,7 +56,7 @@ std::vector<Case> cases() {
   const std::string a251(251, 'a');
   return {
       // Long words and literals.
-      {"a word of 300 characters as a statement is cut at the line split and quoted in part",
+      {"a word of 300 characters as a statement is quoted in part",
        "$MACRO A;\n" + repeated("abcdefghij", 30) + "\nEND_MACRO;\n",
        lines({"T.SRC(2, 1): ERROR 1: Syntax Error:  'ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCD"}),
        2,
@@ -297,6 +296,137 @@ std::vector<Case> cases() {
        lines({"Output-file = A.MAC"}),
        0,
        {{"A.MAC", record({"A", "00 00 00 00 AA " + repeated("92 3A ", 3333) + "05 05 05 00"})}}},
+
+      // After an error the scanner stops with a "(" as its token; whatever
+      // argument or operand comes next must not compile it again and again.
+      {"an error in the macro argument of MACRO_TO_KEY before its mode",
+       in_macro("MACRO_TO_KEY(<ALTT>, 'TRIMALL'( EDIT);"),
+       lines({"T.SRC(3, 31): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in the mode argument of MACRO_TO_KEY",
+       in_macro("MACRO_TO_KEY(<F1>, 'X', 1(;"),
+       lines({"T.SRC(3, 26): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in a key argument that is an integer expression",
+       in_macro("MACRO_TO_KEY((I(, 'X', EDIT);"),
+       lines({"T.SRC(3, 16): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in the key argument of UNASSIGN_KEY",
+       in_macro("UNASSIGN_KEY(I( EDIT);"),
+       lines({"T.SRC(3, 15): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in the mode argument of CMD_TO_KEY",
+       in_macro("CMD_TO_KEY(<F1>, CR, 1(;"),
+       lines({"T.SRC(3, 23): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in a call nested in a key statement's argument",
+       in_macro("MACRO_TO_KEY(<F1>, COPY('a', (1(, 2), EDIT);"),
+       lines({"T.SRC(3, 32): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in the only argument of a function",
+       in_macro("I := LENGTH('a'( );"),
+       lines({"T.SRC(3, 16): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in the first of a function's arguments",
+       in_macro("S := COPY('a'(, 1, 2);"),
+       lines({"T.SRC(3, 14): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in a call inside a function's argument",
+       in_macro("S := COPY(STR(1(, 1, 2);"),
+       lines({"T.SRC(3, 16): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"a by-reference function argument followed by a parenthesis",
+       in_macro("I := VAL(I(, S);"),
+       lines({"T.SRC(3, 11): ERROR 2: \",\" Expected"}),
+       2,
+       {}},
+      {"an error in the first of a command's arguments",
+       in_macro("GOTOXY(1(, 2);"),
+       lines({"T.SRC(3, 9): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"a by-reference command argument followed by a parenthesis",
+       in_macro("CRUNCH_TABS(S(, I);"),
+       lines({"T.SRC(3, 14): ERROR 2: \",\" Expected"}),
+       2,
+       {}},
+      {"SEG of a variable followed by a parenthesis",
+       in_macro("I := SEG(I(;"),
+       lines({"T.SRC(3, 11): ERROR 9: ')' Expected"}),
+       2,
+       {}},
+      {"OFS of a parenthesis",
+       in_macro("I := OFS((;"),
+       lines({"T.SRC(3, 10): ERROR 13: Variable expected"}),
+       2,
+       {}},
+      {"an error in the value assigned to a variable",
+       in_macro("I := 1(;"),
+       lines({"T.SRC(3, 7): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in the value assigned to a system variable",
+       in_macro("INSERT_MODE := 1(;"),
+       lines({"T.SRC(3, 17): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in the condition of IF",
+       in_macro("IF 1( THEN END;"),
+       lines({"T.SRC(3, 5): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error in the condition of WHILE",
+       in_macro("WHILE 1( DO END;"),
+       lines({"T.SRC(3, 8): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error inside parentheses",
+       in_macro("I := (1(;"),
+       lines({"T.SRC(3, 8): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error inside negated parentheses",
+       in_macro("I := -(1(;"),
+       lines({"T.SRC(3, 9): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error inside a negated call",
+       in_macro("I := -NOT(1(;"),
+       lines({"T.SRC(3, 12): ERROR 33: Operator expected"}),
+       2,
+       {}},
+      {"an error inside an operator's right operand",
+       in_macro("I := 1 + (2(;"),
+       lines({"T.SRC(3, 12): ERROR 33: Operator expected"}),
+       2,
+       {}},
+
+      // Nesting without end: refused at the 201st level, before the stack
+      // runs out.
+      {"40,000 nested parentheses",
+       in_macro("I := " + repeated("(", 40000) + "1" + repeated(")", 40000) + ";"),
+       lines({"T.SRC(3, 206): ERROR 36: Expression nested too deeply"}),
+       2,
+       {}},
+      {"40,000 nested NOT calls",
+       in_macro("I := " + repeated("NOT(\n", 40000) + "1" + repeated(")", 40000) + ";"),
+       lines({"T.SRC(203, 4): ERROR 36: Expression nested too deeply"}),
+       2,
+       {}},
+      {"40,000 nested calls of two functions",
+       in_macro("I := " + repeated("LENGTH(STR(\n", 20000) + "1" + repeated(")", 40000) + ";"),
+       lines({"T.SRC(103, 7): ERROR 36: Expression nested too deeply"}),
+       2,
+       {}},
 
       // Line ends mixed.
       {"CR CR LF, LF, CR LF and lone CR are one line end each",

@@ -60,24 +60,6 @@ TEST(Blocks, Errors) {
   });
 }
 
-std::string nested_ifs(int depth) {
-  std::string source = "$MACRO T;\n";
-  for (int i = 0; i < depth; ++i) source += "IF 1 THEN\n";
-  for (int i = 0; i < depth; ++i) source += "END;\n";
-  return source + "END_MACRO;\n";
-}
-
-TEST(Blocks, FiftyNestedBlocksAndNoMore) {
-  TempDir dir;
-  write_file("t.src", nested_ifs(50));
-  EXPECT_EQ(run_quorc({"t"}).out, banner_and({"Output-file = T.MAC"}));
-  EXPECT_EQ(read_file("T.MAC").size(), 17u + 5u + 50u * 5u + 4u);
-  write_file("t.src", nested_ifs(51));
-  const RunResult result = run_quorc({"t"});
-  EXPECT_EQ(result.out, banner_and({"T.SRC(52, 1): ERROR 35: Blocks nested more than 50 deep"}));
-  EXPECT_EQ(result.status, 2);
-}
-
 TEST(Declarations, AssignmentAndIncrement) {
   expect_body_code({
       {"I := 7;", "E4 07 02 01"},
@@ -122,15 +104,6 @@ TEST(Declarations, Errors) {
       {"++ Q;", "T.SRC(3, 4): ERROR 1: Syntax Error:  'Q'"},
       {"Q := 1;", "T.SRC(3, 1): ERROR 1: Syntax Error:  'Q'"},
   });
-}
-
-TEST(Declarations, The201stVariable) {
-  std::string declarations;
-  for (int i = 1; i <= 201; ++i) declarations += "DEF_REAL(V" + std::to_string(i) + ");\n";
-  const BodyResult ok = compile_body("", declarations.substr(0, declarations.rfind("DEF_REAL")));
-  EXPECT_EQ(ok.prefix_hex, "00 00 C8 00 AA");
-  const BodyResult too_many = compile_body("", declarations);
-  EXPECT_EQ(too_many.out, lines({"T.SRC(202, 10): ERROR 17: Out of variables"}));
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ std::string_view header_name(const MacroHeader& header) {
 
 void set_header_name(MacroHeader& header, std::string_view name) {
   const std::size_t length = std::min(name.size(), header.name.size() - 1);
+  // Zeros after a short name, so that a record's bytes come from its own
+  // macro only and never from a name compiled before it.
+  header.name.fill(0);
   header.name[0] = static_cast<std::uint8_t>(length);
   std::copy_n(name.begin(), length, header.name.begin() + 1);
 }

@@ -28,7 +28,7 @@ struct CurrentMacro {
 // The macro's name as text.
 std::string_view header_name(const MacroHeader& header);
 
-// Stores a name of up to 8 characters; the bytes after it keep what they held.
+// Stores a name of up to 8 characters, with zeros in the bytes after it.
 void set_header_name(MacroHeader& header, std::string_view name);
 
 // The 17 bytes of a record header, little-endian.

@@ -39,6 +39,7 @@ constexpr std::array kFixedMessages = {
     FixedMessage{err::kOperatorExpected, "Operator expected"},
     FixedMessage{err::kTooManyReferences, "Too many label references in one macro"},
     FixedMessage{err::kNestedTooDeeply, "Blocks nested more than 50 deep"},
+    FixedMessage{err::kExpressionTooDeep, "Expression nested too deeply"},
     FixedMessage{err::kPrematureEnd, "Premature End of File"},
     FixedMessage{err::kFileNotFound, "File NOT Found"},
     FixedMessage{err::kOutputFile, "Output File Error"},

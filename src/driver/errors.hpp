@@ -28,6 +28,7 @@ inline constexpr int kEditorCommandExpected = 32;
 inline constexpr int kOperatorExpected = 33;
 inline constexpr int kTooManyReferences = 34;
 inline constexpr int kNestedTooDeeply = 35;
+inline constexpr int kExpressionTooDeep = 36;
 inline constexpr int kPrematureEnd = 100;
 inline constexpr int kFileNotFound = 101;
 inline constexpr int kOutputFile = 102;

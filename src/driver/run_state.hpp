@@ -10,6 +10,7 @@
 #include "driver/memory_budget.hpp"
 #include "driver/settings.hpp"
 #include "driver/source_loop.hpp"
+#include "expr/expression_state.hpp"
 #include "io/buffered_file.hpp"
 #include "scan/scanner.hpp"
 #include "stmt/statement_state.hpp"
@@ -25,6 +26,7 @@ struct Run {
   CurrentMacro macro;
   MacroTables tables;
   StatementState statements;
+  ExpressionState expressions;
   std::vector<std::uint8_t> source_block;  // the source file's buffered block
   io::BufferedFile source_file;
 };

@@ -24,7 +24,23 @@ TypeCode compile_operator(Run& run, const OperatorRow& op, TypeCode left) {
 
 }  // namespace
 
+bool open_nesting_level(Run& run) {
+  if (run.diag.error_flag) return false;
+  ExpressionState& state = run.expressions;
+  if (state.nesting >= kMaxExpressionNesting) {
+    report_error(run, err::kExpressionTooDeep);
+    return false;
+  }
+  ++state.nesting;
+  return true;
+}
+
+void close_nesting_level(Run& run) { --run.expressions.nesting; }
+
 TypeCode compile_expression(Run& run, std::string_view terminator) {
+  // After an error the scanner no longer moves: the current token would be
+  // compiled again and again, "(" deeper each time.
+  if (run.diag.error_flag) return TypeCode::integer;
   // Kept as a copy: nested expressions read further tokens.
   const std::string end = cut(terminator, kTerminatorMax);
   TypeCode left = compile_operand(run);

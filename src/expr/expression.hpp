@@ -22,6 +22,13 @@ TypeCode compile_expression(Run& run, std::string_view terminator);
 // token is current afterwards.
 TypeCode compile_operand(Run& run);
 
+// Opens one more level of "(" (a parenthesis or a function's argument list)
+// at the current token; false, with nothing opened, after an error or past
+// the deepest level allowed (error 36).
+bool open_nesting_level(Run& run);
+// Closes the level opened last.
+void close_nesting_level(Run& run);
+
 // An integer operand: the constant in its shortest form.
 TypeCode push_integer_operand(Run& run, std::int32_t value);
 
@@ -33,7 +40,7 @@ std::optional<std::uint32_t> hex_to_long(std::string_view text);
 // by reference is passed as its slot. The terminator is current afterwards.
 void compile_typed_argument(Run& run, ArgType arg, std::string_view terminator);
 
-// "(" and the arguments, for a call that has any; nothing otherwise.
+// A command's "(" and arguments, when it has any; nothing otherwise.
 void compile_call_arguments(Run& run, const ArgList& args);
 
 // A system variable read in an expression; false when the token names none.

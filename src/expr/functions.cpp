@@ -53,6 +53,15 @@ void compile_arguments(Run& run, const ArgList& args) {
   }
 }
 
+// A function's "(" and arguments, one level deeper; a function without
+// arguments takes no parentheses.
+void compile_function_arguments(Run& run, const ArgList& args) {
+  if (args.count == 0) return;
+  if (!expect_lparen(run) || !open_nesting_level(run)) return;
+  compile_arguments(run, args);
+  close_nesting_level(run);
+}
+
 void emit_code_bytes(Run& run, std::uint8_t prefix, std::uint8_t code) {
   if (prefix != 0) emit_byte(run, prefix);
   emit_byte(run, code);
@@ -85,8 +94,7 @@ bool compile_function_or_constant(Run& run, TypeCode& type) {
     type = push_integer_operand(run, row->prefix * 256 + row->code);
     return true;
   }
-  // A function without arguments takes no parentheses.
-  compile_call_arguments(run, row->args);
+  compile_function_arguments(run, row->args);
   if (!run.diag.error_flag) emit_code_bytes(run, row->prefix, row->code);
   return true;
 }

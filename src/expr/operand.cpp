@@ -164,9 +164,13 @@ TypeCode compile_string_operand(Run& run) {
   return TypeCode::string;
 }
 
+// "(" expression ")", one level deeper.
 TypeCode compile_parenthesised_operand(Run& run) {
+  if (!open_nesting_level(run)) return TypeCode::integer;
   next_token(run);
-  return compile_expression(run, ")");
+  const TypeCode type = compile_expression(run, ")");
+  close_nesting_level(run);
+  return type;
 }
 
 // Every operand form but a variable or a decimal literal is negated by

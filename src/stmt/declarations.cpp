@@ -47,7 +47,7 @@ void compile_declaration(Run& run, TypeCode type) {
       declare_variable(run, run.scan.token, type);
       next_token(run);
       if (!token_is(run, ")") && !token_is(run, ",")) report_error(run, err::kSyntax);
-    } while (!token_is(run, ")") && !run.diag.error_flag);
+    } while (!token_is(run, ")") && !run.diag.abort_flag);
   }
   expect_semicolon(run);
 }

@@ -150,6 +150,7 @@ void close_macro(Run& run) {
 bool compile_macro_body(Run& run) {
   reset_macro_tables(run);
   run.statements = StatementState{};
+  run.expressions = ExpressionState{};
   for (int i = 0; i < kPrefixBytes; ++i) emit_byte(run, 0);
   run.diag.abort_flag = false;
   run.macro.header.mode = 0;

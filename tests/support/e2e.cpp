@@ -54,6 +54,12 @@ std::string hex(std::string_view bytes) {
   return text;
 }
 
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 std::string test_name_of(std::string_view description) {
   std::string name;
   for (const char c : description) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -64,12 +70,8 @@ std::string record(const RecordSpec& spec) {
   const std::string code = unhex(spec.code_hex);
   std::string bytes = unhex("16 AA");
   bytes += static_cast<char>(spec.name.size());
-  if (spec.name_field.empty()) {
-    bytes += spec.name;
-    bytes.append(8 - spec.name.size(), '\0');
-  } else {
-    bytes += spec.name_field;
-  }
+  bytes += spec.name;
+  bytes.append(8 - spec.name.size(), '\0');
   bytes += static_cast<char>(spec.flags);
   bytes += static_cast<char>(spec.mode);
   bytes += static_cast<char>(spec.key & 0xFF);

@@ -35,16 +35,15 @@ struct RecordSpec {
   std::uint8_t flags = 0;
   std::uint8_t mode = 0;
   std::uint16_t key = 0;
-  // The eight bytes after the name's length byte, when they are not the name
-  // and zeros: the bytes after a short name keep what an earlier, longer
-  // name of the same run left there.
-  std::string_view name_field = {};
 };
+
+// `text` written `times` times.
+std::string repeated(std::string_view text, std::size_t times);
 
 // A case description made fit to be a test's name.
 std::string test_name_of(std::string_view description);
 
-// A compiled macro record.
+// A compiled macro record; the name is followed by zeros to its eight bytes.
 std::string record(const RecordSpec& spec);
 
 }  // namespace quorc::test
