@@ -8,9 +8,11 @@
 #include "codegen/macro_tables.hpp"
 #include "driver/diagnostics.hpp"
 #include "driver/memory_budget.hpp"
+#include "driver/output_files.hpp"
 #include "driver/settings.hpp"
 #include "driver/source_loop.hpp"
 #include "io/buffered_file.hpp"
+#include "io/file_hook.hpp"
 #include "scan/scanner.hpp"
 #include "stmt/statement_state.hpp"
 
@@ -27,6 +29,8 @@ struct Run {
   StatementState statements;
   std::vector<std::uint8_t> source_block;  // the source file's buffered block
   io::BufferedFile source_file;
+  io::FileHook file_hook;                  // asked before every file operation
+  OutputFiles outputs;                     // the compiled macro files being written
 };
 
 }  // namespace quorc
