@@ -108,6 +108,11 @@ bool replace_target(Run& run, PendingOutput& output) {
 }  // namespace
 
 PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use) {
+  // The same name means the same file for the whole run; looking it up again
+  // for every record would list its directories each time.
+  for (PendingOutput& output : run.outputs.pending) {
+    if (output.dos_path == dos_path) return &output;
+  }
   const io::FileHook& hook = run.file_hook;
   const std::string target = resolved_target(hook, io::host_path(hook, dos_path, io::PathUse::create));
   for (PendingOutput& output : run.outputs.pending) {
@@ -119,6 +124,7 @@ PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use) {
   if (!exists && (found != ENOENT || use == OutputUse::append)) return nullptr;
   if (exists && !may_replace(run, target, info)) return nullptr;
   PendingOutput output;
+  output.dos_path = dos_path;
   output.target = target;
   if (!create_temp(hook, output)) return nullptr;
   bool ready = !exists || io::file_copy_mode(hook, output.handle, info) == io::kOk;

@@ -23,6 +23,7 @@ enum class OutputUse {
 };
 
 struct PendingOutput {
+  std::string dos_path;           // the name the run gave it first
   std::string target;             // host path the temporary file replaces
   std::string temp;               // host path of the temporary file, in the target's directory
   io::FileHandle handle;          // open on the temporary file

@@ -16,6 +16,10 @@ namespace quorc {
 
 namespace {
 
+// Top-level tokens from one look for a stop signal to the next: each look is
+// a system call, and a source may hold millions of semicolons.
+constexpr std::uint32_t kTokensPerSignalPoll = 256;
+
 // A name without an extension gets ".SRC"; one with an extension is kept.
 void complete_source_name(RunSettings& settings) {
   if (ext_of(settings.source_file_name).empty()) {
@@ -43,7 +47,7 @@ bool is_top_level_filler(const Run& run) {
 
 // Reads and handles one top-level token; false when a macro failed.
 bool compile_top_level_token(Run& run) {
-  stop_if_signalled(run);
+  if (run.source.top_level_tokens++ % kTokensPerSignalPoll == 0) stop_if_signalled(run);
   run.diag.abort_flag = false;
   run.source.eof_is_error = false;
   next_token(run);
