@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "driver/command_line.hpp"
+#include "driver/output_files.hpp"
 #include "driver/run_state.hpp"
 #include "driver/source_loop.hpp"
 
@@ -74,7 +75,14 @@ int run_compiler(std::span<const std::string> params, std::ostream& out, RunOpti
     report_fatal_startup(*run, failed);
     return kExitFatal;
   }
-  const int status = compile_from_command_line(*run, params);
+  int status = kExitError;
+  try {
+    status = compile_from_command_line(*run, params);
+  } catch (...) {
+    // A run cut short by an exception leaves no temporary file behind either.
+    discard_outputs(*run);
+    throw;
+  }
   // A console that failed (a closed pipe, a full disk) never stopped the
   // compile, but the user was not told its result.
   out.flush();
