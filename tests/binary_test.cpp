@@ -56,6 +56,7 @@ pid_t start_binary(const std::vector<std::string>& params, int out_fd,
   _exit(127);
 }
 
+// Waits for the child to end and answers its wait status.
 int wait_for(pid_t child) {
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
@@ -81,6 +82,7 @@ ProcessResult run_binary(const std::vector<std::string>& params, const std::func
   return result;
 }
 
+// The record of a macro that is only END_MACRO.
 std::string empty_macro(std::string_view name) { return record({name, "00 00 00 00 AA 05 05 05 00"}); }
 
 // Macros A, B, C, ... of one line each.

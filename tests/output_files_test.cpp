@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -32,6 +34,7 @@ using io::Status;
 
 constexpr std::string_view kEmptyMacroCode = "00 00 00 00 AA 05 05 05 00";
 
+// The record of a macro that is only END_MACRO.
 std::string empty_macro(std::string_view name) { return record({name, kEmptyMacroCode}); }
 
 // Two macros of one line each: their records go to A.MAC.
@@ -55,6 +58,7 @@ std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
   return test_name_of(param_info.param.name);
 }
 
+// The names in order, as all_entries gives them.
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   return names;
@@ -76,6 +80,7 @@ void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
 
 class SourceIsNeverWritten : public ::testing::TestWithParam<SourceCase> {};
 
+// Each case names the source as the compiled macro file in its own way.
 TEST_P(SourceIsNeverWritten, Error102AndTheSourceUntouched) {
   const SourceCase& c = GetParam();
   TempDir dir;
@@ -134,6 +139,7 @@ std::string big_record(std::string_view name, std::size_t code_bytes) {
   return record({name, code_hex});
 }
 
+// A library of two records, as an earlier run would have left it.
 std::string library() { return empty_macro("OLD1") + record({"OLD2", "00 01 00 00 AA 92 06 05 05 05 00", 0x80}); }
 
 // Three records of 15,000 bytes: their bytes cross the edges of the chunks
@@ -390,6 +396,8 @@ std::string source_of_two_chunks() {
 const std::string kPrevious = "previous contents";
 const std::string kA = empty_macro("A");
 
+// One fault at each step of a run that writes A.MAC (holding kPrevious
+// before) or adds to LIB.MAC (holding library()).
 std::vector<FaultCase> fault_cases() {
   const std::string error_at_a = "T.SRC(1, 19): ERROR 102: Output File Error";
   const std::string error_at_b = "T.SRC(2, 19): ERROR 102: Output File Error";

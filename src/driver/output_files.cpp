@@ -23,6 +23,7 @@ struct HostPathParts {
   std::string name;
 };
 
+// Splits a host path after its last '/'.
 HostPathParts split_host_path(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {{}, std::string(path)};
