@@ -232,7 +232,7 @@ TEST(FileIo, InfoFollowsLinksAndTellsFilesApart) {
   EXPECT_FALSE(quorc::io::same_file(a, b));
   std::string resolved;
   ASSERT_EQ(quorc::io::real_path(kNoHook, "sub/soft.mac", resolved), 0);
-  EXPECT_EQ(resolved, (dir.path / "a.mac").string());
+  EXPECT_EQ(resolved, (fs::canonical(dir.path) / "a.mac").string());
   EXPECT_EQ(quorc::io::real_path(kNoHook, "sub/missing.mac", resolved), ENOENT);
   quorc::io::FileInfo sub;
   ASSERT_EQ(quorc::io::path_info(kNoHook, "sub", sub), 0);

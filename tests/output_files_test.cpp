@@ -299,6 +299,7 @@ TEST(Replacing, AFileThisUserMayNotWriteIsError102AndStays) {
   TempDir dir;
   write_file("t.src", "$MACRO A;END_MACRO;\n");
   write_file("A.MAC", "read only");
+  fs::permissions("t.src", fs::perms(0644));
   fs::permissions("A.MAC", fs::perms(0444));
   const int status = as_unprivileged_user([] {
     const RunResult result = run_quorc({"T.SRC"});
@@ -483,8 +484,9 @@ TEST(FileHook, SeesEveryOperationWithItsHostPath) {
     return 0;
   };
   EXPECT_EQ(run_quorc({"T.SRC"}, options).status, 0);
-  const std::string target = (dir.path / "a.mac").string();
-  const std::string temp = (dir.path / (".a.mac." + std::to_string(getpid()) + ".0.tmp")).string();
+  const fs::path real_dir = fs::canonical(dir.path);
+  const std::string target = (real_dir / "a.mac").string();
+  const std::string temp = (real_dir / (".a.mac." + std::to_string(getpid()) + ".0.tmp")).string();
   const std::vector<std::pair<FileOp, std::string>> expected = {
       {FileOp::list, "."},        {FileOp::open, "t.src"},    {FileOp::read, "t.src"},
       {FileOp::list, "."},        {FileOp::stat, "a.mac"},    {FileOp::stat, target},
