@@ -2,11 +2,20 @@
 // status, and compiles the bundled example.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/e2e.hpp"
 #include "support/temp_dir.hpp"
@@ -30,6 +39,64 @@ ProcessResult run_process(const std::string& command) {
   const int wait_status = pclose(pipe);
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   return result;
+}
+
+// Starts the executable on the parameters with its standard output on
+// `out_fd`, after `prepare` ran in the child; answers its process id.
+pid_t start_binary(const std::vector<std::string>& params, int out_fd,
+                   const std::function<void()>& prepare = [] {}) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  dup2(out_fd, STDOUT_FILENO);
+  prepare();
+  std::vector<char*> argv = {const_cast<char*>(QUORC_BINARY)};
+  for (const std::string& param : params) argv.push_back(const_cast<char*>(param.c_str()));
+  argv.push_back(nullptr);
+  execv(QUORC_BINARY, argv.data());
+  _exit(127);
+}
+
+// Waits for the child to end and answers its wait status.
+int wait_for(pid_t child) {
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  return wait_status;
+}
+
+// Runs the executable with its standard output on a pipe and collects what it printed.
+ProcessResult run_binary(const std::vector<std::string>& params, const std::function<void()>& prepare) {
+  std::array<int, 2> ends{};
+  if (pipe(ends.data()) != 0) return {};
+  const pid_t child = start_binary(params, ends[1], [&] {
+    close(ends[0]);
+    prepare();
+  });
+  close(ends[1]);
+  ProcessResult result;
+  std::array<char, 4096> chunk{};
+  ssize_t count = 0;
+  while ((count = read(ends[0], chunk.data(), chunk.size())) > 0) result.out.append(chunk.data(), static_cast<std::size_t>(count));
+  close(ends[0]);
+  const int wait_status = wait_for(child);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+  return result;
+}
+
+// The record of a macro that is only END_MACRO.
+std::string empty_macro(std::string_view name) { return record({name, "00 00 00 00 AA 05 05 05 00"}); }
+
+// Macros A, B, C, ... of one line each.
+std::string macros(int count) {
+  std::string source;
+  for (int i = 0; i < count; ++i) source += "$MACRO " + std::string(1, static_cast<char>('A' + i)) + ";END_MACRO;\n";
+  return source;
+}
+
+// A first macro, then `lines` lines of filler that take the compiler a while.
+std::string macro_then_filler(std::size_t lines) {
+  std::string source = "$MACRO A;END_MACRO;\n";
+  for (std::size_t i = 0; i < lines; ++i) source += std::string(60, ';') + "\n";
+  return source + "$MACRO B;END_MACRO;\n";
 }
 
 TEST(Binary, NoParametersPrintTheUsageAndExitWith2) {
@@ -77,6 +144,117 @@ TEST(Binary, AnErrorExitsWith2) {
   const ProcessResult result = run_process(std::string(QUORC_BINARY) + " bad");
   EXPECT_EQ(result.out, banner_and({"BAD.SRC(2, 1): ERROR 1: Syntax Error:  'NONSENSE'"}));
   EXPECT_EQ(result.status, 2);
+}
+
+// ------------------------------------------------------------ the console
+
+TEST(BinaryConsole, AFullConsoleMakesTheStatus2AndTheFileIsStillWritten) {
+  TempDir dir;
+  write_file("t.src", macros(2));
+  const ProcessResult result = run_process(std::string(QUORC_BINARY) + " t.src > /dev/full");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(hex(read_file("A.MAC")), hex(empty_macro("A") + empty_macro("B")));
+}
+
+TEST(BinaryConsole, AClosedPipeNeitherKillsTheRunNorStopsTheFile) {
+  TempDir dir;
+  write_file("t.src", macros(2));
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  close(ends[0]);  // nobody will ever read: every console write fails
+  const pid_t child = start_binary({"t.src"}, ends[1]);
+  close(ends[1]);
+  const int wait_status = wait_for(child);
+  ASSERT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
+  EXPECT_EQ(WEXITSTATUS(wait_status), 2);
+  EXPECT_EQ(hex(read_file("A.MAC")), hex(empty_macro("A") + empty_macro("B")));
+}
+
+TEST(BinaryConsole, AReaderThatTakesOneByteAndGoesAwayMakesTheStatus2) {
+  TempDir dir;
+  // Long enough to compile that the reader is gone before the last line.
+  write_file("t.src", macro_then_filler(100000));
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  const pid_t child = start_binary({"t.src"}, ends[1], [&] { close(ends[0]); });
+  close(ends[1]);
+  char first = 0;
+  EXPECT_EQ(read(ends[0], &first, 1), 1);
+  close(ends[0]);
+  const int wait_status = wait_for(child);
+  ASSERT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
+  EXPECT_EQ(WEXITSTATUS(wait_status), 2);
+  EXPECT_EQ(hex(read_file("A.MAC")), hex(empty_macro("A") + empty_macro("B")));
+}
+
+// ------------------------------------------------------------ signals and limits
+
+TEST(BinarySignals, TheFileSizeLimitIsError102AndLeavesWholeRecords) {
+  TempDir dir;
+  write_file("t.src", macros(5));
+  write_file("A.MAC", "previous");
+  // Three records of 26 bytes fit in 100; the fourth stops at byte 100.
+  const ProcessResult result = run_binary({"t.src"}, [] {
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(result.out, banner_and({"T.SRC(4, 19): ERROR 102: Output File Error"}));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(hex(read_file("A.MAC")), hex(empty_macro("A") + empty_macro("B") + empty_macro("C")));
+  EXPECT_EQ(entries("."), (std::vector<std::string>{"A.MAC", "t.src"}));
+}
+
+// True once a file other than the given ones shows up in the directory.
+bool wait_for_new_entry(const std::vector<std::string>& known) {
+  for (int i = 0; i < 10000; ++i) {
+    if (entries(".") != known) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+TEST(BinarySignals, AStopSignalMidRunEndsItByTheSignalAndLeavesThePreviousFile) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    write_file("t.src", macro_then_filler(200000));
+    write_file("A.MAC", "previous");
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = start_binary({"t.src"}, null_fd);
+    close(null_fd);
+    // The temporary file appears with the first record; the filler follows.
+    EXPECT_TRUE(wait_for_new_entry({"A.MAC", "t.src"}));
+    kill(child, signal_number);
+    const int wait_status = wait_for(child);
+    ASSERT_TRUE(WIFSIGNALED(wait_status)) << "exit status " << WEXITSTATUS(wait_status);
+    EXPECT_EQ(WTERMSIG(wait_status), signal_number);
+    EXPECT_EQ(read_file("A.MAC"), "previous");
+    EXPECT_EQ(entries("."), (std::vector<std::string>{"A.MAC", "t.src"}));
+  }
+}
+
+TEST(BinaryFiles, ConcurrentRunsLeaveOneCompleteResult) {
+  TempDir dir;
+  constexpr int kRuns = 4;
+  std::vector<std::string> results;
+  for (int run = 0; run < kRuns; ++run) {
+    std::string source = "$MACRO_FILE OUT\n";
+    for (int i = 0; i < 300; ++i) source += "$MACRO M" + std::to_string(run) + ";CALL X" + std::to_string(i) + "; X" + std::to_string(i) + ": END_MACRO;\n";
+    write_file("s" + std::to_string(run) + ".src", source);
+    ASSERT_EQ(run_process(std::string(QUORC_BINARY) + " s" + std::to_string(run) + " > /dev/null").status, 0);
+    results.push_back(read_file("OUT.MAC"));
+  }
+  const std::set<std::string> complete(results.begin(), results.end());
+  ASSERT_EQ(complete.size(), static_cast<std::size_t>(kRuns));
+  for (int round = 0; round < 5; ++round) {
+    std::vector<pid_t> children;
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    for (int run = 0; run < kRuns; ++run) children.push_back(start_binary({"s" + std::to_string(run)}, null_fd));
+    close(null_fd);
+    for (const pid_t child : children) EXPECT_EQ(WEXITSTATUS(wait_for(child)), 0);
+    EXPECT_EQ(complete.count(read_file("OUT.MAC")), 1u) << "round " << round;
+    EXPECT_EQ(entries(".").size(), static_cast<std::size_t>(kRuns + 1));
+  }
 }
 
 }  // namespace

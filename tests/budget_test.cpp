@@ -50,7 +50,7 @@ TEST(Budget, VeryShortMemoryMakesTheLimitNegative) {
 TEST(Budget, CodeOneByteBelowTheLimitCompiles) {
   TempDir dir;
   write_file("t.src", gotos(378));
-  const RunResult result = run_quorc({"t"}, RunOptions{MemoryPool{kSmallPool}});
+  const RunResult result = run_quorc({"t"}, RunOptions{MemoryPool{kSmallPool}, {}});
   EXPECT_EQ(result.out, banner_and({"Output-file = M.MAC"}));
   EXPECT_EQ(read_file("M.MAC").size(), 17u + 1143u);
 }
@@ -58,7 +58,7 @@ TEST(Budget, CodeOneByteBelowTheLimitCompiles) {
 TEST(Budget, CodeReachingTheLimitIsOutOfMemory) {
   TempDir dir;
   write_file("t.src", gotos(379));
-  const RunResult result = run_quorc({"t"}, RunOptions{MemoryPool{kSmallPool}});
+  const RunResult result = run_quorc({"t"}, RunOptions{MemoryPool{kSmallPool}, {}});
   EXPECT_EQ(result.out, banner_and({"T.SRC(382, 10): ERROR 29: Out of Memory for Compiler"}));
   EXPECT_EQ(result.status, 2);
   EXPECT_FALSE(file_exists("M.MAC"));
@@ -74,7 +74,7 @@ TEST(Budget, AFailedStartUpAllocationIsFatal) {
       {20600 + 100, "Runtime error 234 at source buffer."},
   };
   for (const auto& [pool, line] : cases) {
-    const RunResult result = run_quorc({"t"}, RunOptions{MemoryPool{pool}});
+    const RunResult result = run_quorc({"t"}, RunOptions{MemoryPool{pool}, {}});
     EXPECT_EQ(result.out, lines({line})) << pool;
     EXPECT_EQ(result.status, 234);
   }

@@ -35,6 +35,7 @@ namespace {
 using Results = std::vector<std::pair<Status, std::string>>;
 
 constexpr Status kEof = quorc::io::kEndOfFile;
+const quorc::io::FileHook kNoHook;
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -46,20 +47,20 @@ Results read_all(std::string_view name, std::size_t capacity) {
   std::vector<std::uint8_t> block(quorc::io::kBufferedHeaderSize + capacity);
   BufferedFile file;
   Results results;
-  const Status opened = quorc::io::open_buffered(file, name, block);
+  const Status opened = quorc::io::open_buffered(kNoHook, file, name, block);
   EXPECT_EQ(opened, 0);
   if (opened != 0) return results;
   std::string line;
   for (int guard = 0; guard < 1000; ++guard) {
-    const Status status = quorc::io::read_line(file, line);
+    const Status status = quorc::io::read_line(kNoHook, file, line);
     results.emplace_back(status, line);
     if (status != 0) break;
   }
   if (results.back().first == kEof) {
-    EXPECT_EQ(quorc::io::read_line(file, line), kEof) << "end of file must stay the end";
+    EXPECT_EQ(quorc::io::read_line(kNoHook, file, line), kEof) << "end of file must stay the end";
     EXPECT_EQ(line, "");
   }
-  EXPECT_EQ(quorc::io::close_buffered(file), 0);
+  EXPECT_EQ(quorc::io::close_buffered(kNoHook, file), 0);
   return results;
 }
 
@@ -118,7 +119,7 @@ TEST(HostPath, MatchesEveryComponentIgnoringCaseAndPrefersExactNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dos_name);
-    EXPECT_EQ(quorc::io::host_path(c.dos_name, c.use), c.expected);
+    EXPECT_EQ(quorc::io::host_path(kNoHook, c.dos_name, c.use), c.expected);
   }
 }
 
@@ -129,121 +130,60 @@ TEST(HostPath, LeadingSeparatorStartsAtTheRoot) {
   for (char& c : dos_root) {
     if (c == '/') c = '\\';
   }
-  EXPECT_EQ(quorc::io::host_path(dos_root + "\\SUB\\deeper", PathUse::open_existing),
+  EXPECT_EQ(quorc::io::host_path(kNoHook, dos_root + "\\SUB\\deeper", PathUse::open_existing),
             dir.path.string() + "/Sub/Deeper");
-  EXPECT_EQ(quorc::io::host_path(dos_root + "\\sub\\out.mac", PathUse::create),
+  EXPECT_EQ(quorc::io::host_path(kNoHook, dos_root + "\\sub\\out.mac", PathUse::create),
             dir.path.string() + "/Sub/OUT.MAC");
-  EXPECT_EQ(quorc::io::host_path("/", PathUse::create), "/");
+  EXPECT_EQ(quorc::io::host_path(kNoHook, "/", PathUse::create), "/");
 }
 
 // ---------------------------------------------------------------- file_io
 
-TEST(FileIo, CreateTruncatesTheExistingFileWhateverItsCase) {
+TEST(FileIo, CreateNewLetsTheUmaskTrimMode0666AndNeverOpensAnExistingEntry) {
   TempDir dir;
-  write_file("edit_it.mac", "old contents");
-  FileHandle handle;
-  ASSERT_EQ(quorc::io::file_create("EDIT_IT.MAC", handle), 0);
-  std::size_t written = 0;
-  EXPECT_EQ(quorc::io::file_write(handle, bytes_of("new"), written), 0);
-  EXPECT_EQ(written, 3u);
-  EXPECT_EQ(quorc::io::file_close(handle), 0);
-  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"edit_it.mac"});
-  EXPECT_EQ(read_file("edit_it.mac"), "new");
-}
-
-TEST(FileIo, CreateNamesANewFileUpperCasedInsideAnExistingDirectory) {
-  TempDir dir;
-  fs::create_directory("sub");
-  FileHandle handle;
-  ASSERT_EQ(quorc::io::file_create("new.mac", handle), 0);
-  EXPECT_EQ(quorc::io::file_close(handle), 0);
-  ASSERT_EQ(quorc::io::file_create("SUB\\X.MAC", handle), 0);
-  EXPECT_EQ(quorc::io::file_close(handle), 0);
-  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"NEW.MAC", "sub"}));
-  EXPECT_EQ(entries(dir.path / "sub"), std::vector<std::string>{"X.MAC"});
-}
-
-TEST(FileIo, CreateLetsTheUmaskTrimMode0666) {
-  TempDir dir;
+  write_file("old.mac", "old contents");
+  fs::create_directory("dir.mac");
   const mode_t previous = umask(022);
   FileHandle handle;
-  const Status status = quorc::io::file_create("M.MAC", handle);
+  const Status status = quorc::io::file_create_new(kNoHook, "M.MAC", handle);
   umask(previous);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(handle.path, "M.MAC");
+  EXPECT_EQ(quorc::io::file_close(kNoHook, handle), 0);
   EXPECT_EQ(fs::status("M.MAC").permissions(), fs::perms(0644));
-}
-
-TEST(FileIo, CreateOverADirectoryFails) {
-  TempDir dir;
-  fs::create_directory("out.mac");
-  FileHandle handle;
-  EXPECT_EQ(quorc::io::file_create("OUT.MAC", handle), EISDIR);
-  EXPECT_EQ(handle.fd, -1);
-}
-
-TEST(FileIo, OpenOfAMissingFileFailsAndCreatesNothing) {
-  TempDir dir;
-  FileHandle handle;
-  EXPECT_EQ(quorc::io::file_open("MISSING.MAC", quorc::io::kAccessWriteOnly, handle), ENOENT);
-  EXPECT_EQ(handle.fd, -1);
-  EXPECT_TRUE(entries(dir.path).empty());
-}
-
-TEST(FileIo, OpenOfADirectoryFailsInEveryMode) {
-  TempDir dir;
-  fs::create_directory("macros");
-  for (const int mode : {0, 1, 2}) {
-    SCOPED_TRACE(mode);
-    FileHandle handle;
-    EXPECT_EQ(quorc::io::file_open("MACROS", mode, handle), EISDIR);
-    EXPECT_EQ(handle.fd, -1);
+  for (const char* existing : {"M.MAC", "old.mac", "dir.mac"}) {
+    SCOPED_TRACE(existing);
+    FileHandle again;
+    EXPECT_EQ(quorc::io::file_create_new(kNoHook, existing, again), EEXIST);
+    EXPECT_EQ(again.fd, -1);
   }
+  EXPECT_EQ(read_file("old.mac"), "old contents");
 }
 
-TEST(FileIo, OpenWritesOverTheStartWithoutTruncating) {
+TEST(FileIo, WriteTruncateAndCloseOnce) {
   TempDir dir;
-  write_file("hello.txt", "hello");
   FileHandle handle;
-  ASSERT_EQ(quorc::io::file_open("HELLO.TXT", quorc::io::kAccessWriteOnly, handle), 0);
+  ASSERT_EQ(quorc::io::file_create_new(kNoHook, "A.MAC", handle), 0);
   std::size_t written = 0;
-  EXPECT_EQ(quorc::io::file_write(handle, bytes_of("J"), written), 0);
-  EXPECT_EQ(quorc::io::file_close(handle), 0);
-  EXPECT_EQ(read_file("hello.txt"), "Jello");
-}
-
-TEST(FileIo, SeekEndAppends) {
-  TempDir dir;
-  write_file("hello.txt", "hello");
-  FileHandle handle;
-  ASSERT_EQ(quorc::io::file_open("Hello.Txt", quorc::io::kAccessWriteOnly, handle), 0);
-  EXPECT_EQ(quorc::io::file_seek_end(handle), 0);
-  std::size_t written = 0;
-  EXPECT_EQ(quorc::io::file_write(handle, bytes_of(" world\0!"s), written), 0);
-  EXPECT_EQ(written, 8u);
-  EXPECT_EQ(quorc::io::file_close(handle), 0);
-  EXPECT_EQ(read_file("hello.txt"), "hello world\0!"s);
-}
-
-TEST(FileIo, ClosingTwiceAnswersAnErrorCode) {
-  TempDir dir;
-  FileHandle handle;
-  ASSERT_EQ(quorc::io::file_create("A.MAC", handle), 0);
-  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(quorc::io::file_write(kNoHook, handle, bytes_of("hello world\0!"s), written), 0);
+  EXPECT_EQ(written, 13u);
+  EXPECT_EQ(quorc::io::file_truncate(kNoHook, handle, 5), 0);
+  EXPECT_EQ(quorc::io::file_close(kNoHook, handle), 0);
   EXPECT_EQ(handle.fd, -1);
-  EXPECT_EQ(quorc::io::file_close(handle), EBADF);
-  EXPECT_EQ(quorc::io::file_seek_end(handle), EBADF);
+  EXPECT_EQ(quorc::io::file_close(kNoHook, handle), EBADF);
+  EXPECT_EQ(read_file("A.MAC"), "hello");
 }
 
 TEST(FileIo, WriteThroughAReadOnlyHandleAnswersTheSystemError) {
   TempDir dir;
   write_file("r.txt", "r");
   FileHandle handle;
-  ASSERT_EQ(quorc::io::file_open("R.TXT", 0, handle), 0);
+  quorc::io::FileInfo info;
+  ASSERT_EQ(quorc::io::file_open_regular(kNoHook, "r.txt", handle, info), 0);
   std::size_t written = 99;
-  EXPECT_EQ(quorc::io::file_write(handle, bytes_of("abc"), written), EBADF);
+  EXPECT_EQ(quorc::io::file_write(kNoHook, handle, bytes_of("abc"), written), EBADF);
   EXPECT_EQ(written, 0u);
-  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(quorc::io::file_close(kNoHook, handle), 0);
   EXPECT_EQ(read_file("r.txt"), "r");
 }
 
@@ -259,14 +199,123 @@ TEST(FileIo, WriteDeliversEverythingToAPipeFarLargerThanItsBuffer) {
       received.append(chunk.data(), static_cast<std::size_t>(count));
     }
   });
-  FileHandle handle{ends[1]};
+  FileHandle handle{ends[1], "pipe"};
   std::size_t written = 0;
-  EXPECT_EQ(quorc::io::file_write(handle, bytes_of(payload), written), 0);
+  EXPECT_EQ(quorc::io::file_write(kNoHook, handle, bytes_of(payload), written), 0);
   EXPECT_EQ(written, payload.size());
-  EXPECT_EQ(quorc::io::file_close(handle), 0);
+  EXPECT_EQ(quorc::io::file_close(kNoHook, handle), 0);
   reader.join();
   close(ends[0]);
   EXPECT_EQ(received, payload);
+}
+
+TEST(FileIo, InfoFollowsLinksAndTellsFilesApart) {
+  TempDir dir;
+  write_file("a.mac", "a");
+  write_file("b.mac", "b");
+  fs::create_hard_link("a.mac", "hard.mac");
+  fs::create_directory("sub");
+  fs::create_symlink("../a.mac", "sub/soft.mac");
+  fs::permissions("a.mac", fs::perms(0640));
+  quorc::io::FileInfo a;
+  quorc::io::FileInfo b;
+  quorc::io::FileInfo hard;
+  quorc::io::FileInfo soft;
+  ASSERT_EQ(quorc::io::path_info(kNoHook, "a.mac", a), 0);
+  ASSERT_EQ(quorc::io::path_info(kNoHook, "b.mac", b), 0);
+  ASSERT_EQ(quorc::io::path_info(kNoHook, "hard.mac", hard), 0);
+  ASSERT_EQ(quorc::io::path_info(kNoHook, "sub/soft.mac", soft), 0);
+  EXPECT_TRUE(a.regular);
+  EXPECT_EQ(a.permissions, 0640u);
+  EXPECT_TRUE(quorc::io::same_file(a, hard));
+  EXPECT_TRUE(quorc::io::same_file(a, soft));
+  EXPECT_FALSE(quorc::io::same_file(a, b));
+  std::string resolved;
+  ASSERT_EQ(quorc::io::real_path(kNoHook, "sub/soft.mac", resolved), 0);
+  EXPECT_EQ(resolved, (fs::canonical(dir.path) / "a.mac").string());
+  EXPECT_EQ(quorc::io::real_path(kNoHook, "sub/missing.mac", resolved), ENOENT);
+  quorc::io::FileInfo sub;
+  ASSERT_EQ(quorc::io::path_info(kNoHook, "sub", sub), 0);
+  EXPECT_FALSE(sub.regular);
+  EXPECT_EQ(quorc::io::path_info(kNoHook, "missing", sub), ENOENT);
+}
+
+TEST(FileIo, CopyModeGivesThePermissionsOfAnotherFile) {
+  TempDir dir;
+  write_file("old.mac", "old");
+  fs::permissions("old.mac", fs::perms(0751));
+  quorc::io::FileInfo info;
+  ASSERT_EQ(quorc::io::path_info(kNoHook, "old.mac", info), 0);
+  FileHandle handle;
+  ASSERT_EQ(quorc::io::file_create_new(kNoHook, "new.mac", handle), 0);
+  EXPECT_EQ(quorc::io::file_copy_mode(kNoHook, handle, info), 0);
+  EXPECT_EQ(quorc::io::file_close(kNoHook, handle), 0);
+  EXPECT_EQ(fs::status("new.mac").permissions(), fs::perms(0751));
+}
+
+TEST(FileIo, RenameReplacesTheTargetAndRemoveDeletes) {
+  TempDir dir;
+  write_file("new.tmp", "new");
+  write_file("T.MAC", "old");
+  EXPECT_EQ(quorc::io::path_rename(kNoHook, "new.tmp", "T.MAC"), 0);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"T.MAC"});
+  EXPECT_EQ(read_file("T.MAC"), "new");
+  EXPECT_EQ(quorc::io::path_remove(kNoHook, "T.MAC"), 0);
+  EXPECT_EQ(quorc::io::path_remove(kNoHook, "T.MAC"), ENOENT);
+  EXPECT_TRUE(entries(dir.path).empty());
+}
+
+// Every operation asks the hook with its host path first; a refusal fails it
+// with the hook's code and leaves the file system as it was.
+TEST(FileIo, TheHookIsAskedFirstAndARefusalChangesNothing) {
+  TempDir dir;
+  write_file("a.mac", "abc");
+  FileHandle reading;
+  FileHandle writing;
+  quorc::io::FileInfo info;
+  ASSERT_EQ(quorc::io::file_open_regular(kNoHook, "a.mac", reading, info), 0);
+  ASSERT_EQ(quorc::io::file_create_new(kNoHook, "w.mac", writing), 0);
+  using quorc::io::FileOp;
+  std::vector<std::pair<FileOp, std::string>> asked;
+  const quorc::io::FileHook refuse{[&asked](FileOp op, std::string_view path) {
+    asked.emplace_back(op, std::string(path));
+    return static_cast<Status>(EIO);
+  }};
+  std::array<std::uint8_t, 4> area{};
+  std::size_t count = 0;
+  std::string resolved;
+  FileHandle unopened;
+  const std::vector<std::pair<const char*, Status>> answers = {
+      {"open", quorc::io::file_open_regular(refuse, "a.mac", unopened, info)},
+      {"create", quorc::io::file_create_new(refuse, "c.mac", unopened)},
+      {"read", quorc::io::file_read(refuse, reading, area, count)},
+      {"write", quorc::io::file_write(refuse, writing, bytes_of("x"), count)},
+      {"truncate", quorc::io::file_truncate(refuse, reading, 0)},
+      {"set_mode", quorc::io::file_copy_mode(refuse, writing, info)},
+      {"stat", quorc::io::path_info(refuse, "a.mac", info)},
+      {"writable", quorc::io::path_writable(refuse, "a.mac")},
+      {"real path", quorc::io::real_path(refuse, "a.mac", resolved)},
+      {"rename", quorc::io::path_rename(refuse, "w.mac", "a.mac")},
+      {"remove", quorc::io::path_remove(refuse, "a.mac")},
+  };
+  for (const auto& [what, status] : answers) EXPECT_EQ(status, EIO) << what;
+  // A directory that may not be listed has no entries to match.
+  EXPECT_EQ(quorc::io::host_path(refuse, "A.MAC", PathUse::open_existing), "A.MAC");
+  EXPECT_EQ(unopened.fd, -1);
+  const int reading_fd = reading.fd;
+  EXPECT_EQ(quorc::io::file_close(refuse, reading), EIO);
+  EXPECT_EQ(fcntl(reading_fd, F_GETFD), -1) << "a refused close still releases the descriptor";
+  EXPECT_EQ(quorc::io::file_close(kNoHook, writing), 0);
+  EXPECT_EQ(read_file("a.mac"), "abc");
+  EXPECT_EQ(read_file("w.mac"), "");
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"a.mac", "w.mac"}));
+  const std::vector<std::pair<FileOp, std::string>> expected = {
+      {FileOp::open, "a.mac"},   {FileOp::create, "c.mac"}, {FileOp::read, "a.mac"},  {FileOp::write, "w.mac"},
+      {FileOp::truncate, "a.mac"}, {FileOp::set_mode, "w.mac"}, {FileOp::stat, "a.mac"}, {FileOp::stat, "a.mac"},
+      {FileOp::stat, "a.mac"},   {FileOp::rename, "a.mac"}, {FileOp::remove, "a.mac"}, {FileOp::list, "."},
+      {FileOp::close, "a.mac"},
+  };
+  EXPECT_EQ(asked, expected);
 }
 
 // ---------------------------------------------------------------- buffered reader
@@ -337,7 +386,7 @@ TEST(BufferedFile, OpenResolvesTheNameAndReadsNothingYet) {
   write_file("t.src", "before\n");
   std::vector<std::uint8_t> block(16 + 32, 0xee);
   BufferedFile file;
-  ASSERT_EQ(quorc::io::open_buffered(file, "T.SRC", block), 0);
+  ASSERT_EQ(quorc::io::open_buffered(kNoHook, file, "T.SRC", block), 0);
   EXPECT_EQ(file.size, block.size());
   EXPECT_EQ(file.data.data(), block.data() + 16);
   EXPECT_EQ(file.data.size(), 32u);
@@ -346,10 +395,10 @@ TEST(BufferedFile, OpenResolvesTheNameAndReadsNothingYet) {
   EXPECT_EQ(block[16], 0xee);
   write_file("t.src", "after\n");  // same file, new contents: seen only if nothing was read
   std::string line;
-  EXPECT_EQ(quorc::io::read_line(file, line), 0);
+  EXPECT_EQ(quorc::io::read_line(kNoHook, file, line), 0);
   EXPECT_EQ(line, "after");
-  EXPECT_EQ(quorc::io::close_buffered(file), 0);
-  EXPECT_EQ(quorc::io::close_buffered(file), EBADF);
+  EXPECT_EQ(quorc::io::close_buffered(kNoHook, file), 0);
+  EXPECT_EQ(quorc::io::close_buffered(kNoHook, file), EBADF);
 }
 
 TEST(BufferedFile, OpenRefusesWhatIsNotAnExistingRegularFile) {
@@ -364,7 +413,7 @@ TEST(BufferedFile, OpenRefusesWhatIsNotAnExistingRegularFile) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> block(64);
     BufferedFile file;
-    EXPECT_EQ(quorc::io::open_buffered(file, c.name, block), c.expected);
+    EXPECT_EQ(quorc::io::open_buffered(kNoHook, file, c.name, block), c.expected);
     EXPECT_EQ(file.handle.fd, -1);
   }
 }
@@ -388,12 +437,12 @@ TEST(BufferedFile, ShortReadsFromAPipeAreNotTheEndOfFile) {
   Results results;
   std::string line;
   for (Status status = 0; status == 0;) {
-    status = quorc::io::read_line(file, line);
+    status = quorc::io::read_line(kNoHook, file, line);
     results.emplace_back(status, line);
   }
   writer.join();
   EXPECT_EQ(results, (Results{{0, "ABC"}, {0, "D"}, {kEof, ""}}));
-  EXPECT_EQ(quorc::io::close_buffered(file), 0);
+  EXPECT_EQ(quorc::io::close_buffered(kNoHook, file), 0);
 }
 
 TEST(BufferedFile, ReadErrorReturnsItsCodeWithTheCharactersSoFar) {
@@ -414,14 +463,14 @@ TEST(BufferedFile, ReadErrorReturnsItsCodeWithTheCharactersSoFar) {
     write_file("IN.SRC", c.bytes);
     std::vector<std::uint8_t> block(16 + 4);
     BufferedFile file;
-    ASSERT_EQ(quorc::io::open_buffered(file, "IN.SRC", block), 0);
+    ASSERT_EQ(quorc::io::open_buffered(kNoHook, file, "IN.SRC", block), 0);
     std::string line;
-    EXPECT_EQ(quorc::io::read_line(file, line), 0);
+    EXPECT_EQ(quorc::io::read_line(kNoHook, file, line), 0);
     EXPECT_EQ(line, c.first_line);
     make_reads_fail(file);
-    EXPECT_EQ(quorc::io::read_line(file, line), EISDIR);
+    EXPECT_EQ(quorc::io::read_line(kNoHook, file, line), EISDIR);
     EXPECT_EQ(line, c.partial_line);
     EXPECT_EQ(file.remaining, 0u);
-    EXPECT_EQ(quorc::io::close_buffered(file), 0);
+    EXPECT_EQ(quorc::io::close_buffered(kNoHook, file), 0);
   }
 }

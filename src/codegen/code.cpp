@@ -29,7 +29,7 @@ std::array<std::uint8_t, kHeaderBytes> header_bytes(const MacroHeader& header) {
   bytes[11] = header.flags;
   bytes[12] = header.mode;
   put_word(13, header.key);
-  put_word(15, header.code_length);
+  put_word(kCodeLengthOffset, header.code_length);
   return bytes;
 }
 

@@ -10,6 +10,8 @@ namespace quorc {
 
 inline constexpr std::uint16_t kMacroSignature = 0xAA16;
 inline constexpr std::size_t kHeaderBytes = 17;
+inline constexpr std::size_t kCodeLengthOffset = 15;  // where the header keeps the code length
+inline constexpr std::size_t kCodePrefixBytes = 5;    // variable counts and AA, first in every code block
 
 struct MacroHeader {
   std::uint16_t signature = 0;

@@ -45,6 +45,7 @@ constexpr std::array kFixedMessages = {
     FixedMessage{err::kOutputFile, "Output File Error"},
     FixedMessage{err::kInvalidDebugPc, "Invalid Debugging PC"},
     FixedMessage{err::kDebugNameNeeded, "Macro name needed for debugging"},
+    FixedMessage{err::kSourceReadError, "Source file read error"},
     FixedMessage{err::kRuntimeErrorFound, "Runtime Error Found"},
 };
 

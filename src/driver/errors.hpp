@@ -34,6 +34,7 @@ inline constexpr int kFileNotFound = 101;
 inline constexpr int kOutputFile = 102;
 inline constexpr int kInvalidDebugPc = 103;
 inline constexpr int kDebugNameNeeded = 104;
+inline constexpr int kSourceReadError = 105;
 inline constexpr int kRuntimeErrorFound = 200;
 
 }  // namespace quorc::err

@@ -3,8 +3,10 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "driver/command_line.hpp"
+#include "driver/output_files.hpp"
 #include "driver/run_state.hpp"
 #include "driver/source_loop.hpp"
 
@@ -52,22 +54,39 @@ void report_fatal_startup(Run& run, std::string_view place) {
   write_line(run, "Runtime error " + std::to_string(kExitFatal) + " at " + std::string(place) + ".");
 }
 
+// The run after start-up: banner, command line and the source file.
+int compile_from_command_line(Run& run, std::span<const std::string> params) {
+  write_line(run, kBanner);
+  if (params.empty()) {
+    write_line(run, kUsage);
+    return kExitError;
+  }
+  read_command_line(run, params);
+  return run_source_loop(run);
+}
+
 }  // namespace
 
 int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options) {
   auto run = std::make_unique<Run>();
   run->diag.out = &out;
+  run->file_hook = std::move(options.file_hook);
   if (const std::string_view failed = allocate_working_storage(*run, options.memory); !failed.empty()) {
     report_fatal_startup(*run, failed);
     return kExitFatal;
   }
-  write_line(*run, kBanner);
-  if (params.empty()) {
-    write_line(*run, kUsage);
-    return kExitError;
+  int status = kExitError;
+  try {
+    status = compile_from_command_line(*run, params);
+  } catch (...) {
+    // A run cut short by an exception leaves no temporary file behind either.
+    discard_outputs(*run);
+    throw;
   }
-  read_command_line(*run, params);
-  return run_source_loop(*run);
+  // A console that failed (a closed pipe, a full disk) never stopped the
+  // compile, but the user was not told its result.
+  out.flush();
+  return out ? status : kExitError;
 }
 
 }  // namespace quorc

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/memory_budget.hpp"
+#include "io/file_hook.hpp"
 
 namespace quorc {
 
@@ -14,10 +15,12 @@ inline constexpr int kExitError = 2;
 inline constexpr int kExitFatal = 234;  // fatal error 1002, modulo 256
 
 struct RunOptions {
-  MemoryPool memory;  // the host's (unbounded) unless a test sets a pool
+  MemoryPool memory;       // the host's (unbounded) unless a test sets a pool
+  io::FileHook file_hook;  // lets every file operation through unless a test says otherwise
 };
 
-// Runs the compiler on the command-line parameters; answers the exit status.
+// Runs the compiler on the command-line parameters; answers the exit status,
+// which is 2 as well when the console could not take every line.
 int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options = {});
 
 }  // namespace quorc

@@ -8,10 +8,12 @@
 #include "codegen/macro_tables.hpp"
 #include "driver/diagnostics.hpp"
 #include "driver/memory_budget.hpp"
+#include "driver/output_files.hpp"
 #include "driver/settings.hpp"
 #include "driver/source_loop.hpp"
 #include "expr/expression_state.hpp"
 #include "io/buffered_file.hpp"
+#include "io/file_hook.hpp"
 #include "scan/scanner.hpp"
 #include "stmt/statement_state.hpp"
 
@@ -29,6 +31,8 @@ struct Run {
   ExpressionState expressions;
   std::vector<std::uint8_t> source_block;  // the source file's buffered block
   io::BufferedFile source_file;
+  io::FileHook file_hook;                  // asked before every file operation
+  OutputFiles outputs;                     // the compiled macro files being written
 };
 
 }  // namespace quorc

@@ -5,6 +5,7 @@
 #include "driver/errors.hpp"
 #include "driver/file_names.hpp"
 #include "driver/macro_file.hpp"
+#include "driver/output_files.hpp"
 #include "driver/run_compiler.hpp"
 #include "driver/run_state.hpp"
 #include "io/buffered_file.hpp"
@@ -14,6 +15,10 @@
 namespace quorc {
 
 namespace {
+
+// Top-level tokens from one look for a stop signal to the next: each look is
+// a system call, and a source may hold millions of semicolons.
+constexpr std::uint32_t kTokensPerSignalPoll = 256;
 
 // A name without an extension gets ".SRC"; one with an extension is kept.
 void complete_source_name(RunSettings& settings) {
@@ -46,6 +51,7 @@ bool is_top_level_filler(const Run& run) {
 
 // Reads and handles one top-level token; false when a macro failed.
 bool compile_top_level_token(Run& run) {
+  if (run.source.top_level_tokens++ % kTokensPerSignalPoll == 0) stop_if_signalled(run);
   run.diag.abort_flag = false;
   run.source.eof_is_error = false;
   next_token(run);
@@ -103,7 +109,8 @@ int run_source_loop(Run& run) {
   RunSettings& settings = run.settings;
   SourceLoop& source = run.source;
   complete_source_name(settings);
-  source.reader_status = io::open_buffered(run.source_file, settings.source_file_name, run.source_block);
+  source.reader_status =
+      io::open_buffered(run.file_hook, run.source_file, settings.source_file_name, run.source_block);
   const bool opened = source.reader_status == io::kOk;
   if (!opened) report_error(run, err::kFileNotFound);
   source.macro_count = 0;
@@ -111,7 +118,8 @@ int run_source_loop(Run& run) {
   while (!run.diag.error_flag && source.reader_status == io::kOk && macro_ok) {
     macro_ok = compile_top_level_token(run);
   }
-  if (opened) io::close_buffered(run.source_file);
+  commit_outputs(run);
+  if (opened) io::close_buffered(run.file_hook, run.source_file);
   if (run.diag.error_flag) return kExitError;
   if (!settings.debug_mode) write_line(run, "Output-file = " + upcased(source.output_file_name));
   return kExitOk;

@@ -17,6 +17,7 @@ struct SourceLoop {
   io::Status reader_status = io::kOk;     // answer of the last source operation
   bool eof_is_error = false;              // on while a macro is compiled
   std::string output_file_name;           // the compiled macro file written last, as spelled
+  std::uint32_t top_level_tokens = 0;     // read so far, for spacing the looks for a stop signal
 };
 
 // Opens the source, compiles every macro, closes it; answers the exit status.

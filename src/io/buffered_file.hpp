@@ -18,6 +18,7 @@ inline constexpr std::size_t kBufferedHeaderSize = 16;
 struct BufferedFile {
   std::uint16_t size = 0;        // whole block, header included
   FileHandle handle;
+  FileInfo info;                 // what the open file is, for telling it apart from others
   std::uint16_t next_byte = 0;   // index into `data` of the next byte to take
   std::uint16_t last_read = 0;   // bytes delivered by the latest refill
   std::uint16_t remaining = 0;   // bytes of `data` not yet taken
@@ -25,12 +26,12 @@ struct BufferedFile {
   std::span<std::uint8_t> data;  // the block past its control header
 };
 
-// Opens an existing file for reading; nothing is read yet. The block must be
-// larger than the control header.
-Status open_buffered(BufferedFile& file, std::string_view name, std::span<std::uint8_t> block);
+// Opens an existing regular file for reading; nothing is read yet. The block
+// must be larger than the control header.
+Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view name, std::span<std::uint8_t> block);
 // Delivers the next line without its line end (CR LF, lone CR, or lone LF).
 // 0: a line (possibly empty); -1: end of file, empty line; other: system error.
-Status read_line(BufferedFile& file, std::string& line);
-Status close_buffered(BufferedFile& file);
+Status read_line(const FileHook& hook, BufferedFile& file, std::string& line);
+Status close_buffered(const FileHook& hook, BufferedFile& file);
 
 }  // namespace quorc::io

@@ -76,10 +76,12 @@ static bool closer_variant(std::string_view a, std::string_view b, std::string_v
 // written if present, else its upper-case form, else the case variant with
 // the most bytes as written (the first in byte order among equals). A
 // directory that cannot be listed has no entries.
-static std::optional<std::string> find_entry(const std::string& dir, std::string_view component) {
+static std::optional<std::string> find_entry(const FileHook& hook, const std::string& dir,
+                                             std::string_view component) {
   const std::string upper = upper_cased(component);
   bool upper_present = false;
   std::optional<std::string> folded;
+  if (ask_hook(hook, FileOp::list, dir) != kOk) return folded;
   std::error_code ec;
   std::filesystem::directory_iterator it(dir, ec);
   const std::filesystem::directory_iterator end;
@@ -97,14 +99,15 @@ static std::optional<std::string> find_entry(const std::string& dir, std::string
 }
 
 // The host name for one component, looked up in the directory reached so far.
-static std::string resolve_component(const std::string& dir, std::string_view component, bool new_file) {
+static std::string resolve_component(const FileHook& hook, const std::string& dir, std::string_view component,
+                                     bool new_file) {
   if (passes_through(component)) return std::string(component);
-  if (std::optional<std::string> found = find_entry(dir, component)) return std::move(*found);
+  if (std::optional<std::string> found = find_entry(hook, dir, component)) return std::move(*found);
   return new_file ? upper_cased(component) : std::string(component);
 }
 
 // Walks the name from the root or the working directory, one entry at a time.
-std::string host_path(std::string_view dos_name, PathUse use) {
+std::string host_path(const FileHook& hook, std::string_view dos_name, PathUse use) {
   const std::string slashed = with_forward_slashes(dos_name);
   const std::vector<std::string_view> parts = split_components(slashed);
   const bool absolute = !slashed.empty() && slashed.front() == '/';
@@ -113,7 +116,7 @@ std::string host_path(std::string_view dos_name, PathUse use) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (absolute && i == 0) continue;  // the root itself, written as the leading slash
     const bool new_file = use == PathUse::create && i + 1 == parts.size();
-    const std::string host = resolve_component(dir, parts[i], new_file);
+    const std::string host = resolve_component(hook, dir, parts[i], new_file);
     if (i > 0) result += '/';
     result += host;
     if (dir.back() != '/') dir += '/';

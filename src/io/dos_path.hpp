@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/file_hook.hpp"
+
 namespace quorc::io {
 
 enum class PathUse {
@@ -11,7 +13,8 @@ enum class PathUse {
   create,         // a last component without a match is created upper-cased
 };
 
-// The host path that opens or creates the file a DOS-style name means.
-std::string host_path(std::string_view dos_name, PathUse use);
+// The host path that opens or creates the file a DOS-style name means; each
+// directory listed on the way is first shown to the hook.
+std::string host_path(const FileHook& hook, std::string_view dos_name, PathUse use);
 
 }  // namespace quorc::io

@@ -1,88 +1,169 @@
 #include "io/file_io.hpp"
 
 #include <cerrno>
-#include <string>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "io/dos_path.hpp"
 
 namespace quorc::io {
 
 // The code of the system error that just happened.
 static Status system_error() { return static_cast<Status>(errno); }
 
-// The host open flags for a DOS access mode (0 read, 1 write, 2 both); -1
-// for a mode DOS would refuse.
-static int open_flags_for(int access_mode) {
-  switch (access_mode) {
-    case 0: return O_RDONLY;
-    case 1: return O_WRONLY;
-    case 2: return O_RDWR;
-    default: return -1;
-  }
+// The parts of a stat record the compiler looks at.
+static FileInfo info_of(const struct stat& st) {
+  FileInfo info;
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
+  info.owner = static_cast<std::uint32_t>(st.st_uid);
+  info.group = static_cast<std::uint32_t>(st.st_gid);
+  info.regular = S_ISREG(st.st_mode);
+  return info;
 }
 
-// DOS cannot open a directory as a file; the host can, for reading.
-static Status refuse_directory(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return system_error();
-  return S_ISDIR(info.st_mode) ? static_cast<Status>(EISDIR) : kOk;
-}
-
-// Creates the file, or truncates the entry its name already means.
-Status file_create(std::string_view name, FileHandle& handle) {
-  const std::string path = host_path(name, PathUse::create);
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return system_error();
-  handle.fd = fd;
+// Only a regular file is read: a directory, a FIFO or a device is refused.
+static Status describe_regular_file(int fd, FileInfo& info) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return system_error();
+  if (S_ISDIR(st.st_mode)) return static_cast<Status>(EISDIR);
+  if (!S_ISREG(st.st_mode)) return static_cast<Status>(EINVAL);
+  info = info_of(st);
   return kOk;
 }
 
-// Opens an existing file without truncating it; the handle is untouched on failure.
-Status file_open(std::string_view name, int access_mode, FileHandle& handle) {
-  const int flags = open_flags_for(access_mode);
-  if (flags < 0) return static_cast<Status>(EINVAL);
-  const std::string path = host_path(name, PathUse::open_existing);
-  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+// Back to blocking reads once the file is known to be a regular one.
+static Status clear_non_blocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return system_error();
+  return kOk;
+}
+
+bool same_file(const FileInfo& a, const FileInfo& b) { return a.device == b.device && a.inode == b.inode; }
+
+// Non-blocking at first, so that a FIFO without a writer cannot hang the open.
+Status file_open_regular(const FileHook& hook, std::string_view path, FileHandle& handle, FileInfo& info) {
+  if (const Status refused = ask_hook(hook, FileOp::open, path); refused != kOk) return refused;
+  const std::string host(path);
+  const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return system_error();
-  if (const Status status = refuse_directory(fd); status != kOk) {
+  Status status = describe_regular_file(fd, info);
+  if (status == kOk) status = clear_non_blocking(fd);
+  if (status != kOk) {
     close(fd);
     return status;
   }
   handle.fd = fd;
+  handle.path = host;
   return kOk;
 }
 
-// Positions the handle at the end of its file, for appending.
-Status file_seek_end(FileHandle handle) {
-  return lseek(handle.fd, 0, SEEK_END) < 0 ? system_error() : kOk;
+Status file_create_new(const FileHook& hook, std::string_view path, FileHandle& handle) {
+  if (const Status refused = ask_hook(hook, FileOp::create, path); refused != kOk) return refused;
+  const std::string host(path);
+  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return system_error();
+  handle.fd = fd;
+  handle.path = host;
+  return kOk;
 }
 
-// Writes every byte unless the system refuses; a partial write is resumed.
-Status file_write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
+Status file_read(const FileHook& hook, const FileHandle& handle, std::span<std::uint8_t> area, std::size_t& count) {
+  count = 0;
+  if (const Status refused = ask_hook(hook, FileOp::read, handle.path); refused != kOk) return refused;
+  while (count < area.size()) {
+    const ssize_t got = read(handle.fd, area.data() + count, area.size() - count);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return system_error();
+    }
+    if (got == 0) break;
+    count += static_cast<std::size_t>(got);
+  }
+  return kOk;
+}
+
+// A partial write is resumed; a write that stores nothing ends with the short count.
+Status file_write(const FileHook& hook, const FileHandle& handle, std::span<const std::uint8_t> bytes,
+                  std::size_t& written) {
   written = 0;
+  if (const Status refused = ask_hook(hook, FileOp::write, handle.path); refused != kOk) return refused;
   while (written < bytes.size()) {
     const ssize_t count = write(handle.fd, bytes.data() + written, bytes.size() - written);
     if (count < 0) {
       if (errno == EINTR) continue;
       return system_error();
     }
-    if (count == 0) break;  // nothing more will fit: reported by the short count, as DOS does
+    if (count == 0) break;
     written += static_cast<std::size_t>(count);
   }
   return kOk;
 }
 
-// Closes the handle once; a closed handle answers EBADF.
-Status file_close(FileHandle& handle) {
+Status file_truncate(const FileHook& hook, const FileHandle& handle, std::uint64_t size) {
+  if (const Status refused = ask_hook(hook, FileOp::truncate, handle.path); refused != kOk) return refused;
+  return ftruncate(handle.fd, static_cast<off_t>(size)) != 0 ? system_error() : kOk;
+}
+
+// The owner first: changing it may clear the set-id bits the mode then restores.
+Status file_copy_mode(const FileHook& hook, const FileHandle& handle, const FileInfo& info) {
+  if (const Status refused = ask_hook(hook, FileOp::set_mode, handle.path); refused != kOk) return refused;
+  // Only a privileged process may give a file away; anyone else keeps it.
+  [[maybe_unused]] const int owned = fchown(handle.fd, static_cast<uid_t>(info.owner), static_cast<gid_t>(info.group));
+  return fchmod(handle.fd, static_cast<mode_t>(info.permissions)) != 0 ? system_error() : kOk;
+}
+
+// Not retried on EINTR: the host has released the descriptor either way.
+Status file_close(const FileHook& hook, FileHandle& handle) {
   if (handle.fd < 0) return static_cast<Status>(EBADF);
   const int fd = handle.fd;
   handle.fd = -1;
-  // Not retried on EINTR: the host has released the descriptor either way.
-  return close(fd) != 0 ? system_error() : kOk;
+  const Status refused = ask_hook(hook, FileOp::close, handle.path);
+  const Status status = close(fd) != 0 ? system_error() : kOk;
+  return refused != kOk ? refused : status;
+}
+
+Status path_info(const FileHook& hook, std::string_view path, FileInfo& info) {
+  if (const Status refused = ask_hook(hook, FileOp::stat, path); refused != kOk) return refused;
+  const std::string host(path);
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0) return system_error();
+  info = info_of(st);
+  return kOk;
+}
+
+// Asked with the effective ids, the ones the writes will be made with.
+Status path_writable(const FileHook& hook, std::string_view path) {
+  if (const Status refused = ask_hook(hook, FileOp::stat, path); refused != kOk) return refused;
+  const std::string host(path);
+  return faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0 ? system_error() : kOk;
+}
+
+Status real_path(const FileHook& hook, std::string_view path, std::string& resolved) {
+  if (const Status refused = ask_hook(hook, FileOp::stat, path); refused != kOk) return refused;
+  const std::string host(path);
+  const std::unique_ptr<char, decltype(&std::free)> full(realpath(host.c_str(), nullptr), &std::free);
+  if (!full) return system_error();
+  resolved = full.get();
+  return kOk;
+}
+
+Status path_rename(const FileHook& hook, std::string_view from, std::string_view to) {
+  if (const Status refused = ask_hook(hook, FileOp::rename, to); refused != kOk) return refused;
+  const std::string old_path(from);
+  const std::string new_path(to);
+  return std::rename(old_path.c_str(), new_path.c_str()) != 0 ? system_error() : kOk;
+}
+
+Status path_remove(const FileHook& hook, std::string_view path) {
+  if (const Status refused = ask_hook(hook, FileOp::remove, path); refused != kOk) return refused;
+  const std::string host(path);
+  return unlink(host.c_str()) != 0 ? system_error() : kOk;
 }
 
 }  // namespace quorc::io

@@ -1,30 +1,63 @@
-// Unbuffered file services by handle, used to write compiled macro files.
-// Every operation answers 0 or the system's error code.
+// Unbuffered file services on host paths, used to read the source and to
+// write compiled macro files beside their targets. Every operation asks the
+// file hook first and answers 0 or the system's error code.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "io/file_hook.hpp"
 #include "io/status.hpp"
 
 namespace quorc::io {
 
 struct FileHandle {
   int fd = -1;
+  std::string path;  // the host path it was opened by, shown to the hook
 };
 
-inline constexpr int kAccessWriteOnly = 1;
+// What the system says about a file: its identity, permissions and kind.
+struct FileInfo {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint32_t permissions = 0;  // the mode's permission bits, set-id and sticky bits included
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  bool regular = false;
+};
 
-// Creates the file, or truncates an existing one to length 0; open for writing.
-Status file_create(std::string_view name, FileHandle& handle);
-// Opens an existing file; fails when it does not exist.
-Status file_open(std::string_view name, int access_mode, FileHandle& handle);
-// Moves the file position to the end of the file.
-Status file_seek_end(FileHandle handle);
+// True when both describe the same file: same device, same inode.
+bool same_file(const FileInfo& a, const FileInfo& b);
+
+// Opens an existing regular file for reading and describes it; a directory,
+// a FIFO or a device is refused. The handle is untouched on failure.
+Status file_open_regular(const FileHook& hook, std::string_view path, FileHandle& handle, FileInfo& info);
+// Creates a file that must not exist yet, for writing, with mode 0666 less the umask.
+Status file_create_new(const FileHook& hook, std::string_view path, FileHandle& handle);
+// Reads until `area` is full or the file ends; `count` receives the bytes
+// delivered, so a short count means the end of the file.
+Status file_read(const FileHook& hook, const FileHandle& handle, std::span<std::uint8_t> area, std::size_t& count);
 // Writes the bytes at the file position; `written` receives the count stored.
-Status file_write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written);
-// Closes the handle (and marks it closed).
-Status file_close(FileHandle& handle);
+Status file_write(const FileHook& hook, const FileHandle& handle, std::span<const std::uint8_t> bytes,
+                  std::size_t& written);
+// Cuts the file to `size` bytes; the file position is left as it was.
+Status file_truncate(const FileHook& hook, const FileHandle& handle, std::uint64_t size);
+// Gives the file the owner and group of `info` where the system allows it,
+// then its permissions.
+Status file_copy_mode(const FileHook& hook, const FileHandle& handle, const FileInfo& info);
+// Closes the handle once (and marks it closed); a closed handle answers EBADF.
+Status file_close(const FileHook& hook, FileHandle& handle);
+
+// Describes the file a path means, symbolic links followed.
+Status path_info(const FileHook& hook, std::string_view path, FileInfo& info);
+// 0 when this process may write the existing file.
+Status path_writable(const FileHook& hook, std::string_view path);
+// The absolute path of an existing file with every symbolic link resolved.
+Status real_path(const FileHook& hook, std::string_view path, std::string& resolved);
+// Moves `from` over `to` in one step; `to` names the path replaced.
+Status path_rename(const FileHook& hook, std::string_view from, std::string_view to);
+Status path_remove(const FileHook& hook, std::string_view path);
 
 }  // namespace quorc::io

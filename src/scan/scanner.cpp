@@ -34,16 +34,27 @@ void skip_leading_blanks(Scanner& scan) {
   }
 }
 
+// A source that cannot be read is an error at the first character that
+// could not be read, not an early end of the file.
+void report_read_error(Run& run) {
+  Scanner& scan = run.scan;
+  scan.token_line = scan.line_number;
+  scan.token_column = static_cast<std::uint16_t>(scan.line_text.size() + 1);
+  report_error(run, err::kSourceReadError);
+}
+
 // The line is used up: deliver the blank of its end and fetch the next line.
+// Once the file has ended or failed it is not read again.
 void start_next_line(Run& run) {
   Scanner& scan = run.scan;
   scan.current_char = ' ';
   scan.new_line_flag = true;
   scan.column = 1;
   ++scan.line_number;
-  run.source.reader_status = io::read_line(run.source_file, scan.line_text);
-  if (run.source.reader_status != io::kOk) {
-    // A read error is taken for the end of the source.
+  io::Status& status = run.source.reader_status;
+  if (status == io::kOk) status = io::read_line(run.file_hook, run.source_file, scan.line_text);
+  if (status != io::kOk) {
+    if (status != io::kEndOfFile) report_read_error(run);
     scan.line_text.clear();
     scan.current_char = kEndOfSource;
     run.diag.abort_flag = true;

@@ -16,7 +16,6 @@ constexpr std::uint8_t kEndMacroOpcode = 0x05;
 constexpr std::uint8_t kCallOpcode = 0x06;
 constexpr std::uint8_t kJumpOpcode = 0x08;
 constexpr std::uint8_t kEndOfCode = 0x00;
-constexpr int kPrefixBytes = 5;
 
 // END_MACRO ; compiles to 05 05 05 and ends the statement loop.
 void compile_end_macro(Run& run) {
@@ -151,7 +150,7 @@ bool compile_macro_body(Run& run) {
   reset_macro_tables(run);
   run.statements = StatementState{};
   run.expressions = ExpressionState{};
-  for (int i = 0; i < kPrefixBytes; ++i) emit_byte(run, 0);
+  for (std::size_t i = 0; i < kCodePrefixBytes; ++i) emit_byte(run, 0);
   run.diag.abort_flag = false;
   run.macro.header.mode = 0;
   run.macro.header.flags = 0;

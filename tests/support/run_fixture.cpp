@@ -16,7 +16,7 @@ RunFixture::RunFixture(std::string_view source) {
   run->macro.code.assign(run->budget.code_buffer_size, 0);
   run->tables.fixups.reserve(kMaxFixups);
   run->source_block.assign(run->budget.source_buffer_size, 0);
-  if (io::open_buffered(run->source_file, "S.SRC", run->source_block) != io::kOk) {
+  if (io::open_buffered(run->file_hook, run->source_file, "S.SRC", run->source_block) != io::kOk) {
     throw std::runtime_error("cannot open the fixture source");
   }
 }

@@ -1,0 +1,179 @@
+#include "driver/output_files.hpp"
+
+#include <cerrno>
+#include <utility>
+
+#include "driver/diagnostics.hpp"
+#include "driver/errors.hpp"
+#include "driver/record_walk.hpp"
+#include "driver/run_state.hpp"
+#include "io/dos_path.hpp"
+#include "io/process.hpp"
+
+namespace quorc {
+
+namespace {
+
+// Names that other runs, or files left by a killed one, may hold already.
+constexpr int kTempNameAttempts = 100;
+constexpr std::size_t kCopyChunkBytes = 32768;
+
+struct HostPathParts {
+  std::string directory;  // through the last '/', or empty
+  std::string name;
+};
+
+// Splits a host path after its last '/'.
+HostPathParts split_host_path(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {{}, std::string(path)};
+  return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
+}
+
+// Where the output finally goes: an existing file by its real path, so that a
+// symbolic link stays a link and the file it leads to is replaced; a new file
+// in its directory's real path. As given when even the directory is missing.
+std::string resolved_target(const io::FileHook& hook, const std::string& host) {
+  std::string resolved;
+  if (io::real_path(hook, host, resolved) == io::kOk) return resolved;
+  const HostPathParts parts = split_host_path(host);
+  if (io::real_path(hook, parts.directory.empty() ? "." : parts.directory, resolved) != io::kOk) return host;
+  if (resolved.back() != '/') resolved += '/';
+  return resolved + parts.name;
+}
+
+// True when the path names the very file being compiled.
+bool is_the_source(const Run& run, const io::FileInfo& info) { return same_file(info, run.source_file.info); }
+
+// An existing target is replaced only when it is a regular file other than
+// the source that this process could write anyway.
+bool may_replace(const Run& run, const std::string& target, const io::FileInfo& info) {
+  return info.regular && !is_the_source(run, info) && io::path_writable(run.file_hook, target) == io::kOk;
+}
+
+// Writes all of `bytes`; a short write counts as a failure.
+bool write_whole(const io::FileHook& hook, const io::FileHandle& handle, std::span<const std::uint8_t> bytes) {
+  std::size_t written = 0;
+  return io::file_write(hook, handle, bytes, written) == io::kOk && written == bytes.size();
+}
+
+// Creates the temporary file beside the target under a name no other run uses.
+bool create_temp(const io::FileHook& hook, PendingOutput& output) {
+  const HostPathParts parts = split_host_path(output.target);
+  const std::string stem = parts.directory + "." + parts.name + "." + std::to_string(io::process_id()) + ".";
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    output.temp = stem + std::to_string(attempt) + ".tmp";
+    const io::Status status = io::file_create_new(hook, output.temp, output.handle);
+    if (status != EEXIST) return status == io::kOk;
+  }
+  return false;
+}
+
+// Copies the existing target into the temporary file, making sure on the way
+// that it holds nothing but whole records.
+bool copy_existing_records(const io::FileHook& hook, PendingOutput& output) {
+  io::FileHandle existing;
+  io::FileInfo info;
+  if (io::file_open_regular(hook, output.target, existing, info) != io::kOk) return false;
+  std::vector<std::uint8_t> chunk(kCopyChunkBytes);
+  RecordWalk walk;
+  bool copied = true;
+  for (std::size_t count = chunk.size(); copied && count == chunk.size();) {
+    copied = io::file_read(hook, existing, chunk, count) == io::kOk;
+    const std::span<const std::uint8_t> piece(chunk.data(), count);
+    copied = copied && walk_records(walk, piece) && write_whole(hook, output.handle, piece);
+    output.whole_size += count;
+  }
+  const bool closed = io::file_close(hook, existing) == io::kOk;
+  return copied && closed && walk_ends_on_a_record(walk);
+}
+
+// Closes the temporary file if it is open and removes it.
+void drop_temp(const io::FileHook& hook, PendingOutput& output) {
+  if (output.handle.fd >= 0) io::file_close(hook, output.handle);
+  io::path_remove(hook, output.temp);
+}
+
+// Cuts a failed record off, closes the temporary file and moves it over the
+// target; false when that cannot be done with whole records only.
+bool replace_target(Run& run, PendingOutput& output) {
+  const io::FileHook& hook = run.file_hook;
+  bool whole = !output.write_failed || io::file_truncate(hook, output.handle, output.whole_size) == io::kOk;
+  whole = io::file_close(hook, output.handle) == io::kOk && whole;
+  // The target is looked at again: it may have been replaced while the run went on.
+  io::FileInfo info;
+  if (whole && io::path_info(hook, output.target, info) == io::kOk && is_the_source(run, info)) return false;
+  return whole && io::path_rename(hook, output.temp, output.target) == io::kOk;
+}
+
+}  // namespace
+
+PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use) {
+  // The same name means the same file for the whole run; looking it up again
+  // for every record would list its directories each time.
+  for (PendingOutput& output : run.outputs.pending) {
+    if (output.dos_path == dos_path) return &output;
+  }
+  const io::FileHook& hook = run.file_hook;
+  const std::string target = resolved_target(hook, io::host_path(hook, dos_path, io::PathUse::create));
+  for (PendingOutput& output : run.outputs.pending) {
+    if (output.target == target) return &output;
+  }
+  io::FileInfo info;
+  const io::Status found = io::path_info(hook, target, info);
+  const bool exists = found == io::kOk;
+  if (!exists && (found != ENOENT || use == OutputUse::append)) return nullptr;
+  if (exists && !may_replace(run, target, info)) return nullptr;
+  PendingOutput output;
+  output.dos_path = dos_path;
+  output.target = target;
+  if (!create_temp(hook, output)) return nullptr;
+  bool ready = !exists || io::file_copy_mode(hook, output.handle, info) == io::kOk;
+  if (ready && use == OutputUse::append) ready = copy_existing_records(hook, output);
+  if (!ready) {
+    drop_temp(hook, output);
+    return nullptr;
+  }
+  run.outputs.pending.push_back(std::move(output));
+  return &run.outputs.pending.back();
+}
+
+bool add_record(Run& run, PendingOutput& output, std::span<const std::span<const std::uint8_t>> pieces) {
+  if (output.write_failed) return false;
+  std::uint64_t size = output.whole_size;
+  for (const std::span<const std::uint8_t> piece : pieces) {
+    if (!write_whole(run.file_hook, output.handle, piece)) {
+      output.write_failed = true;
+      return false;
+    }
+    size += piece.size();
+  }
+  output.whole_size = size;
+  output.record_added = true;
+  return true;
+}
+
+void commit_outputs(Run& run) {
+  for (PendingOutput& output : run.outputs.pending) {
+    if (output.record_added && replace_target(run, output)) continue;
+    // Without a record of this run the target stays as it was; a write that
+    // failed there has been reported already.
+    if (output.record_added) report_error(run, err::kOutputFile);
+    drop_temp(run.file_hook, output);
+  }
+  run.outputs.pending.clear();
+}
+
+void discard_outputs(Run& run) {
+  for (PendingOutput& output : run.outputs.pending) drop_temp(run.file_hook, output);
+  run.outputs.pending.clear();
+}
+
+void stop_if_signalled(Run& run) {
+  const int signal_number = io::pending_stop_signal();
+  if (signal_number == 0) return;
+  discard_outputs(run);
+  io::end_by_signal(signal_number);
+}
+
+}  // namespace quorc

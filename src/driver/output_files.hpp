@@ -1,0 +1,61 @@
+// The compiled macro files a run writes. Each is written under a temporary
+// name beside its target and moved over the target in one step when the run
+// ends, so that no reader ever sees half a record, a run that is stopped
+// leaves the previous file whole, and concurrent runs leave one complete
+// result. An added-to file is first checked to be a compiled macro file and
+// copied into the temporary file.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/file_io.hpp"
+
+namespace quorc {
+
+struct Run;
+
+enum class OutputUse {
+  create,  // the file is made anew; what it held before does not count
+  append,  // the records go after those of the existing file
+};
+
+struct PendingOutput {
+  std::string dos_path;           // the name the run gave it first
+  std::string target;             // host path the temporary file replaces
+  std::string temp;               // host path of the temporary file, in the target's directory
+  io::FileHandle handle;          // open on the temporary file
+  std::uint64_t whole_size = 0;   // bytes of whole records in the temporary file
+  bool record_added = false;      // this run put a record into it
+  bool write_failed = false;      // bytes after whole_size are part of a failed record
+};
+
+struct OutputFiles {
+  std::vector<PendingOutput> pending;  // in the order the run first wrote to them
+};
+
+// The pending output the file name means: one this run already writes, or a
+// new temporary file for the target. Empty when the target may not be
+// written: it is the source, it is no regular file, it cannot be written, or
+// (for an append) it is missing or no compiled macro file.
+PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use);
+
+// Writes one record's pieces to the temporary file; false when one failed,
+// which leaves the record out of what reaches the target.
+bool add_record(Run& run, PendingOutput& output, std::span<const std::span<const std::uint8_t>> pieces);
+
+// The end of the run: every temporary file that received a record replaces
+// its target; error 102 for one that cannot, which leaves the target as it
+// was. No temporary file is left.
+void commit_outputs(Run& run);
+
+// Removes every temporary file; the targets stay as they were.
+void discard_outputs(Run& run);
+
+// A pending SIGINT or SIGTERM ends the process by that signal, after the
+// temporary files are removed.
+void stop_if_signalled(Run& run);
+
+}  // namespace quorc

@@ -1,0 +1,62 @@
+#include "io/process.hpp"
+
+#include <csignal>
+#include <initializer_list>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quorc::io {
+
+// The signals that ask a run to stop.
+static sigset_t stop_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+// Fills a closed descriptor 0, 1 or 2 with /dev/null opened read-only.
+static void reserve_standard_descriptor(int fd) {
+  if (fcntl(fd, F_GETFD) >= 0) return;
+  const int opened = open("/dev/null", O_RDONLY);
+  if (opened >= 0 && opened != fd) {
+    dup2(opened, fd);
+    close(opened);
+  }
+}
+
+void prepare_process() {
+  for (const int fd : {0, 1, 2}) reserve_standard_descriptor(fd);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  const sigset_t stops = stop_signals();
+  sigprocmask(SIG_BLOCK, &stops, nullptr);
+}
+
+int pending_stop_signal() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  if (sigpending(&pending) != 0) return 0;
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    if (sigismember(&pending, signal_number) == 1) return signal_number;
+  }
+  return 0;
+}
+
+// Unblocking delivers the pending signal at once; raising it covers a signal
+// that was not pending after all, and the exit a signal that ends nothing.
+void end_by_signal(int signal_number) {
+  signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
+}
+
+long process_id() { return static_cast<long>(getpid()); }
+
+}  // namespace quorc::io

@@ -1,0 +1,25 @@
+// The process around the compiler: its signals, its standard streams and its
+// id. Only the executable sets the process up; the compiler itself merely
+// polls for a stop request, so that it can run inside other programs too.
+#pragma once
+
+namespace quorc::io {
+
+// Makes the process safe to compile in. A closed standard stream is opened
+// on /dev/null for reading, so that no file the compiler opens can take its
+// number and receive console output. SIGPIPE and SIGXFSZ are ignored, so a
+// closed console pipe or the file size limit fails the write instead of
+// killing the run. SIGINT and SIGTERM are blocked until the compiler polls.
+void prepare_process();
+
+// The stop signal (SIGINT or SIGTERM) waiting while blocked; 0 when none.
+int pending_stop_signal();
+
+// Ends the process by the signal's default action, as if it had never been
+// blocked, so that the shell sees the signal.
+[[noreturn]] void end_by_signal(int signal_number);
+
+// The process id, which keeps the temporary file names of concurrent runs apart.
+long process_id();
+
+}  // namespace quorc::io
