@@ -113,5 +113,22 @@ TEST(HostPaths, TheOutputDirectoryAndMacroFileAsWrittenWin) {
   EXPECT_EQ(entries("Build"), std::vector<std::string>{});
 }
 
+TEST(HostPaths, ADirectoryIsListedAtMostOncePerRun) {
+  TempDir dir;
+  std::string source;
+  for (int i = 0; i < 2000; ++i) source += "$MACRO M" + std::to_string(i) + ";END_MACRO;\n";
+  write_file("t.src", source);
+  int listings = 0;
+  RunOptions options;
+  options.file_hook.before = [&listings](io::FileOp op, std::string_view) -> io::Status {
+    if (op == io::FileOp::list) ++listings;
+    return 0;
+  };
+  // The source is named as it is spelled, so only the new output needs a listing.
+  const RunResult result = run_quorc({"t.src"}, options);
+  EXPECT_EQ(result.out, banner_and({"Output-file = M0.MAC"}));
+  EXPECT_EQ(listings, 1);
+}
+
 }  // namespace
 }  // namespace quorc::test

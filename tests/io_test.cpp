@@ -312,8 +312,8 @@ TEST(FileIo, TheHookIsAskedFirstAndARefusalChangesNothing) {
   const std::vector<std::pair<FileOp, std::string>> expected = {
       {FileOp::open, "a.mac"},   {FileOp::create, "c.mac"}, {FileOp::read, "a.mac"},  {FileOp::write, "w.mac"},
       {FileOp::truncate, "a.mac"}, {FileOp::set_mode, "w.mac"}, {FileOp::stat, "a.mac"}, {FileOp::stat, "a.mac"},
-      {FileOp::stat, "a.mac"},   {FileOp::rename, "a.mac"}, {FileOp::remove, "a.mac"}, {FileOp::list, "."},
-      {FileOp::close, "a.mac"},
+      {FileOp::stat, "a.mac"},   {FileOp::rename, "a.mac"}, {FileOp::remove, "a.mac"}, {FileOp::stat, "./A.MAC"},
+      {FileOp::list, "."},       {FileOp::close, "a.mac"},
   };
   EXPECT_EQ(asked, expected);
 }

@@ -488,8 +488,9 @@ TEST(FileHook, SeesEveryOperationWithItsHostPath) {
   const std::string target = (real_dir / "a.mac").string();
   const std::string temp = (real_dir / (".a.mac." + std::to_string(getpid()) + ".0.tmp")).string();
   const std::vector<std::pair<FileOp, std::string>> expected = {
-      {FileOp::list, "."},        {FileOp::open, "t.src"},    {FileOp::read, "t.src"},
-      {FileOp::list, "."},        {FileOp::stat, "a.mac"},    {FileOp::stat, target},
+      {FileOp::stat, "./T.SRC"},  {FileOp::list, "."},        {FileOp::open, "t.src"},
+      {FileOp::read, "t.src"},    {FileOp::stat, "./A.MAC"},  {FileOp::list, "."},
+      {FileOp::stat, "a.mac"},    {FileOp::stat, target},
       {FileOp::stat, target},     {FileOp::create, temp},     {FileOp::set_mode, temp},
       {FileOp::write, temp},      {FileOp::write, temp},      {FileOp::write, temp},
       {FileOp::write, temp},      {FileOp::close, temp},      {FileOp::stat, target},

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace quorc::io {
 
 // ASCII-only folding: DOS names never folded anything beyond 'a'..'z'.
@@ -98,10 +100,22 @@ static std::optional<std::string> find_entry(const FileHook& hook, const std::st
   return folded;
 }
 
-// The host name for one component, looked up in the directory reached so far.
+// Whether `dir` holds an entry of exactly this name; asking is far cheaper
+// than listing a large directory.
+static bool entry_present(const FileHook& hook, const std::string& dir, std::string_view name) {
+  const std::string path = dir + (dir.back() == '/' ? "" : "/") + std::string(name);
+  if (ask_hook(hook, FileOp::stat, path) != kOk) return false;
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The host name for one component: as written or upper-cased when such an
+// entry exists, else the case variant the directory's listing holds.
 static std::string resolve_component(const FileHook& hook, const std::string& dir, std::string_view component,
                                      bool new_file) {
   if (passes_through(component)) return std::string(component);
+  if (entry_present(hook, dir, component)) return std::string(component);
+  if (std::string upper = upper_cased(component); upper != component && entry_present(hook, dir, upper)) return upper;
   if (std::optional<std::string> found = find_entry(hook, dir, component)) return std::move(*found);
   return new_file ? upper_cased(component) : std::string(component);
 }
