@@ -4,6 +4,8 @@
 // records in the files it leaves, and no file touched outside the scratch
 // directory. A broken promise aborts, so that libFuzzer keeps the input; the
 // sanitizers catch the rest.
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +66,24 @@ std::string read_whole_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Whether a host path the compiler works on lies inside the working
+// directory; relative paths are relative to it.
+bool inside_work_directory(std::string_view host_path) {
+  static const fs::path work = fs::canonical(guard_directory() / kWorkDirectory);
+  const fs::path path = (work / fs::path(host_path)).lexically_normal();
+  const auto [end, unused] = std::mismatch(work.begin(), work.end(), path.begin(), path.end());
+  return end == work.end();
+}
+
+// Lets the compiler look anywhere but open, change or remove files only
+// inside the working directory: a source may name any path for its output,
+// and such a run must end in error 102 instead of writing there.
+quorc::io::Status sandbox(quorc::io::FileOp op, std::string_view host_path) {
+  using quorc::io::FileOp;
+  if (op == FileOp::list || op == FileOp::stat || inside_work_directory(host_path)) return 0;
+  return EACCES;
+}
+
 // Nothing but the working directory in the guard.
 void check_guard() {
   for (const auto& entry : fs::directory_iterator(guard_directory())) {
@@ -83,14 +103,13 @@ void check_files() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view source(reinterpret_cast<const char*>(data), size);
-  // A backslash separates directories in the output names a source gives,
-  // and "..\X" would write outside the scratch directory.
-  if (source.find('\\') != std::string_view::npos) return 0;
   enter_fresh_scratch_directory();
   write_source(source);
   const std::vector<std::string> params = {"T.SRC"};
   std::ostringstream out;
-  const int status = quorc::run_compiler(params, out);
+  quorc::RunOptions options;
+  options.file_hook.before = sandbox;
+  const int status = quorc::run_compiler(params, out, options);
   if (const std::string broken = quorc::test::broken_console_promise(status, out.str(), "T.SRC"); !broken.empty()) {
     fail(broken, out.str());
   }
