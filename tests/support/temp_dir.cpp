@@ -41,11 +41,14 @@ bool is_source_name(const std::filesystem::path& path) {
   return extension == ".src";
 }
 
+// Larger sources only slow the fuzzer's mutations down.
+constexpr std::size_t kMaxSeedBytes = 64 * 1024;
+
 // With QUORC_SEED_CORPUS set to a directory, every source a test writes is
 // kept there as well, named by its content, to seed the fuzzer.
 void keep_as_seed(const std::filesystem::path& path, std::string_view bytes) {
   const char* corpus = std::getenv("QUORC_SEED_CORPUS");
-  if (corpus == nullptr || *corpus == '\0' || !is_source_name(path)) return;
+  if (corpus == nullptr || *corpus == '\0' || !is_source_name(path) || bytes.size() > kMaxSeedBytes) return;
   const std::size_t digest = std::hash<std::string_view>{}(bytes);
   put_bytes(std::filesystem::path(corpus) / ("seed-" + std::to_string(digest) + ".src"), bytes);
 }
