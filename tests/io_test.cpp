@@ -387,7 +387,6 @@ TEST(BufferedFile, OpenResolvesTheNameAndReadsNothingYet) {
   std::vector<std::uint8_t> block(16 + 32, 0xee);
   BufferedFile file;
   ASSERT_EQ(quorc::io::open_buffered(kNoHook, file, "T.SRC", block), 0);
-  EXPECT_EQ(file.size, block.size());
   EXPECT_EQ(file.data.data(), block.data() + 16);
   EXPECT_EQ(file.data.size(), 32u);
   EXPECT_EQ(file.remaining, 0u);
@@ -431,7 +430,6 @@ TEST(BufferedFile, ShortReadsFromAPipeAreNotTheEndOfFile) {
   // still not mistake a piece of a chunk for the end of the file.
   std::vector<std::uint8_t> block(16 + 8);
   BufferedFile file;
-  file.size = static_cast<std::uint16_t>(block.size());
   file.handle.fd = ends[0];
   file.data = std::span<std::uint8_t>(block).subspan(16);
   Results results;

@@ -18,12 +18,10 @@ static Status fill_buffer(const FileHook& hook, BufferedFile& file) {
   file.next_byte = 0;
   std::size_t count = 0;
   if (const Status status = file_read(hook, file.handle, file.data, count); status != kOk) {
-    file.last_read = 0;
     file.remaining = 0;
     return status;
   }
-  file.last_read = static_cast<std::uint16_t>(count);
-  file.remaining = file.last_read;
+  file.remaining = static_cast<std::uint16_t>(count);
   if (count < file.data.size()) file.end_seen = true;
   return kOk;
 }
@@ -62,9 +60,7 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
   if (block.size() <= kBufferedHeaderSize || block.size() > std::numeric_limits<std::uint16_t>::max()) {
     return static_cast<Status>(EINVAL);
   }
-  file.size = static_cast<std::uint16_t>(block.size());
   file.next_byte = 0;
-  file.last_read = 0;
   file.remaining = 0;
   file.end_seen = false;
   file.data = block.subspan(kBufferedHeaderSize);

@@ -1,6 +1,7 @@
-// The buffered source reader: one caller-provided block holding a 16-byte
-// control header and the data area, read in chunks as large as the data area
-// and cut into whole lines, however long.
+// The buffered source reader: one caller-provided block, read in chunks as
+// large as its data area and cut into whole lines, however long. The block's
+// first 16 bytes are the room of a control header that the memory budget
+// counts; the file's state is kept in BufferedFile, so they stay unused.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +17,9 @@ namespace quorc::io {
 inline constexpr std::size_t kBufferedHeaderSize = 16;
 
 struct BufferedFile {
-  std::uint16_t size = 0;        // whole block, header included
   FileHandle handle;
   FileInfo info;                 // what the open file is, for telling it apart from others
   std::uint16_t next_byte = 0;   // index into `data` of the next byte to take
-  std::uint16_t last_read = 0;   // bytes delivered by the latest refill
   std::uint16_t remaining = 0;   // bytes of `data` not yet taken
   bool end_seen = false;         // a refill came up short: the file has no more data
   std::span<std::uint8_t> data;  // the block past its control header
