@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/table_data.hpp"
-#include "tables/command_table.hpp"
+#include "lang/commands.hpp"
 
 using quorc::ArgList;
 using quorc::CommandKind;
@@ -88,7 +88,9 @@ Bytes parse_arguments(const std::string& text) {
 }
 
 Bytes arguments_of(const ArgList& args) {
-  return Bytes(args.types.begin(), args.types.begin() + args.count);
+  Bytes types;
+  for (std::size_t i = 0; i < args.count; ++i) types.push_back(static_cast<unsigned>(args.types[i]));
+  return types;
 }
 
 // What the command emits after the code of its arguments.

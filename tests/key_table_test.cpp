@@ -1,7 +1,7 @@
 // Checks the key table against tests/data/key_table.txt, an independent
 // transcription: one row per key, the name as hex bytes (names can be a blank
 // or punctuation), then the plain, Shift, Ctrl and Alt KeyCodes as "cc ss".
-#include "tables/key_table.hpp"
+#include "lang/keys.hpp"
 
 #include <gtest/gtest.h>
 

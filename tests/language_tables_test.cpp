@@ -12,8 +12,8 @@
 
 #include "support/e2e.hpp"
 #include "support/table_data.hpp"
-#include "tables/function_table.hpp"
-#include "tables/sysvar_table.hpp"
+#include "lang/functions.hpp"
+#include "lang/sysvars.hpp"
 
 namespace quorc::test {
 namespace {
@@ -31,7 +31,7 @@ std::string arg_text(const ArgList& args) {
   std::string text;
   for (std::size_t i = 0; i < args.count; ++i) {
     if (i != 0) text += ',';
-    text += std::to_string(args.types[i]);
+    text += std::to_string(static_cast<int>(args.types[i]));
   }
   return text;
 }
@@ -65,14 +65,14 @@ TEST(FunctionTable, MatchesTheDataFileRowByRow) {
     ASSERT_EQ(want.size(), 5u);
     EXPECT_EQ(row.name, want[0]);
     EXPECT_EQ(kind_text(row.kind), want[1]);
-    EXPECT_EQ(std::to_string(row.result), want[2]);
+    EXPECT_EQ(std::to_string(static_cast<int>(row.result)), want[2]);
     EXPECT_EQ(arg_text(row.args), want[3]);
     if (row.kind == FunctionKind::constant) {
       EXPECT_EQ(std::to_string(row.prefix * 256 + row.code), want[4]);
     } else {
       EXPECT_EQ(code_bytes(row.prefix, row.code), want[4]);
     }
-    for (std::size_t k = row.args.count; k < kMaxArguments; ++k) EXPECT_EQ(row.args.types[k], 0) << k;
+    for (std::size_t k = row.args.count; k < kMaxArguments; ++k) EXPECT_EQ(row.args.types[k], ArgType{}) << k;
   }
 }
 
@@ -83,15 +83,17 @@ TEST(FunctionTable, KindsAndTheirFieldsAreConsistent) {
     ++per_kind[row.kind];
     if (row.kind == FunctionKind::constant) {
       // Every constant compiles to the one-byte integer constant.
-      EXPECT_EQ(row.result, 2);
+      EXPECT_EQ(row.result, TypeCode::integer);
       EXPECT_EQ(row.args.count, 0);
       EXPECT_EQ(row.prefix, 0);
     } else {
       ASSERT_EQ(row.kind, FunctionKind::function);
-      EXPECT_TRUE(row.result == 1 || row.result == 2 || row.result == 5) << int{row.result};
+      EXPECT_TRUE(row.result == TypeCode::string || row.result == TypeCode::integer || row.result == TypeCode::real)
+          << static_cast<int>(row.result);
       EXPECT_LE(row.args.count, 6);
       for (std::size_t k = 0; k < row.args.count; ++k) {
-        EXPECT_TRUE(row.args.types[k] >= 1 && row.args.types[k] <= 6) << int{row.args.types[k]};
+        const int type = static_cast<int>(row.args.types[k]);
+        EXPECT_TRUE(type >= 1 && type <= 6) << type;
       }
       const std::set<int> prefixes = {0x00, 0xF0, 0xF1, 0xF2, 0xF3, 0xF6};
       EXPECT_TRUE(prefixes.contains(row.prefix)) << int{row.prefix};
@@ -148,7 +150,7 @@ TEST(SysVarTable, MatchesTheDataFileRowByRow) {
     SCOPED_TRACE("row " + std::to_string(i + 1) + " " + std::string(row.name));
     ASSERT_EQ(want.size(), 4u);
     EXPECT_EQ(row.name, want[0]);
-    EXPECT_EQ(std::to_string(row.type), want[1]);
+    EXPECT_EQ(std::to_string(static_cast<int>(row.type)), want[1]);
     EXPECT_EQ(code_bytes(row.prefix, row.read_code), want[2]);
     EXPECT_EQ(code_bytes(row.prefix, row.write_code), want[3]);
   }
@@ -186,10 +188,10 @@ TEST(SysVarTable, TypesNamesAndPrefixes) {
     const std::set<int> prefixes = {0x00, 0xF0, 0xF1, 0xF2, 0xF6};
     EXPECT_TRUE(prefixes.contains(row.prefix)) << int{row.prefix};
     switch (row.type) {
-      case 1: strings.insert(row.name); break;
-      case 2: ++integers; break;
-      case 5: reals.insert(row.name); break;
-      default: ADD_FAILURE() << "TypeCode " << int{row.type};
+      case TypeCode::string: strings.insert(row.name); break;
+      case TypeCode::integer: ++integers; break;
+      case TypeCode::real: reals.insert(row.name); break;
+      default: ADD_FAILURE() << "TypeCode " << static_cast<int>(row.type);
     }
   }
   EXPECT_EQ(integers, 62);

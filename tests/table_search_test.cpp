@@ -3,19 +3,19 @@
 
 #include <span>
 
-#include "codegen/table_search.hpp"
-#include "tables/command_table.hpp"
-#include "tables/function_table.hpp"
-#include "tables/operator_table.hpp"
-#include "tables/sysvar_table.hpp"
+#include "lang/commands.hpp"
+#include "lang/functions.hpp"
+#include "lang/operators.hpp"
+#include "lang/sysvars.hpp"
+#include "lang/table_search.hpp"
 
 namespace quorc {
 namespace {
 
 constexpr std::array<FunctionRow, 3> kToyTable = {{
-    {"X", FunctionKind::function, 2, {}, 0, 1},
-    {"AB", FunctionKind::function, 2, {}, 0, 2},
-    {"AB", FunctionKind::function, 2, {}, 0, 3},
+    {"X", FunctionKind::function, TypeCode::integer, 0, 1, {}},
+    {"AB", FunctionKind::function, TypeCode::integer, 0, 2, {}},
+    {"AB", FunctionKind::function, TypeCode::integer, 0, 3, {}},
 }};
 
 TEST(TableSearch, NamesMatchExactlyAndTheFirstRowWins) {
@@ -46,13 +46,13 @@ TEST(TableSearch, ARepeatedRowIsNeverReached) {
 }
 
 TEST(TableSearch, OperatorsAreChosenByTheLeftOperandsType) {
-  EXPECT_EQ(find_operator_row("+", TypeCode::integer)->opcode, 0x14);
-  EXPECT_EQ(find_operator_row("+", TypeCode::string)->opcode, 0x18);
-  EXPECT_EQ(find_operator_row("+", TypeCode::real)->opcode, 0x1F);
-  EXPECT_EQ(find_operator_row("-", TypeCode::string), nullptr);
-  EXPECT_EQ(find_operator_row("AND", TypeCode::real), nullptr);
-  EXPECT_EQ(find_operator_row("=", TypeCode::character), nullptr);
-  EXPECT_EQ(find_operator_row("an", TypeCode::integer), nullptr);
+  EXPECT_EQ(find_operator("+", TypeCode::integer)->opcode, 0x14);
+  EXPECT_EQ(find_operator("+", TypeCode::string)->opcode, 0x18);
+  EXPECT_EQ(find_operator("+", TypeCode::real)->opcode, 0x1F);
+  EXPECT_EQ(find_operator("-", TypeCode::string), nullptr);
+  EXPECT_EQ(find_operator("AND", TypeCode::real), nullptr);
+  EXPECT_EQ(find_operator("=", TypeCode::character), nullptr);
+  EXPECT_EQ(find_operator("an", TypeCode::integer), nullptr);
 }
 
 }  // namespace

@@ -1,46 +1,18 @@
 #include "codegen/keys.hpp"
 
-#include <array>
-#include <span>
 #include <string>
 
 #include "codegen/emit.hpp"
-#include "codegen/table_search.hpp"
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
 #include "scan/text.hpp"
-#include "tables/key_table.hpp"
 
 namespace quorc {
 
 namespace {
 
-enum class Combination { plain, shift, ctrl, alt };
-
-struct KeyPrefix {
-  std::string_view text;
-  Combination combination;
-};
-
-// Only the first prefix that matches is taken off.
-constexpr std::array kKeyPrefixes = {
-    KeyPrefix{"SHFT", Combination::shift},
-    KeyPrefix{"CTRL", Combination::ctrl},
-    KeyPrefix{"ALT", Combination::alt},
-};
-
 constexpr std::uint8_t kWordConstant = 0xE5;
-
-KeyCode code_for(const KeyRow& row, Combination combination) {
-  switch (combination) {
-    case Combination::shift: return row.shift;
-    case Combination::ctrl: return row.ctrl;
-    case Combination::alt: return row.alt;
-    case Combination::plain: break;
-  }
-  return row.plain;
-}
 
 // The characters up to '>' or the end of the line, the first 20 kept.
 std::string read_bracketed_name(Run& run) {
@@ -54,26 +26,10 @@ std::string read_bracketed_name(Run& run) {
 
 // A lone capital letter is that letter with Shift.
 void mark_shifted_capital(std::string& name) {
-  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') name.insert(0, "SHFT");
-}
-
-// Takes a SHFT, CTRL or ALT prefix off the name and answers its combination.
-Combination take_prefix(std::string& name) {
-  for (const KeyPrefix& prefix : kKeyPrefixes) {
-    if (name.starts_with(prefix.text)) {
-      name.erase(0, prefix.text.size());
-      return prefix.combination;
-    }
-  }
-  return Combination::plain;
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') name.insert(0, kShiftPrefix);
 }
 
 }  // namespace
-
-const KeyRow* find_key_row(std::string_view name) {
-  if (name.empty()) return nullptr;
-  return find_first_named(std::span<const KeyRow>(kKeyTable), name);
-}
 
 std::optional<KeyCode> parse_key(Run& run) {
   read_char(run);
@@ -85,10 +41,10 @@ std::optional<KeyCode> parse_key(Run& run) {
   }
   mark_shifted_capital(name);
   upcase_text(name);
-  const Combination combination = take_prefix(name);
-  const KeyRow* row = find_key_row(name);
+  const KeyName key = split_key_prefix(name);
+  const KeyRow* row = find_key_row(key.row_name);
   if (row == nullptr) return std::nullopt;
-  const KeyCode code = code_for(*row, combination);
+  const KeyCode code = key_code(*row, key.combination);
   if (code == KeyCode{}) return std::nullopt;
   return code;
 }
@@ -99,7 +55,7 @@ void compile_key_argument(Run& run) {
   const bool literal = run.scan.current_char == '<';
   unread_char(run);
   if (!literal) {
-    compile_typed_argument(run, static_cast<ArgType>(TypeCode::integer), ",");
+    compile_typed_argument(run, ArgType::integer, ",");
     return;
   }
   const std::optional<KeyCode> key = parse_key(run);

@@ -4,16 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "tables/rows.hpp"
+#include "lang/keys.hpp"
 
 namespace quorc {
 
 struct Run;
-
-inline constexpr std::size_t kKeyNameMax = 20;
-
-// The row named exactly `name`; an empty name names none.
-const KeyRow* find_key_row(std::string_view name);
 
 // Reads one key name from the next source characters and answers its
 // KeyCode; none when the name is unknown or the key lacks that combination.

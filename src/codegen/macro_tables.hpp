@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "codegen/type_code.hpp"
+#include "lang/types.hpp"
 
 namespace quorc {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "codegen/type_code.hpp"
+#include "lang/types.hpp"
 
 namespace quorc {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "codegen/emit.hpp"
-#include "codegen/table_search.hpp"
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
+#include "lang/operators.hpp"
 #include "scan/text.hpp"
 
 namespace quorc {
@@ -19,7 +19,7 @@ TypeCode compile_operator(Run& run, const OperatorRow& op, TypeCode left) {
   const TypeCode right = compile_operand(run);
   if (right != left) report_error(run, err::kTypeMismatch);
   emit_byte(run, op.opcode);
-  return static_cast<TypeCode>(op.result);
+  return op.result;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ TypeCode compile_expression(Run& run, std::string_view terminator) {
     next_token(run);
     result = left;
     if (token_is(run, end)) break;
-    const OperatorRow* op = find_operator_row(run.scan.token, left);
+    const OperatorRow* op = find_operator(run.scan.token, left);
     if (op == nullptr) {
       report_error(run, err::kOperatorExpected);
       break;

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "codegen/type_code.hpp"
-#include "tables/rows.hpp"
+#include "lang/types.hpp"
 
 namespace quorc {
 

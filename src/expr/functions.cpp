@@ -4,28 +4,16 @@
 #include <string>
 
 #include "codegen/emit.hpp"
-#include "codegen/table_search.hpp"
 #include "codegen/variables.hpp"
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
 #include "scan/text.hpp"
-#include "tables/function_table.hpp"
+#include "lang/functions.hpp"
 
 namespace quorc {
 
 namespace {
-
-// The variable type a by-reference ArgType takes, or none for a value.
-std::optional<TypeCode> referenced_type(ArgType arg) {
-  switch (arg) {
-    case 3: return TypeCode::string;
-    case 4: return TypeCode::integer;
-    case 6: return TypeCode::real;
-    case 8: return TypeCode::character;
-    default: return std::nullopt;
-  }
-}
 
 // A variable passed by reference: its slot as an integer constant.
 void compile_reference_argument(Run& run, TypeCode wanted, const std::string& terminator) {
@@ -75,7 +63,7 @@ void compile_typed_argument(Run& run, ArgType arg, std::string_view terminator) 
   next_token(run);
   if (const std::optional<TypeCode> wanted = referenced_type(arg)) {
     compile_reference_argument(run, *wanted, end);
-  } else if (compile_expression(run, end) != static_cast<TypeCode>(arg)) {
+  } else if (compile_expression(run, end) != value_type(arg)) {
     report_error(run, err::kTypeMismatch);
   }
 }
@@ -87,9 +75,9 @@ void compile_call_arguments(Run& run, const ArgList& args) {
 }
 
 bool compile_function_or_constant(Run& run, TypeCode& type) {
-  const FunctionRow* row = find_named_row(std::span<const FunctionRow>(kFunctionTable), run.scan.token);
+  const FunctionRow* row = find_function(run.scan.token);
   if (row == nullptr) return false;
-  type = static_cast<TypeCode>(row->result);
+  type = row->result;
   if (row->kind == FunctionKind::constant) {
     type = push_integer_operand(run, row->prefix * 256 + row->code);
     return true;

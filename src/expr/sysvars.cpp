@@ -1,40 +1,35 @@
 // The editor's system variables: read like a variable in expressions,
 // assigned by `NAME := expression;`.
-#include <span>
-
 #include "codegen/emit.hpp"
-#include "codegen/table_search.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
 #include "stmt/statements.hpp"
-#include "tables/sysvar_table.hpp"
+#include "lang/sysvars.hpp"
 
 namespace quorc {
 
 namespace {
 
-const SysVarRow* find_sysvar(const Run& run) {
-  return find_named_row(std::span<const SysVarRow>(kSysVarTable), run.scan.token);
-}
+const SysVarRow* sysvar_of_token(const Run& run) { return find_sysvar(run.scan.token); }
 
 }  // namespace
 
 bool compile_sysvar_read(Run& run, TypeCode& type) {
-  const SysVarRow* row = find_sysvar(run);
+  const SysVarRow* row = sysvar_of_token(run);
   if (row == nullptr) return false;
   if (row->prefix != 0) emit_byte(run, row->prefix);
   emit_byte(run, row->read_code);
-  type = static_cast<TypeCode>(row->type);
+  type = row->type;
   return true;
 }
 
-bool is_sysvar_name(const Run& run) { return find_sysvar(run) != nullptr; }
+bool is_sysvar_name(const Run& run) { return sysvar_of_token(run) != nullptr; }
 
 void compile_sysvar_assignment(Run& run) {
-  const SysVarRow* row = find_sysvar(run);
+  const SysVarRow* row = sysvar_of_token(run);
   if (row == nullptr) return;
   const auto opcode_word = static_cast<std::uint16_t>((row->prefix << 8u) | row->write_code);
-  compile_assignment_tail(run, static_cast<TypeCode>(row->type), opcode_word);
+  compile_assignment_tail(run, row->type, opcode_word);
 }
 
 }  // namespace quorc

@@ -16,8 +16,6 @@ constexpr std::uint8_t kKeyPage = 0xF2;
 constexpr std::uint8_t kMacroToKey = 0x05;
 constexpr std::uint8_t kCmdToKey = 0x06;
 constexpr std::uint8_t kUnassignKey = 0x07;
-constexpr ArgType kStringValue = 1;
-constexpr ArgType kIntegerValue = 2;
 
 // The end of a key list: its end mark, and the list's own word pointing past it.
 void end_key_list(Run& run, std::uint16_t position_word) {
@@ -65,8 +63,8 @@ void compile_macro_to_key(Run& run) {
   if (!expect_lparen(run)) return;
   compile_key_argument(run);
   if (run.diag.error_flag) return;
-  compile_typed_argument(run, kStringValue, ",");
-  compile_typed_argument(run, kIntegerValue, ")");
+  compile_typed_argument(run, ArgType::string, ",");
+  compile_typed_argument(run, ArgType::integer, ")");
   emit_key_operation(run, kMacroToKey);
 }
 
@@ -84,7 +82,7 @@ void compile_cmd_to_key(Run& run) {
     report_error(run, err::kComma);
     return;
   }
-  compile_typed_argument(run, kIntegerValue, ")");
+  compile_typed_argument(run, ArgType::integer, ")");
   emit_key_operation(run, kCmdToKey);
 }
 
@@ -92,7 +90,7 @@ void compile_unassign_key(Run& run) {
   if (!expect_lparen(run)) return;
   compile_key_argument(run);
   if (run.diag.error_flag) return;
-  compile_typed_argument(run, kIntegerValue, ")");
+  compile_typed_argument(run, ArgType::integer, ")");
   emit_key_operation(run, kUnassignKey);
 }
 

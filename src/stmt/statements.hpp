@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "codegen/type_code.hpp"
+#include "lang/types.hpp"
 
 namespace quorc {
 

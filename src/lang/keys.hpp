@@ -10,10 +10,30 @@
 #pragma once
 #include <algorithm>
 #include <array>
-
-#include "tables/rows.hpp"
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace quorc {
+
+// Two bytes: the character byte, then the scan-code byte. 00 00 is no key.
+struct KeyCode {
+  std::uint8_t character = 0;
+  std::uint8_t scan = 0;
+  friend constexpr bool operator==(KeyCode, KeyCode) = default;
+};
+
+struct KeyRow {
+  std::string_view name;
+  KeyCode plain;
+  KeyCode shift;
+  KeyCode ctrl;
+  KeyCode alt;
+};
+
+// A key name is kept to its first 20 characters.
+inline constexpr std::size_t kKeyNameMax = 20;
 
 inline constexpr std::array<KeyRow, 110> kKeyTable{{
   // name          plain         shift         ctrl          alt
@@ -131,8 +151,47 @@ inline constexpr std::array<KeyRow, 110> kKeyTable{{
 
 // The size is fixed by the declaration, so a missing row would be filled in
 // silently with an empty one; no real row has an empty name.
-static_assert(kKeyTable.size() == 110);
 static_assert(std::ranges::none_of(kKeyTable, [](const KeyRow& row) { return row.name.empty(); }),
               "kKeyTable has fewer than 110 rows");
+
+enum class Combination : std::uint8_t { plain, shift, ctrl, alt };
+
+struct KeyPrefix {
+  std::string_view text;
+  Combination combination;
+};
+
+// A lone capital letter names its key with this prefix.
+inline constexpr std::string_view kShiftPrefix = "SHFT";
+
+// The prefixes of a key name; only the first that matches is taken off.
+inline constexpr std::array kKeyPrefixes = {
+    KeyPrefix{kShiftPrefix, Combination::shift},
+    KeyPrefix{"CTRL", Combination::ctrl},
+    KeyPrefix{"ALT", Combination::alt},
+};
+
+// A key name split into its combination and the name of the key's row.
+struct KeyName {
+  Combination combination = Combination::plain;
+  std::string_view row_name;
+};
+
+// Takes the first matching prefix off an upper-case key name.
+KeyName split_key_prefix(std::string_view name);
+
+// The row named exactly `name`; an empty name names none.
+const KeyRow* find_key_row(std::string_view name);
+
+// The KeyCode of a key in one combination; 00 00 when the key lacks it.
+KeyCode key_code(const KeyRow& row, Combination combination);
+
+// The key a KeyCode stands for: the first row, in table order, and the first
+// combination (plain, shift, ctrl, alt) that has it; none for an unknown code.
+struct NamedKey {
+  const KeyRow* row = nullptr;
+  Combination combination = Combination::plain;
+};
+std::optional<NamedKey> find_key_by_code(KeyCode code);
 
 }  // namespace quorc

@@ -1,0 +1,54 @@
+// The value types of the language and the kinds of argument that functions
+// and commands take, as the code and the language tables name them.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+
+namespace quorc {
+
+enum class TypeCode : std::uint8_t { string = 1, integer = 2, real = 5, character = 7 };
+
+// 1, 2, 5, 7: a value of the TypeCode with that byte; 3, 4, 6, 8: a declared
+// variable of string, integer, real or character type, passed as its slot.
+enum class ArgType : std::uint8_t {
+  string = 1,
+  integer = 2,
+  string_var = 3,
+  integer_var = 4,
+  real = 5,
+  real_var = 6,
+  character = 7,
+  character_var = 8,
+};
+
+inline constexpr std::size_t kMaxArguments = 8;
+
+// The argument types of a function or command, in argument order.
+struct ArgList {
+  std::array<ArgType, kMaxArguments> types{};
+  std::uint8_t count = 0;
+
+  constexpr ArgList() = default;
+  constexpr ArgList(std::initializer_list<ArgType> list) {
+    for (const ArgType type : list) types[count++] = type;
+  }
+};
+
+// The type of variable a by-reference argument names; none for a value.
+constexpr std::optional<TypeCode> referenced_type(ArgType arg) {
+  switch (arg) {
+    case ArgType::string_var: return TypeCode::string;
+    case ArgType::integer_var: return TypeCode::integer;
+    case ArgType::real_var: return TypeCode::real;
+    case ArgType::character_var: return TypeCode::character;
+    default: return std::nullopt;
+  }
+}
+
+// The TypeCode a value argument's expression must have: the same byte.
+constexpr TypeCode value_type(ArgType arg) { return static_cast<TypeCode>(arg); }
+
+}  // namespace quorc
