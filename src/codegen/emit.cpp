@@ -35,6 +35,16 @@ void emit_byte(Run& run, std::uint8_t byte) {
   check_code_limit(run);
 }
 
+void emit_paged(Run& run, std::uint8_t page, std::uint8_t code) {
+  if (page != 0) emit_byte(run, page);
+  emit_byte(run, code);
+}
+
+void emit_op(Run& run, Op op) {
+  const OpcodeRow& row = opcode_row(op);
+  emit_paged(run, row.page, row.code);
+}
+
 void emit_word(Run& run, std::uint16_t word) {
   store_byte(run, low_byte(word));
   store_byte(run, low_byte(word >> 8u));
@@ -49,13 +59,13 @@ void emit_text_bytes(Run& run, std::string_view text) {
 void emit_int_const(Run& run, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
   if (value >= 0 && value <= 0xFF) {
-    emit_byte(run, 0xE4);
+    emit_op(run, Op::byte_constant);
     emit_byte(run, low_byte(bits));
   } else if (value >= 0 && value <= 0xFFFF) {
-    emit_byte(run, 0xE5);
+    emit_op(run, Op::word_constant);
     emit_word(run, static_cast<std::uint16_t>(bits));
   } else {
-    emit_byte(run, 0xE6);
+    emit_op(run, Op::dword_constant);
     for (unsigned shift = 0; shift < 32; shift += 8) emit_byte(run, low_byte(bits >> shift));
   }
 }
@@ -97,13 +107,8 @@ void expect_semicolon(Run& run) {
   if (!token_is(run, ";")) report_error(run, err::kSemicolon);
 }
 
-void emit_then_semicolon(Run& run, std::uint8_t byte) {
-  emit_byte(run, byte);
-  expect_semicolon(run);
-}
-
 void emit_simple_command(Run& run, std::uint8_t code) {
-  emit_byte(run, kSimpleCommandOpcode);
+  emit_op(run, Op::editor_command);
   emit_byte(run, code);
   expect_semicolon(run);
 }

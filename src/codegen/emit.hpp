@@ -5,22 +5,26 @@
 #include <span>
 #include <string_view>
 
+#include "lang/opcodes.hpp"
+
 namespace quorc {
 
 struct Run;
-
-inline constexpr std::uint8_t kSimpleCommandOpcode = 0x92;
 
 // Bytes emitted so far for the current macro, and where the next one goes.
 std::uint16_t code_position(const Run& run);
 void set_code_position(Run& run, std::uint16_t position);
 
 void emit_byte(Run& run, std::uint8_t byte);
+// An opcode after its page prefix; a page of 0 is none.
+void emit_paged(Run& run, std::uint8_t page, std::uint8_t code);
+// A fixed opcode, after its page prefix when it has one.
+void emit_op(Run& run, Op op);
 // Low byte first.
 void emit_word(Run& run, std::uint16_t word);
 // The characters of the string, without a length byte.
 void emit_text_bytes(Run& run, std::string_view text);
-// An integer constant in its shortest form: E4 b, E5 w or E6 d.
+// An integer constant in its shortest form: one, two or four bytes.
 void emit_int_const(Run& run, std::int32_t value);
 
 // Writes a word over two bytes emitted earlier (jump targets, label numbers).
@@ -36,8 +40,7 @@ void check_debug_pc(Run& run);
 bool expect_lparen(Run& run);
 // Reads the next token; error 4 unless it is ";".
 void expect_semicolon(Run& run);
-void emit_then_semicolon(Run& run, std::uint8_t byte);
-// 92 and the command number, then ";".
+// The editor-command opcode and the command number, then ";".
 void emit_simple_command(Run& run, std::uint8_t code);
 
 }  // namespace quorc

@@ -12,8 +12,6 @@ namespace quorc {
 
 namespace {
 
-constexpr std::uint8_t kWordConstant = 0xE5;
-
 // The characters up to '>' or the end of the line, the first 20 kept.
 std::string read_bracketed_name(Run& run) {
   std::string name;
@@ -64,7 +62,7 @@ void compile_key_argument(Run& run) {
     return;
   }
   // Always the two-byte constant form, whatever the value.
-  emit_byte(run, kWordConstant);
+  emit_op(run, Op::word_constant);
   emit_byte(run, key->character);
   emit_byte(run, key->scan);
   next_token(run);

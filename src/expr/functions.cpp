@@ -50,11 +50,6 @@ void compile_function_arguments(Run& run, const ArgList& args) {
   close_nesting_level(run);
 }
 
-void emit_code_bytes(Run& run, std::uint8_t prefix, std::uint8_t code) {
-  if (prefix != 0) emit_byte(run, prefix);
-  emit_byte(run, code);
-}
-
 }  // namespace
 
 void compile_typed_argument(Run& run, ArgType arg, std::string_view terminator) {
@@ -83,7 +78,7 @@ bool compile_function_or_constant(Run& run, TypeCode& type) {
     return true;
   }
   compile_function_arguments(run, row->args);
-  if (!run.diag.error_flag) emit_code_bytes(run, row->prefix, row->code);
+  if (!run.diag.error_flag) emit_paged(run, row->prefix, row->code);
   return true;
 }
 

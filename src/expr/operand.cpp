@@ -8,24 +8,19 @@
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
 #include "expr/real.hpp"
+#include "lang/opcodes.hpp"
+#include "lang/operators.hpp"
 #include "scan/text.hpp"
 
 namespace quorc {
 
 namespace {
 
-constexpr std::uint8_t kReadString = 0x03;
-constexpr std::uint8_t kReadCharacter = 0x30;
-constexpr std::uint8_t kReadInteger = 0x01;
-constexpr std::uint8_t kReadReal = 0x1D;  // followed by 00 and six bytes: a real constant
-constexpr std::uint8_t kStringConstant = 0xE7;
-constexpr std::uint8_t kIntegerSubtract = 0x15;
-constexpr std::uint8_t kIntegerMultiply = 0x16;
-constexpr std::uint8_t kRealSubtract = 0x20;
-constexpr std::uint8_t kRealMultiply = 0x21;
-constexpr std::uint8_t kAddressPage = 0xF2;
-constexpr std::uint8_t kSegment = 0x52;
-constexpr std::uint8_t kOffset = 0x53;
+// A minus sign compiles to the operators' own subtraction and multiplication.
+constexpr std::uint8_t kIntegerSubtract = find_operator("-", TypeCode::integer)->opcode;
+constexpr std::uint8_t kIntegerMultiply = find_operator("*", TypeCode::integer)->opcode;
+constexpr std::uint8_t kRealSubtract = find_operator("-", TypeCode::real)->opcode;
+constexpr std::uint8_t kRealMultiply = find_operator("*", TypeCode::real)->opcode;
 constexpr std::int32_t kMaxDecimal = 2147483647;
 constexpr std::size_t kMaxHexToken = 9;  // "$" and eight digits
 constexpr Real6 kRealMinusOne = {0x81, 0x00, 0x00, 0x00, 0x00, 0x80};
@@ -34,8 +29,8 @@ constexpr char kEscape = '|';
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 void emit_real_constant(Run& run, const Real6& real) {
-  emit_byte(run, kReadReal);
-  emit_byte(run, 0);
+  emit_op(run, Op::read_real);
+  emit_byte(run, kRealConstantSlot);
   for (const std::uint8_t b : real) emit_byte(run, b);
 }
 
@@ -45,19 +40,19 @@ TypeCode compile_variable_operand(Run& run, VariableRef var, bool negated) {
   switch (var.type) {
     case TypeCode::string:
     case TypeCode::character:
-      emit_byte(run, var.type == TypeCode::string ? kReadString : kReadCharacter);
+      emit_op(run, var.type == TypeCode::string ? Op::read_string : Op::read_character);
       emit_byte(run, var.slot);
       if (negated) report_error(run, err::kTypeMismatch);
       return TypeCode::string;
     case TypeCode::integer:
       if (negated) emit_int_const(run, 0);
-      emit_byte(run, kReadInteger);
+      emit_op(run, Op::read_integer);
       emit_byte(run, var.slot);
       if (negated) emit_byte(run, kIntegerSubtract);
       return TypeCode::integer;
     case TypeCode::real:
       if (negated) emit_real_constant(run, Real6{});
-      emit_byte(run, kReadReal);
+      emit_op(run, Op::read_real);
       emit_byte(run, var.slot);
       if (negated) emit_byte(run, kRealSubtract);
       return TypeCode::real;
@@ -65,8 +60,8 @@ TypeCode compile_variable_operand(Run& run, VariableRef var, bool negated) {
   return TypeCode::integer;
 }
 
-// SEG(variable) and OFS(variable): the slot, the type, then F2 52 or F2 53.
-TypeCode compile_address_operand(Run& run, std::uint8_t opcode) {
+// SEG(variable) and OFS(variable): the slot, the type, then the opcode.
+TypeCode compile_address_operand(Run& run, Op opcode) {
   if (!expect_lparen(run)) return TypeCode::integer;
   next_token(run);
   const VariableRef var = find_variable(run, run.scan.token);
@@ -76,8 +71,7 @@ TypeCode compile_address_operand(Run& run, std::uint8_t opcode) {
   }
   emit_int_const(run, var.slot);
   emit_int_const(run, static_cast<std::int32_t>(var.type));
-  emit_byte(run, kAddressPage);
-  emit_byte(run, opcode);
+  emit_op(run, opcode);
   next_token(run);
   if (!token_is(run, ")")) report_error(run, err::kRightParen);
   return TypeCode::integer;
@@ -158,7 +152,7 @@ std::string string_literal_value(std::string_view token) {
 
 TypeCode compile_string_operand(Run& run) {
   const std::string value = string_literal_value(run.scan.token);
-  emit_byte(run, kStringConstant);
+  emit_op(run, Op::string_constant);
   emit_byte(run, static_cast<std::uint8_t>(value.size()));
   emit_text_bytes(run, value);
   return TypeCode::string;
@@ -192,8 +186,8 @@ void negate_value(Run& run, TypeCode type) {
 TypeCode compile_other_operand(Run& run) {
   const std::string& token = run.scan.token;
   TypeCode type = TypeCode::integer;
-  if (token_is(run, "SEG")) return compile_address_operand(run, kSegment);
-  if (token_is(run, "OFS")) return compile_address_operand(run, kOffset);
+  if (token_is(run, "SEG")) return compile_address_operand(run, Op::segment);
+  if (token_is(run, "OFS")) return compile_address_operand(run, Op::offset);
   if (token.starts_with('$')) return compile_hex_operand(run);
   if (token.starts_with('\'')) return compile_string_operand(run);
   if (token_is(run, "(")) return compile_parenthesised_operand(run);

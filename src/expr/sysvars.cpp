@@ -17,8 +17,7 @@ const SysVarRow* sysvar_of_token(const Run& run) { return find_sysvar(run.scan.t
 bool compile_sysvar_read(Run& run, TypeCode& type) {
   const SysVarRow* row = sysvar_of_token(run);
   if (row == nullptr) return false;
-  if (row->prefix != 0) emit_byte(run, row->prefix);
-  emit_byte(run, row->read_code);
+  emit_paged(run, row->prefix, row->read_code);
   type = row->type;
   return true;
 }
@@ -28,8 +27,7 @@ bool is_sysvar_name(const Run& run) { return sysvar_of_token(run) != nullptr; }
 void compile_sysvar_assignment(Run& run) {
   const SysVarRow* row = sysvar_of_token(run);
   if (row == nullptr) return;
-  const auto opcode_word = static_cast<std::uint16_t>((row->prefix << 8u) | row->write_code);
-  compile_assignment_tail(run, row->type, opcode_word);
+  compile_assignment_tail(run, row->type, row->prefix, row->write_code);
 }
 
 }  // namespace quorc

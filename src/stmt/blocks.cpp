@@ -10,9 +10,6 @@ namespace quorc {
 
 namespace {
 
-constexpr std::uint8_t kJump = 0x08;
-constexpr std::uint8_t kJumpIfFalse = 0x09;
-
 NestEntry& top_block(Run& run) { return run.statements.nest_stack[run.statements.nest_depth]; }
 
 // Opens a block: the condition up to its keyword, then the jump taken when
@@ -29,7 +26,7 @@ void open_block(Run& run, BlockKind kind, std::string_view keyword) {
   entry.loop_start = code_position(run);
   next_token(run);
   if (compile_expression(run, keyword) != TypeCode::integer) report_error(run, err::kTypeMismatch);
-  emit_byte(run, kJumpIfFalse);
+  emit_op(run, Op::jump_if_false);
   entry.patch_at = code_position(run);
   emit_word(run, 0);
 }
@@ -41,7 +38,7 @@ void close_block(Run& run) { --run.statements.nest_depth; }
 
 // The THEN branch ends: jump over the else branch, which starts here.
 void start_else_branch(Run& run) {
-  emit_byte(run, kJump);
+  emit_op(run, Op::jump);
   emit_word(run, 0);
   patch_block(run);
   NestEntry& entry = top_block(run);
@@ -51,7 +48,7 @@ void start_else_branch(Run& run) {
 
 // END of a WHILE: the jump back to the condition, then the exit target.
 void end_while(Run& run) {
-  emit_byte(run, kJump);
+  emit_op(run, Op::jump);
   emit_word(run, top_block(run).loop_start);
   patch_block(run);
   expect_semicolon(run);

@@ -25,8 +25,8 @@ void compile_command(Run& run) {
   }
   compile_call_arguments(run, row->args);
   if (run.diag.error_flag) return;
-  if (row->prefix != 0) emit_byte(run, row->prefix);
-  emit_then_semicolon(run, row->code);
+  emit_paged(run, row->prefix, row->code);
+  expect_semicolon(run);
 }
 
 bool compile_command_number(Run& run) {

@@ -17,15 +17,15 @@ namespace {
 struct StoreRule {
   TypeCode variable;
   TypeCode value;  // the type the right-hand side must have
-  std::uint8_t opcode;
+  Op store;
 };
 
 // A character variable is assigned from a string expression.
 constexpr std::array kStoreRules = {
-    StoreRule{TypeCode::string, TypeCode::string, 0x04},
-    StoreRule{TypeCode::integer, TypeCode::integer, 0x02},
-    StoreRule{TypeCode::real, TypeCode::real, 0x1E},
-    StoreRule{TypeCode::character, TypeCode::string, 0x31},
+    StoreRule{TypeCode::string, TypeCode::string, Op::store_string},
+    StoreRule{TypeCode::integer, TypeCode::integer, Op::store_integer},
+    StoreRule{TypeCode::real, TypeCode::real, Op::store_real},
+    StoreRule{TypeCode::character, TypeCode::string, Op::store_character},
 };
 
 const StoreRule& store_rule(TypeCode variable) {
@@ -53,7 +53,7 @@ void compile_declaration(Run& run, TypeCode type) {
 }
 
 void compile_increment(Run& run, bool up) {
-  emit_byte(run, up ? 0xCA : 0xCB);
+  emit_op(run, up ? Op::increment : Op::decrement);
   next_token(run);
   const VariableRef var = find_named_variable(run);
   if (var.slot == 0) {
@@ -73,11 +73,12 @@ void compile_variable_assignment(Run& run) {
     return;
   }
   const StoreRule& rule = store_rule(var.type);
-  compile_assignment_tail(run, rule.value, rule.opcode);
+  const OpcodeRow& store = opcode_row(rule.store);
+  compile_assignment_tail(run, rule.value, store.page, store.code);
   emit_byte(run, var.slot);
 }
 
-void compile_assignment_tail(Run& run, TypeCode type, std::uint16_t opcode_word) {
+void compile_assignment_tail(Run& run, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
   next_token(run);
   if (!token_is(run, ":=")) {
     report_error(run, err::kSyntax);
@@ -85,9 +86,7 @@ void compile_assignment_tail(Run& run, TypeCode type, std::uint16_t opcode_word)
   }
   next_token(run);
   if (compile_expression(run, ";") != type) report_error(run, err::kTypeMismatch);
-  const auto prefix = static_cast<std::uint8_t>(opcode_word >> 8u);
-  if (prefix != 0) emit_byte(run, prefix);
-  emit_byte(run, static_cast<std::uint8_t>(opcode_word & 0xFFu));
+  emit_paged(run, prefix, code);
 }
 
 }  // namespace quorc

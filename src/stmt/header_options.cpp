@@ -1,34 +1,13 @@
-#include <array>
-#include <string_view>
-
 #include "codegen/keys.hpp"
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
+#include "lang/header_options.hpp"
 #include "scan/scanner.hpp"
 #include "stmt/statements.hpp"
 
 namespace quorc {
 
 namespace {
-
-struct FlagOption {
-  std::string_view name;
-  std::uint8_t bit;
-};
-
-constexpr std::array kFlagOptions = {
-    FlagOption{"TRANS", 0x80}, FlagOption{"HIDDEN", 0x40}, FlagOption{"PERM", 0x04},
-    FlagOption{"TRANS2", 0x10}, FlagOption{"DUMP", 0x20},
-};
-
-struct ModeOption {
-  std::string_view name;
-  std::uint8_t mode;
-};
-
-constexpr std::array kModeOptions = {
-    ModeOption{"EDIT", 0}, ModeOption{"DOS_SHELL", 1}, ModeOption{"ALL", 0xFF},
-};
 
 // TO: the key is read from the characters, not as a token.
 void compile_to_option(Run& run) {

@@ -10,13 +10,6 @@ namespace quorc {
 
 namespace {
 
-constexpr std::uint8_t kKeyList = 0x36;
-constexpr std::uint8_t kKeyListEnd = 0xFF;
-constexpr std::uint8_t kKeyPage = 0xF2;
-constexpr std::uint8_t kMacroToKey = 0x05;
-constexpr std::uint8_t kCmdToKey = 0x06;
-constexpr std::uint8_t kUnassignKey = 0x07;
-
 // The end of a key list: its end mark, and the list's own word pointing past it.
 void end_key_list(Run& run, std::uint16_t position_word) {
   emit_byte(run, kKeyListEnd);
@@ -24,16 +17,16 @@ void end_key_list(Run& run, std::uint16_t position_word) {
   expect_semicolon(run);
 }
 
-// The operation byte after the arguments of a key-binding statement.
-void emit_key_operation(Run& run, std::uint8_t operation) {
-  emit_byte(run, kKeyPage);
-  emit_then_semicolon(run, operation);
+// The operation after the arguments of a key-binding statement, then ";".
+void emit_key_operation(Run& run, Op operation) {
+  emit_op(run, operation);
+  expect_semicolon(run);
 }
 
 }  // namespace
 
 void compile_key_list(Run& run) {
-  emit_byte(run, kKeyList);
+  emit_op(run, Op::key_list);
   next_token(run);
   if (!token_is(run, "(")) {
     report_error(run, err::kLeftParen);
@@ -65,7 +58,7 @@ void compile_macro_to_key(Run& run) {
   if (run.diag.error_flag) return;
   compile_typed_argument(run, ArgType::string, ",");
   compile_typed_argument(run, ArgType::integer, ")");
-  emit_key_operation(run, kMacroToKey);
+  emit_key_operation(run, Op::macro_to_key);
 }
 
 void compile_cmd_to_key(Run& run) {
@@ -83,7 +76,7 @@ void compile_cmd_to_key(Run& run) {
     return;
   }
   compile_typed_argument(run, ArgType::integer, ")");
-  emit_key_operation(run, kCmdToKey);
+  emit_key_operation(run, Op::cmd_to_key);
 }
 
 void compile_unassign_key(Run& run) {
@@ -91,7 +84,7 @@ void compile_unassign_key(Run& run) {
   compile_key_argument(run);
   if (run.diag.error_flag) return;
   compile_typed_argument(run, ArgType::integer, ")");
-  emit_key_operation(run, kUnassignKey);
+  emit_key_operation(run, Op::unassign_key);
 }
 
 }  // namespace quorc

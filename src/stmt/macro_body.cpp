@@ -12,32 +12,28 @@ namespace quorc {
 
 namespace {
 
-constexpr std::uint8_t kEndMacroOpcode = 0x05;
-constexpr std::uint8_t kCallOpcode = 0x06;
-constexpr std::uint8_t kJumpOpcode = 0x08;
-constexpr std::uint8_t kEndOfCode = 0x00;
-
-// END_MACRO ; compiles to 05 05 05 and ends the statement loop.
+// END_MACRO ; compiles to three END_MACRO opcodes and ends the statement loop.
 void compile_end_macro(Run& run) {
-  emit_then_semicolon(run, kEndMacroOpcode);
-  emit_byte(run, kEndMacroOpcode);
-  emit_byte(run, kEndMacroOpcode);
+  emit_op(run, Op::end_macro);
+  expect_semicolon(run);
+  emit_op(run, Op::end_macro);
+  emit_op(run, Op::end_macro);
   run.statements.end_macro_seen = true;
   run.diag.abort_flag = true;
 }
 
 // CALL and GOTO: the opcode and the label's number, patched to its address
 // when the macro ends.
-void compile_label_jump(Run& run, std::uint8_t opcode) {
-  emit_byte(run, opcode);
+void compile_label_jump(Run& run, Op opcode) {
+  emit_op(run, opcode);
   record_fixup(run);
   next_token(run);
   emit_word(run, find_label(run, run.scan.token, false));
   expect_semicolon(run);
 }
 
-void compile_call(Run& run) { compile_label_jump(run, kCallOpcode); }
-void compile_goto(Run& run) { compile_label_jump(run, kJumpOpcode); }
+void compile_call(Run& run) { compile_label_jump(run, Op::call); }
+void compile_goto(Run& run) { compile_label_jump(run, Op::jump); }
 void compile_def_str(Run& run) { compile_declaration(run, TypeCode::string); }
 void compile_def_int(Run& run) { compile_declaration(run, TypeCode::integer); }
 void compile_def_real(Run& run) { compile_declaration(run, TypeCode::real); }
@@ -134,7 +130,7 @@ void close_macro(Run& run) {
     report_error(run, err::kPrematureEnd);
   }
   if (!run.diag.error_flag) {
-    emit_byte(run, kEndOfCode);
+    emit_op(run, Op::end_of_code);
   }
   if (!run.diag.error_flag) {
     resolve_labels(run);

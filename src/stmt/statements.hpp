@@ -38,8 +38,8 @@ bool is_variable_name(const Run& run);
 void compile_variable_assignment(Run& run);
 
 // Reads ":=" and the expression up to ";", checks its type and emits the
-// store: `opcode_word`'s low byte, after its high byte when that is a page
-// prefix (not 0). The current token is the name being assigned.
-void compile_assignment_tail(Run& run, TypeCode type, std::uint16_t opcode_word);
+// store: `code`, after its page prefix when that is not 0. The current token
+// is the name being assigned.
+void compile_assignment_tail(Run& run, TypeCode type, std::uint8_t prefix, std::uint8_t code);
 
 }  // namespace quorc
