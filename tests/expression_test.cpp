@@ -4,7 +4,7 @@
 #include <string>
 
 #include "expr/expression.hpp"
-#include "expr/real.hpp"
+#include "lang/real.hpp"
 #include "support/e2e.hpp"
 #include "support/macro_body.hpp"
 #include "support/temp_dir.hpp"
@@ -247,7 +247,7 @@ TEST(RealLiterals, ExactValuesRoundingAndLimits) {
       {"1.5X", ""},
   };
   for (const RealCase& c : cases) {
-    const std::optional<Real6> real = parse_real_literal(c.text);
+    const std::optional<Real6> real = encode_real(c.text);
     if (c.bytes.empty()) {
       EXPECT_FALSE(real.has_value()) << c.text;
     } else {
@@ -255,8 +255,8 @@ TEST(RealLiterals, ExactValuesRoundingAndLimits) {
       EXPECT_EQ(hex(std::string(real->begin(), real->end())), c.bytes) << c.text;
     }
   }
-  EXPECT_EQ(negate_real(*parse_real_literal("1.5"))[5], 0xC0);
-  EXPECT_EQ(negate_real(*parse_real_literal("0.0"))[5], 0x00);
+  EXPECT_EQ(negate_real(*encode_real("1.5"))[5], 0xC0);
+  EXPECT_EQ(negate_real(*encode_real("0.0"))[5], 0x00);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
-#include "expr/real.hpp"
 #include "lang/opcodes.hpp"
 #include "lang/operators.hpp"
+#include "lang/real.hpp"
 #include "scan/text.hpp"
 
 namespace quorc {
@@ -23,7 +23,6 @@ constexpr std::uint8_t kRealSubtract = find_operator("-", TypeCode::real)->opcod
 constexpr std::uint8_t kRealMultiply = find_operator("*", TypeCode::real)->opcode;
 constexpr std::int32_t kMaxDecimal = 2147483647;
 constexpr std::size_t kMaxHexToken = 9;  // "$" and eight digits
-constexpr Real6 kRealMinusOne = {0x81, 0x00, 0x00, 0x00, 0x00, 0x80};
 constexpr char kEscape = '|';
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -92,7 +91,7 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
 TypeCode compile_number_operand(Run& run, bool negated) {
   const std::string& token = run.scan.token;
   if (token.find('.') != std::string::npos) {
-    const std::optional<Real6> real = parse_real_literal(token);
+    const std::optional<Real6> real = encode_real(token);
     if (!real) {
       report_error(run, err::kSyntax);
       return TypeCode::real;

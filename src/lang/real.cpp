@@ -1,6 +1,7 @@
-#include "expr/real.hpp"
+#include "lang/real.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -140,9 +141,9 @@ Real6 pack_real(std::uint64_t mantissa, int biased_exponent) {
 
 }  // namespace
 
-std::optional<Real6> parse_real_literal(std::string_view text) {
+std::optional<Real6> encode_real(std::string_view literal) {
   std::string digit_text;
-  const std::optional<DecimalParts> parts = split_decimal(text, digit_text);
+  const std::optional<DecimalParts> parts = split_decimal(literal, digit_text);
   if (!parts) return std::nullopt;
 
   BigUint numerator;
@@ -185,6 +186,16 @@ std::optional<Real6> parse_real_literal(std::string_view text) {
   if (biased_exponent > kMaxBiasedExponent) return std::nullopt;
   if (biased_exponent < 1) return Real6{};
   return pack_real(quotient, biased_exponent);
+}
+
+double decode_real(const Real6& real) {
+  if (real[0] == 0) return 0.0;
+  std::uint64_t fraction = 0;
+  for (std::size_t i = 5; i > 0; --i) fraction = fraction << 8u | real[i];
+  fraction &= (std::uint64_t{1} << kRealFractionBits) - 1;
+  const double mantissa = static_cast<double>(fraction | std::uint64_t{1} << kRealFractionBits);
+  const double magnitude = std::ldexp(mantissa, real[0] - kRealExponentBias - kRealFractionBits);
+  return (real[5] & kRealSignBit) != 0 ? -magnitude : magnitude;
 }
 
 Real6 negate_real(Real6 value) {

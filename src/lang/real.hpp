@@ -17,11 +17,17 @@ inline constexpr std::uint8_t kRealSignBit = 0x80;  // in the last byte
 // 32-38 and the sign in bit 7.
 using Real6 = std::array<std::uint8_t, 6>;
 
+// -1, which a minus sign before a real operand multiplies it by.
+inline constexpr Real6 kRealMinusOne = {0x81, 0x00, 0x00, 0x00, 0x00, 0x80};
+
 // Converts a real literal: digits, a point, digits, and optionally E and an
 // exponent of at most 63. Rounds to the nearest 6-byte real (ties to even);
 // a value too small for the format becomes 0. Empty when the text is not of
 // that form or the value is beyond the largest 6-byte real.
-std::optional<Real6> parse_real_literal(std::string_view text);
+std::optional<Real6> encode_real(std::string_view literal);
+
+// The value of a 6-byte real. A double holds every one of them exactly.
+double decode_real(const Real6& real);
 
 // Flips the sign of a non-zero real.
 Real6 negate_real(Real6 value);
