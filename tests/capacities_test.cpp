@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mac/record.hpp"
 #include "support/e2e.hpp"
 #include "support/temp_dir.hpp"
 
@@ -159,11 +160,12 @@ TEST_P(Capacities, CompileAtTheLimitAndFailOnePast) {
     return;
   }
   ASSERT_TRUE(file_exists("BIG.MAC"));
-  const std::string mac = read_file("BIG.MAC");
-  ASSERT_EQ(mac.size(), 17 + c.code_length);
-  EXPECT_EQ(hex(mac.substr(15, 2)), hex(std::string{static_cast<char>(c.code_length & 0xFF),
-                                                    static_cast<char>(c.code_length >> 8)}));
-  const std::string code = hex(mac.substr(17));
+  const std::string bytes = read_file("BIG.MAC");
+  const mac::DecodedFile file = mac::decode_records(bytes_of(bytes));
+  ASSERT_FALSE(file.malformed);
+  ASSERT_EQ(file.records.size(), 1u);
+  EXPECT_EQ(file.records[0].head.code_length, c.code_length);
+  const std::string code = hex(file.records[0].code);
   EXPECT_TRUE(code.starts_with(c.code_head)) << code.substr(0, 100);
   EXPECT_TRUE(code.ends_with(c.code_tail)) << code.substr(code.size() - std::min<std::size_t>(code.size(), 100));
 }

@@ -1,11 +1,13 @@
 // The emitters, labels, fixups and variables at their limits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "codegen/emit.hpp"
 #include "codegen/labels.hpp"
 #include "codegen/variables.hpp"
+#include "mac/record.hpp"
 #include "support/e2e.hpp"
 #include "support/run_fixture.hpp"
 
@@ -83,7 +85,6 @@ TEST(Labels, AnUnresolvedBlockLabelMeansAnOpenBlock) {
 
 TEST(Variables, SlotsCountPerTypeAndThePrefixHoldsTheCounts) {
   RunFixture f;
-  for (int i = 0; i < 5; ++i) emit_byte(*f.run, 0);
   declare_variable(*f.run, "I", TypeCode::integer);
   declare_variable(*f.run, "S", TypeCode::string);
   declare_variable(*f.run, "J", TypeCode::integer);
@@ -93,7 +94,8 @@ TEST(Variables, SlotsCountPerTypeAndThePrefixHoldsTheCounts) {
   EXPECT_EQ(find_variable(*f.run, "I").type, TypeCode::integer);
   EXPECT_EQ(find_variable(*f.run, "i").slot, 0);  // exact comparison
   write_code_prefix(*f.run);
-  EXPECT_EQ(hex(f.code()), "01 02 01 00 AA");
+  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(f.run->macro.header);
+  EXPECT_EQ(hex(std::string(head.begin() + mac::kHeaderBytes, head.end())), "01 02 01 00 AA");
 }
 
 TEST(Variables, NamesAreStoredAsTheirFirstTwentyCharacters) {

@@ -17,6 +17,7 @@
 #include "io/buffered_file.hpp"
 #include "io/dos_path.hpp"
 #include "io/file_io.hpp"
+#include "support/bytes.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -25,6 +26,7 @@ using quorc::io::BufferedFile;
 using quorc::io::FileHandle;
 using quorc::io::PathUse;
 using quorc::io::Status;
+using quorc::test::bytes_of;
 using quorc::test::entries;
 using quorc::test::read_file;
 using quorc::test::TempDir;
@@ -36,10 +38,6 @@ using Results = std::vector<std::pair<Status, std::string>>;
 
 constexpr Status kEof = quorc::io::kEndOfFile;
 const quorc::io::FileHook kNoHook;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // Every (status, line) read_line gives for `name` with a data area of
 // `capacity` bytes, up to and including the first non-zero status.

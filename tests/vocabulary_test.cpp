@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mac/record.hpp"
 #include "support/e2e.hpp"
 #include "support/macro_body.hpp"
 #include "support/table_data.hpp"
@@ -224,17 +225,14 @@ TEST(Vocabulary, EveryFunctionConstantCommandAndSystemVariable) {
   write_file("t.src", "$MACRO_FILE ALL\n" + source);
   const RunResult result = run_quorc({"t"});
   ASSERT_EQ(result.out, banner_and({"Output-file = ALL.MAC"}));
-  const std::string mac = read_file("ALL.MAC");
-  std::size_t at = 0;
-  for (const Expected& row : rows) {
-    ASSERT_LE(at + 17, mac.size()) << row.what;
-    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(mac[at + 15]) |
-                                                 static_cast<unsigned char>(mac[at + 16]) << 8);
-    const std::string code = mac.substr(at + 17, length);
-    EXPECT_EQ(hex(code), "01 01 01 01 AA " + row.code + " 05 05 05 00") << row.what << ": " << row.statement;
-    at += 17 + length;
+  const std::string bytes = read_file("ALL.MAC");
+  const mac::DecodedFile file = mac::decode_records(bytes_of(bytes));
+  EXPECT_FALSE(file.malformed);
+  ASSERT_EQ(file.records.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(hex(file.records[i].code), "01 01 01 01 AA " + rows[i].code + " 05 05 05 00")
+        << rows[i].what << ": " << rows[i].statement;
   }
-  EXPECT_EQ(at, mac.size());
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ std::uint16_t read_word(const Run& run, std::uint16_t position) {
 void check_debug_pc(Run& run) {
   RunSettings& settings = run.settings;
   if (!settings.debug_mode) return;
-  if (!same_text(header_name(run.macro.header), settings.debug_macro_name)) return;
+  if (!same_text(run.macro.header.name, settings.debug_macro_name)) return;
   if (code_position(run) < settings.debug_pc) return;
   report_error(run, err::kRuntimeErrorFound);
   settings.debug_mode = false;

@@ -18,9 +18,4 @@ std::optional<KeyCode> parse_key(Run& run);
 // ",": a key literal in angle brackets, or an integer expression.
 void compile_key_argument(Run& run);
 
-// A KeyCode as the 16-bit value of a macro header: character byte low.
-constexpr std::uint16_t key_word(KeyCode key) {
-  return static_cast<std::uint16_t>(key.character | (key.scan << 8u));
-}
-
 }  // namespace quorc

@@ -9,8 +9,6 @@ namespace quorc {
 
 namespace {
 
-constexpr std::uint8_t kPrefixMark = 0xAA;
-
 // The slot counter of a type, in the order of the code prefix.
 std::uint16_t& slot_counter(MacroTables& tables, TypeCode type) {
   switch (type) {
@@ -45,10 +43,9 @@ VariableRef find_variable(const Run& run, std::string_view name) {
 
 void write_code_prefix(Run& run) {
   const MacroTables& tables = run.tables;
-  for (std::uint16_t i = 0; i < tables.slot_counts.size(); ++i) {
-    patch_byte(run, i, static_cast<std::uint8_t>(tables.slot_counts[i]));
+  for (std::size_t i = 0; i < tables.slot_counts.size(); ++i) {
+    run.macro.header.variable_counts[i] = static_cast<std::uint8_t>(tables.slot_counts[i]);
   }
-  patch_byte(run, 4, kPrefixMark);
 }
 
 void reset_macro_tables(Run& run) {

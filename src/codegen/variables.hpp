@@ -19,7 +19,7 @@ struct VariableRef {
 void declare_variable(Run& run, std::string_view name, TypeCode type);
 // The first variable of exactly that name, or slot 0.
 VariableRef find_variable(const Run& run, std::string_view name);
-// Fills the five code prefix bytes with the variable counts and AA.
+// Gives the code prefix the variable counts of the macro.
 void write_code_prefix(Run& run);
 
 // Empties the fixups and variables for a new macro.

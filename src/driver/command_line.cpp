@@ -56,7 +56,7 @@ void read_debug_option(Run& run, std::string_view param, std::span<const std::st
     report_error(run, err::kDebugNameNeeded);
     return;
   }
-  settings.debug_macro_name = cut(upcased(params[i]), kMacroNameMax);
+  settings.debug_macro_name = cut(upcased(params[i]), mac::kNameMax);
   // Announced directly, not as a diagnostic: it shows even after an error.
   write_line(run, "Finding Run-time error in macro " + settings.debug_macro_name + "...");
 }

@@ -1,5 +1,6 @@
 #include "driver/macro_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -19,15 +20,22 @@ std::string output_path(Run& run) {
   return run.source.output_file_name;
 }
 
-// Writes the current macro's record, the header and then the code block;
+// The statements' code: the buffer after the code prefix, up to the code
+// position, which stays inside the buffer unless error 29 was reported.
+std::span<const std::uint8_t> statements_code(const CurrentMacro& macro) {
+  const std::size_t end = std::min<std::size_t>(macro.header.code_length, macro.code.size());
+  const std::size_t begin = std::min(mac::kCodePrefixBytes, end);
+  return std::span<const std::uint8_t>(macro.code).subspan(begin, end - begin);
+}
+
+// Writes the current macro's record, its head and then the statements' code;
 // every failure is error 102.
 bool write_record(Run& run, OutputUse use) {
   stop_if_signalled(run);
   PendingOutput* output = open_output(run, output_path(run), use);
-  const MacroHeader& header = run.macro.header;
-  const std::array<std::uint8_t, kHeaderBytes> head = header_bytes(header);
-  const std::array<std::span<const std::uint8_t>, 2> pieces = {
-      std::span<const std::uint8_t>(head), std::span<const std::uint8_t>(run.macro.code).first(header.code_length)};
+  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.macro.header);
+  const std::array<std::span<const std::uint8_t>, 2> pieces = {std::span<const std::uint8_t>(head),
+                                                              statements_code(run.macro)};
   if (output == nullptr || !add_record(run, *output, pieces)) {
     report_error(run, err::kOutputFile);
     return false;

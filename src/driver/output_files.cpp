@@ -5,10 +5,10 @@
 
 #include "driver/diagnostics.hpp"
 #include "driver/errors.hpp"
-#include "driver/record_walk.hpp"
 #include "driver/run_state.hpp"
 #include "io/dos_path.hpp"
 #include "io/process.hpp"
+#include "mac/record_walk.hpp"
 
 namespace quorc {
 
@@ -76,16 +76,16 @@ bool copy_existing_records(const io::FileHook& hook, PendingOutput& output) {
   io::FileInfo info;
   if (io::file_open_regular(hook, output.target, existing, info) != io::kOk) return false;
   std::vector<std::uint8_t> chunk(kCopyChunkBytes);
-  RecordWalk walk;
+  mac::RecordWalk walk;
   bool copied = true;
   for (std::size_t count = chunk.size(); copied && count == chunk.size();) {
     copied = io::file_read(hook, existing, chunk, count) == io::kOk;
     const std::span<const std::uint8_t> piece(chunk.data(), count);
-    copied = copied && walk_records(walk, piece) && write_whole(hook, output.handle, piece);
+    copied = copied && mac::walk_records(walk, piece) && write_whole(hook, output.handle, piece);
     output.whole_size += count;
   }
   const bool closed = io::file_close(hook, existing) == io::kOk;
-  return copied && closed && walk_ends_on_a_record(walk);
+  return copied && closed && mac::walk_ends_on_a_record(walk);
 }
 
 // Closes the temporary file if it is open and removes it.

@@ -9,7 +9,6 @@ namespace quorc {
 // is no longer than a DOS path.
 inline constexpr std::size_t kPathMax = 80;
 inline constexpr std::size_t kOptionTextMax = 40;
-inline constexpr std::size_t kMacroNameMax = 8;
 
 struct RunSettings {
   std::string source_file_name;   // as given; shown upper-cased

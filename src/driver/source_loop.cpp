@@ -68,20 +68,15 @@ bool compile_top_level_token(Run& run) {
 
 // Puts a new macro's name in the header and clears its other fields.
 void prepare_header(Run& run, std::string_view name) {
-  MacroHeader& header = run.macro.header;
-  header.signature = kMacroSignature;
-  set_header_name(header, name);
-  header.code_length = 0;
-  header.mode = 0;
-  header.flags = 0;
-  header.key = 0;
+  run.macro.header = mac::RecordHead{};
+  run.macro.header.name = cut(name, mac::kNameMax);
 }
 
 // The record goes to a new file for the first macro, appended for later ones.
 bool write_macro(Run& run) {
   if (run.source.macro_count == 1) {
     if (run.source.macro_file_name.empty()) {
-      run.source.macro_file_name = std::string(header_name(run.macro.header));
+      run.source.macro_file_name = run.macro.header.name;
     }
     if (run.settings.debug_mode) return true;
     return write_new_macro_file(run);
@@ -96,7 +91,7 @@ bool compile_one_macro(Run& run) {
   run.source.eof_is_error = true;
   next_token(run);
   if (run.diag.error_flag) return false;
-  if (run.scan.token.size() > kMacroNameMax) {
+  if (run.scan.token.size() > mac::kNameMax) {
     report_error(run, err::kMacroNameTooLong);
     return false;
   }

@@ -13,7 +13,7 @@ namespace {
 void compile_to_option(Run& run) {
   skip_blanks(run);
   if (const std::optional<KeyCode> key = parse_key(run)) {
-    run.macro.header.key = key_word(*key);
+    run.macro.header.key = *key;
   } else {
     report_error(run, err::kKeycodeExpected);
   }

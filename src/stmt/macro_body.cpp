@@ -146,7 +146,7 @@ bool compile_macro_body(Run& run) {
   reset_macro_tables(run);
   run.statements = StatementState{};
   run.expressions = ExpressionState{};
-  for (std::size_t i = 0; i < kCodePrefixBytes; ++i) emit_byte(run, 0);
+  for (std::size_t i = 0; i < mac::kCodePrefixBytes; ++i) emit_byte(run, 0);
   run.diag.abort_flag = false;
   run.macro.header.mode = 0;
   run.macro.header.flags = 0;

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <sstream>
-#include <stdexcept>
 
 namespace quorc::test {
 
@@ -25,33 +24,6 @@ std::string lines(std::initializer_list<std::string_view> texts) {
 
 std::string banner_and(std::initializer_list<std::string_view> texts) {
   return lines({kBanner}) + lines(texts);
-}
-
-std::string unhex(std::string_view hex) {
-  std::string bytes;
-  std::string digits;
-  for (const char c : hex) {
-    if (c == ' ' || c == '\n') continue;
-    digits += c;
-    if (digits.size() == 2) {
-      bytes += static_cast<char>(std::stoi(digits, nullptr, 16));
-      digits.clear();
-    }
-  }
-  if (!digits.empty()) throw std::invalid_argument("odd number of hex digits");
-  return bytes;
-}
-
-std::string hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (!text.empty()) text += ' ';
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
 }
 
 std::string repeated(std::string_view text, std::size_t times) {

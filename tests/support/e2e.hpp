@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/run_compiler.hpp"
+#include "support/bytes.hpp"
 
 namespace quorc::test {
 
@@ -24,10 +25,6 @@ RunResult run_quorc(const std::vector<std::string>& params, RunOptions options =
 std::string lines(std::initializer_list<std::string_view> texts);
 // The banner followed by the given lines.
 std::string banner_and(std::initializer_list<std::string_view> texts);
-
-// "16 AA 02" <-> bytes.
-std::string unhex(std::string_view hex);
-std::string hex(std::string_view bytes);
 
 struct RecordSpec {
   std::string_view name;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mac/record.hpp"
 #include "support/e2e.hpp"
 #include "support/temp_dir.hpp"
 
@@ -15,11 +16,14 @@ BodyResult compile_body(std::string_view statements, std::string_view declaratio
   result.status = run.status;
   result.out = run.out.substr(std::min(run.out.size(), lines({kBanner}).size()));
   if (run.status == 0 && file_exists("T.MAC")) {
-    const std::string mac = read_file("T.MAC");
-    constexpr std::size_t kHeader = 17, kPrefix = 5, kEnd = 4;
-    if (mac.size() >= kHeader + kPrefix + kEnd) {
-      result.prefix_hex = hex(mac.substr(kHeader, kPrefix));
-      result.code_hex = hex(mac.substr(kHeader + kPrefix, mac.size() - kHeader - kPrefix - kEnd));
+    const std::string bytes = read_file("T.MAC");
+    const mac::DecodedFile file = mac::decode_records(bytes_of(bytes));
+    // The statements' code stands between the code prefix and END_MACRO's code.
+    constexpr std::size_t kEnd = 4;
+    if (!file.malformed && file.records.size() == 1 && file.records[0].code.size() >= mac::kCodePrefixBytes + kEnd) {
+      const std::span<const std::uint8_t> code = file.records[0].code;
+      result.prefix_hex = hex(code.first(mac::kCodePrefixBytes));
+      result.code_hex = hex(code.subspan(mac::kCodePrefixBytes, code.size() - mac::kCodePrefixBytes - kEnd));
     }
   }
   return result;

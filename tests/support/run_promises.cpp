@@ -3,14 +3,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "mac/record.hpp"
+#include "support/bytes.hpp"
+
 namespace quorc::test {
 
 namespace {
 
 constexpr std::string_view kBannerLine = "Quorvex Macro Language Compiler V3.01b";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kRecordHeaderBytes = 17;
-constexpr std::size_t kCodePrefixBytes = 5;
 
 // The console lines without their CR LF; `whole` is false when text follows
 // the last CR LF.
@@ -31,7 +32,10 @@ bool is_diagnostic(std::string_view line, std::string_view source, std::string_v
          line.find(kind) != std::string_view::npos;
 }
 
-std::size_t byte_at(std::string_view bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
+// A fault of a record, and the offset of its header.
+std::string at_offset(std::string_view what, std::size_t offset) {
+  return std::string(what) + " at " + std::to_string(offset);
+}
 
 }  // namespace
 
@@ -54,21 +58,10 @@ std::string broken_console_promise(int status, std::string_view out, std::string
 
 std::string broken_record_promise(std::string_view bytes) {
   if (bytes.empty()) return "empty file";
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::string where = " at " + std::to_string(at);
-    if (bytes.size() - at < kRecordHeaderBytes) return "header cut" + where;
-    if (byte_at(bytes, at) != 0x16 || byte_at(bytes, at + 1) != 0xAA) return "no signature" + where;
-    const std::size_t length = byte_at(bytes, at + 15) + 256u * byte_at(bytes, at + 16);
-    if (const std::size_t name_length = byte_at(bytes, at + 2); name_length < 1 || name_length > 8) {
-      return "name length " + std::to_string(name_length) + where;
-    }
-    if (length < kCodePrefixBytes) return "code length " + std::to_string(length) + where;
-    if (bytes.size() - at - kRecordHeaderBytes < length) return "code cut" + where;
-    const std::size_t code = at + kRecordHeaderBytes;
-    if (byte_at(bytes, code + 4) != 0xAA) return "no AA after the variable counts" + where;
-    if (byte_at(bytes, code + length - 1) != 0x00) return "code not ending in 00" + where;
-    at += kRecordHeaderBytes + length;
+  const mac::DecodedFile file = mac::decode_records(bytes_of(bytes));
+  if (file.malformed) return at_offset(file.malformed->what, file.malformed->offset);
+  for (const mac::Record& record : file.records) {
+    if (!record.oddity.empty()) return at_offset(record.oddity, record.offset);
   }
   return {};
 }

@@ -13,9 +13,9 @@ namespace quorc::test {
 // the diagnostics show it.
 std::string broken_console_promise(int status, std::string_view out, std::string_view source);
 
-// A compiled macro file: whole records back to back, each 16 AA, a counted
-// name of 9 bytes, flags, mode, key, the little-endian code length N (at
-// least the 5-byte code prefix) and N bytes of code.
+// A compiled macro file as the compiler writes it: whole records back to
+// back, each with a name of 1 to 8 characters, its code prefix closed by AA
+// and its code ending in 00.
 std::string broken_record_promise(std::string_view bytes);
 
 }  // namespace quorc::test

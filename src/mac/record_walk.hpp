@@ -1,17 +1,16 @@
 // Walks the bytes of a compiled macro file record by record as they arrive
-// in pieces: every record is a 17-byte header that begins with the signature
-// 16 AA and gives the code length N (at least the code prefix), followed by
-// N bytes of code. Used to make sure that a file is a compiled macro file
-// before records are added to it.
+// in pieces, without holding more than one header: the check that a file is
+// a compiled macro file (empty, or whole records from the first byte to the
+// last) before records are added to it. The layout is that of record.hpp.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "codegen/code.hpp"
+#include "mac/record.hpp"
 
-namespace quorc {
+namespace quorc::mac {
 
 struct RecordWalk {
   std::array<std::uint8_t, kHeaderBytes> header{};
@@ -26,4 +25,4 @@ bool walk_records(RecordWalk& walk, std::span<const std::uint8_t> piece);
 // True when every byte taken belongs to a whole record (none taken included).
 bool walk_ends_on_a_record(const RecordWalk& walk);
 
-}  // namespace quorc
+}  // namespace quorc::mac

@@ -1,22 +1,8 @@
-#include "driver/record_walk.hpp"
+#include "mac/record_walk.hpp"
 
 #include <algorithm>
 
-namespace quorc {
-
-namespace {
-
-// The code length of a complete header, or 0 when it is no record header.
-std::size_t code_length_of(const std::array<std::uint8_t, kHeaderBytes>& header) {
-  const auto word_at = [&header](std::size_t at) {
-    return static_cast<std::size_t>(header[at]) | static_cast<std::size_t>(header[at + 1]) << 8u;
-  };
-  if (word_at(0) != kMacroSignature) return 0;
-  const std::size_t length = word_at(kCodeLengthOffset);
-  return length < kCodePrefixBytes ? 0 : length;
-}
-
-}  // namespace
+namespace quorc::mac {
 
 bool walk_records(RecordWalk& walk, std::span<const std::uint8_t> piece) {
   while (!piece.empty() && !walk.broken) {
@@ -31,9 +17,10 @@ bool walk_records(RecordWalk& walk, std::span<const std::uint8_t> piece) {
     walk.header_seen += taken;
     piece = piece.subspan(taken);
     if (walk.header_seen < kHeaderBytes) break;
-    walk.code_left = code_length_of(walk.header);
+    const HeaderLayout layout = check_header(walk.header);
+    walk.code_left = layout.code_length;
     walk.header_seen = 0;
-    walk.broken = walk.code_left == 0;
+    walk.broken = !layout.fault.empty();
   }
   return !walk.broken;
 }
@@ -42,4 +29,4 @@ bool walk_ends_on_a_record(const RecordWalk& walk) {
   return !walk.broken && walk.header_seen == 0 && walk.code_left == 0;
 }
 
-}  // namespace quorc
+}  // namespace quorc::mac
