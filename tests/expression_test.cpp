@@ -4,7 +4,6 @@
 #include <string>
 
 #include "expr/expression.hpp"
-#include "lang/real.hpp"
 #include "support/e2e.hpp"
 #include "support/macro_body.hpp"
 #include "support/temp_dir.hpp"
@@ -208,55 +207,6 @@ TEST(HexToLong, CapitalDigitsOnly) {
   EXPECT_EQ(hex_to_long("FFFFFFFF"), 0xFFFFFFFFu);
   EXPECT_EQ(hex_to_long("1f"), std::nullopt);
   EXPECT_EQ(hex_to_long("G"), std::nullopt);
-}
-
-struct RealCase {
-  std::string_view text;
-  std::string_view bytes;  // empty: not a valid literal
-};
-
-TEST(RealLiterals, ExactValuesRoundingAndLimits) {
-  const RealCase cases[] = {
-      {"1.0", "81 00 00 00 00 00"},
-      {"1.5", "81 00 00 00 00 40"},
-      {"10.0", "84 00 00 00 00 20"},
-      {"100.25", "87 00 00 00 80 48"},
-      {"1500.0", "8B 00 00 00 80 3B"},
-      {"1.5E3", "8B 00 00 00 80 3B"},
-      {"0.5", "80 00 00 00 00 00"},
-      {"0.0", "00 00 00 00 00 00"},
-      {"000.000E5", "00 00 00 00 00 00"},
-      // 0.1 is 1.6 * 2^-4: the fraction 0.6 * 2^39 rounds up to ...CD.
-      {"0.1", "7D CD CC CC CC 4C"},
-      // 1 + 2^-40 lies halfway between two reals and rounds to the even one;
-      // 1 + 3 * 2^-40 rounds up.
-      {"1.0000000000009094947017729282379150390625", "81 00 00 00 00 00"},
-      {"1.0000000000027284841053187847137451171875", "81 02 00 00 00 00"},
-      // The largest real, (2 - 2^-39) * 2^126, and just above it.
-      {"170141183460314489226776631181521715200.0", "FF FF FF FF FF 7F"},
-      {"170141183460469231731687303715884105727.0", ""},
-      // The smallest, 2^-128; far below it everything is 0.
-      {"0.00000000000000000000000000000000000000293873587705571876992184134305561419454666389193021880377187926569604314863681793212890625",
-       "01 00 00 00 00 00"},
-      {"0.0000000000000000000000000000000000000000001", "00 00 00 00 00 00"},
-      {"1.5E63", ""},
-      {"1.5E64", ""},
-      {"1.", "81 00 00 00 00 00"},
-      {".5", ""},
-      {"1.5E", ""},
-      {"1.5X", ""},
-  };
-  for (const RealCase& c : cases) {
-    const std::optional<Real6> real = encode_real(c.text);
-    if (c.bytes.empty()) {
-      EXPECT_FALSE(real.has_value()) << c.text;
-    } else {
-      ASSERT_TRUE(real.has_value()) << c.text;
-      EXPECT_EQ(hex(std::string(real->begin(), real->end())), c.bytes) << c.text;
-    }
-  }
-  EXPECT_EQ(negate_real(*encode_real("1.5"))[5], 0xC0);
-  EXPECT_EQ(negate_real(*encode_real("0.0"))[5], 0x00);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/e2e.hpp"
+#include "support/bytes.hpp"
 #include "support/table_data.hpp"
 #include "lang/functions.hpp"
 #include "lang/sysvars.hpp"
