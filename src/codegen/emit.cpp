@@ -2,7 +2,7 @@
 
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
-#include "scan/text.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 

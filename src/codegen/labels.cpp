@@ -3,7 +3,7 @@
 #include "codegen/emit.hpp"
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
-#include "scan/text.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 

@@ -3,7 +3,7 @@
 #include "driver/errors.hpp"
 #include "driver/file_names.hpp"
 #include "driver/run_state.hpp"
-#include "scan/text.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 

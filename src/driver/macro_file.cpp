@@ -8,7 +8,7 @@
 #include "driver/file_names.hpp"
 #include "driver/output_files.hpp"
 #include "driver/run_state.hpp"
-#include "scan/text.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 

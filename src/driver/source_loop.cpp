@@ -9,7 +9,7 @@
 #include "driver/run_compiler.hpp"
 #include "driver/run_state.hpp"
 #include "io/buffered_file.hpp"
-#include "scan/text.hpp"
+#include "text/text.hpp"
 #include "stmt/statements.hpp"
 
 namespace quorc {

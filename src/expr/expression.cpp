@@ -6,7 +6,7 @@
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
 #include "lang/operators.hpp"
-#include "scan/text.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 

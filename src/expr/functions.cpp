@@ -8,7 +8,7 @@
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
-#include "scan/text.hpp"
+#include "text/text.hpp"
 #include "lang/functions.hpp"
 
 namespace quorc {

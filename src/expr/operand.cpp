@@ -10,7 +10,7 @@
 #include "lang/opcodes.hpp"
 #include "lang/operators.hpp"
 #include "lang/real.hpp"
-#include "scan/text.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 

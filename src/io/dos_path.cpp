@@ -7,27 +7,17 @@
 
 #include <sys/stat.h>
 
-namespace quorc::io {
+#include "text/text.hpp"
 
-// ASCII-only folding: DOS names never folded anything beyond 'a'..'z'.
-static char ascii_upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+namespace quorc::io {
 
 // True when the two names differ at most in the case of ASCII letters.
 static bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+    if (upcase_char(a[i]) != upcase_char(b[i])) return false;
   }
   return true;
-}
-
-// The name a newly created file gets.
-static std::string upper_cased(std::string_view name) {
-  std::string result(name);
-  for (char& c : result) c = ascii_upper(c);
-  return result;
 }
 
 // DOS separates components with a backslash; the host wants '/'.
@@ -80,7 +70,7 @@ static bool closer_variant(std::string_view a, std::string_view b, std::string_v
 // directory that cannot be listed has no entries.
 static std::optional<std::string> find_entry(const FileHook& hook, const std::string& dir,
                                              std::string_view component) {
-  const std::string upper = upper_cased(component);
+  const std::string upper = upcased(component);
   bool upper_present = false;
   std::optional<std::string> folded;
   if (ask_hook(hook, FileOp::list, dir) != kOk) return folded;
@@ -115,9 +105,9 @@ static std::string resolve_component(const FileHook& hook, const std::string& di
                                      bool new_file) {
   if (passes_through(component)) return std::string(component);
   if (entry_present(hook, dir, component)) return std::string(component);
-  if (std::string upper = upper_cased(component); upper != component && entry_present(hook, dir, upper)) return upper;
+  if (std::string upper = upcased(component); upper != component && entry_present(hook, dir, upper)) return upper;
   if (std::optional<std::string> found = find_entry(hook, dir, component)) return std::move(*found);
-  return new_file ? upper_cased(component) : std::string(component);
+  return new_file ? upcased(component) : std::string(component);
 }
 
 // Walks the name from the root or the working directory, one entry at a time.

@@ -5,7 +5,7 @@
 #include "driver/errors.hpp"
 #include "driver/run_state.hpp"
 #include "io/buffered_file.hpp"
-#include "scan/text.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 

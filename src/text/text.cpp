@@ -1,13 +1,11 @@
-#include "scan/text.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 
 bool same_text(std::string_view a, std::string_view b) { return a == b; }
 
 void upcase_text(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = upcase_char(c);
 }
 
 std::string upcased(std::string_view text) {

@@ -1,5 +1,6 @@
-// Counted-string helpers shared by the whole compiler. Every stored string
-// has a fixed maximum; a longer value is cut when it is stored.
+// Text helpers shared by the whole compiler. Case is ASCII only: a to z and
+// A to Z, as DOS knew it. Every stored string has a fixed maximum; a longer
+// value is cut when it is stored.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -9,6 +10,9 @@ namespace quorc {
 
 // Exact comparison: same length, same characters, case counts.
 bool same_text(std::string_view a, std::string_view b);
+
+// The capital of a to z; every other byte as it is.
+constexpr char upcase_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Upper-cases a to z in place; every other byte stays as it is.
 void upcase_text(std::string& text);
