@@ -64,8 +64,8 @@ TEST(Scanner, TokenPositions) {
   const std::pair<std::uint16_t, std::uint16_t> expected[] = {{1, 1}, {1, 5}, {2, 3}, {2, 4}, {2, 5}, {4, 4}, {4, 10}};
   for (const auto& [line, column] : expected) {
     next_token(*f.run);
-    EXPECT_EQ(f.run->scan.token_line, line) << f.run->scan.token;
-    EXPECT_EQ(f.run->scan.token_column, column) << f.run->scan.token;
+    EXPECT_EQ(f.run->diag.position.line, line) << f.run->scan.token;
+    EXPECT_EQ(f.run->diag.position.column, column) << f.run->scan.token;
   }
 }
 
@@ -98,8 +98,8 @@ TEST(Scanner, PositionsPastSixteenBitsDoNotWrap) {
   // 70,000 lines, then a token at column 70,001 of the last one.
   RunFixture f(std::string(70000, '\n') + std::string(70000, ' ') + "far");
   EXPECT_EQ(f.tokens(), (Tokens{"FAR"}));
-  EXPECT_EQ(f.run->scan.token_line, 70001u);
-  EXPECT_EQ(f.run->scan.token_column, 70001u);
+  EXPECT_EQ(f.run->diag.position.line, 70001u);
+  EXPECT_EQ(f.run->diag.position.column, 70001u);
 }
 
 TEST(Scanner, StringLiteralLimit) {

@@ -1,6 +1,6 @@
 #include "codegen/emit.hpp"
 
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "text/text.hpp"
 
@@ -18,7 +18,7 @@ void store_byte(Run& run, std::uint8_t byte) {
 // Error 29 once the code reaches the limit; bytes past it went to the reserve.
 void check_code_limit(Run& run) {
   if (static_cast<std::int32_t>(code_position(run)) >= run.budget.code_limit) {
-    report_error(run, err::kOutOfMemory);
+    report_error(run, Error::out_of_memory);
   }
 }
 
@@ -91,20 +91,20 @@ void check_debug_pc(Run& run) {
   if (!settings.debug_mode) return;
   if (!same_text(run.macro.header.name, settings.debug_macro_name)) return;
   if (code_position(run) < settings.debug_pc) return;
-  report_error(run, err::kRuntimeErrorFound);
+  report_error(run, Error::runtime_error_found);
   settings.debug_mode = false;
 }
 
 bool expect_lparen(Run& run) {
   next_token(run);
   if (token_is(run, "(")) return true;
-  report_error(run, err::kLeftParen);
+  report_error(run, Error::left_paren);
   return false;
 }
 
 void expect_semicolon(Run& run) {
   next_token(run);
-  if (!token_is(run, ";")) report_error(run, err::kSemicolon);
+  if (!token_is(run, ";")) report_error(run, Error::semicolon);
 }
 
 void emit_simple_command(Run& run, std::uint8_t code) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "codegen/emit.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
 #include "text/text.hpp"
@@ -58,7 +58,7 @@ void compile_key_argument(Run& run) {
   }
   const std::optional<KeyCode> key = parse_key(run);
   if (!key) {
-    report_error(run, err::kKeycodeExpected);
+    report_error(run, Error::keycode_expected);
     return;
   }
   // Always the two-byte constant form, whatever the value.
@@ -66,7 +66,7 @@ void compile_key_argument(Run& run) {
   emit_byte(run, key->character);
   emit_byte(run, key->scan);
   next_token(run);
-  if (!token_is(run, ",")) report_error(run, err::kComma);
+  if (!token_is(run, ",")) report_error(run, Error::comma);
 }
 
 }  // namespace quorc

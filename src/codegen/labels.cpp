@@ -1,7 +1,7 @@
 #include "codegen/labels.hpp"
 
 #include "codegen/emit.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "text/text.hpp"
 
@@ -23,9 +23,8 @@ std::uint16_t label_number(const MacroTables& tables, std::string_view name) {
 
 // Error 27 or 14 for a reference whose label was never defined.
 void report_undefined_label(Run& run, const Label& label) {
-  run.scan.token = label.name;
   const bool block_label = label.name.starts_with(kBlockLabelPrefix);
-  report_error(run, block_label ? err::kEndNotFound : err::kLabelNotFound);
+  report_error(run, block_label ? Error::end_not_found : Error::label_not_found, label.name);
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ void report_undefined_label(Run& run, const Label& label) {
 std::uint16_t find_label(Run& run, std::string_view name, bool defining) {
   const std::string copy = upcased(name);
   if (copy.size() > kNameMax) {
-    report_error(run, err::kLabelTooLong);
+    report_error(run, Error::label_too_long);
     return 0;
   }
   MacroTables& tables = run.tables;
@@ -41,14 +40,14 @@ std::uint16_t find_label(Run& run, std::string_view name, bool defining) {
     Label& label = tables.labels[number - 1u];
     if (!defining) return number;
     if (label.defined) {
-      report_error(run, err::kDuplicateLabel);
+      report_error(run, Error::duplicate_label);
       return 0;
     }
     label.defined = true;
     return number;
   }
   if (tables.labels.size() >= kMaxLabels) {
-    report_error(run, err::kTooManyLabels);
+    report_error(run, Error::too_many_labels);
     return 0;
   }
   tables.labels.push_back(Label{kUndefinedAddress, copy, defining});
@@ -60,7 +59,7 @@ void record_fixup(Run& run) {
   // Past the list's room a reference would keep its label number in place of
   // an address: corrupt code, so it is an error instead.
   if (tables.fixups.size() >= kMaxFixups) {
-    report_error(run, err::kTooManyReferences);
+    report_error(run, Error::too_many_references);
     return;
   }
   tables.fixups.push_back(code_position(run));
@@ -69,7 +68,7 @@ void record_fixup(Run& run) {
 void compile_label_definition(Run& run) {
   const std::string& token = run.scan.token;
   if (token.starts_with('%')) {
-    report_error(run, err::kSyntax);
+    report_error(run, Error::syntax, run.scan.token);
     return;
   }
   const std::string_view name = std::string_view(token).substr(0, token.size() - 1);

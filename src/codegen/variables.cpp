@@ -1,7 +1,7 @@
 #include "codegen/variables.hpp"
 
 #include "codegen/emit.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "text/text.hpp"
 
@@ -25,12 +25,12 @@ std::uint16_t& slot_counter(MacroTables& tables, TypeCode type) {
 void declare_variable(Run& run, std::string_view name, TypeCode type) {
   MacroTables& tables = run.tables;
   if (tables.variables.size() >= kMaxVariables) {
-    report_error(run, err::kOutOfVariables);
+    report_error(run, Error::out_of_variables);
     return;
   }
   std::uint16_t& counter = slot_counter(tables, type);
   ++counter;
-  if (counter > kMaxSlot) report_error(run, err::kOutOfVariables);
+  if (counter > kMaxSlot) report_error(run, Error::out_of_variables);
   tables.variables.push_back(Variable{type, static_cast<std::uint8_t>(counter), cut(name, kNameMax)});
 }
 

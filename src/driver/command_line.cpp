@@ -1,6 +1,6 @@
 #include "driver/command_line.hpp"
 
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/file_names.hpp"
 #include "driver/run_state.hpp"
 #include "text/text.hpp"
@@ -45,7 +45,7 @@ void read_debug_option(Run& run, std::string_view param, std::span<const std::st
                        std::size_t& i) {
   const std::optional<std::uint16_t> pc = parse_debug_pc(option_text(param));
   if (!pc) {
-    report_error(run, err::kInvalidDebugPc);
+    report_error(run, Error::invalid_debug_pc);
     return;
   }
   RunSettings& settings = run.settings;
@@ -53,7 +53,7 @@ void read_debug_option(Run& run, std::string_view param, std::span<const std::st
   settings.debug_pc = *pc;
   ++i;
   if (i >= params.size()) {
-    report_error(run, err::kDebugNameNeeded);
+    report_error(run, Error::debug_name_needed);
     return;
   }
   settings.debug_macro_name = cut(upcased(params[i]), mac::kNameMax);

@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/file_names.hpp"
 #include "driver/output_files.hpp"
 #include "driver/run_state.hpp"
@@ -37,7 +37,7 @@ bool write_record(Run& run, OutputUse use) {
   const std::array<std::span<const std::uint8_t>, 2> pieces = {std::span<const std::uint8_t>(head),
                                                               statements_code(run.macro)};
   if (output == nullptr || !add_record(run, *output, pieces)) {
-    report_error(run, err::kOutputFile);
+    report_error(run, Error::output_file);
     return false;
   }
   return !run.diag.error_flag;

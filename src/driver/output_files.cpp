@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "driver/diagnostics.hpp"
-#include "driver/errors.hpp"
+#include "diag/diagnostics.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "io/dos_path.hpp"
 #include "io/process.hpp"
@@ -158,7 +158,7 @@ void commit_outputs(Run& run) {
     if (output.record_added && replace_target(run, output)) continue;
     // Without a record of this run the target stays as it was; a write that
     // failed there has been reported already.
-    if (output.record_added) report_error(run, err::kOutputFile);
+    if (output.record_added) report_error(run, Error::output_file);
     drop_temp(run.file_hook, output);
   }
   run.outputs.pending.clear();

@@ -70,6 +70,7 @@ int compile_from_command_line(Run& run, std::span<const std::string> params) {
 int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options) {
   auto run = std::make_unique<Run>();
   run->diag.out = &out;
+  run->diag.source_name = &run->settings.source_file_name;
   run->file_hook = std::move(options.file_hook);
   if (const std::string_view failed = allocate_working_storage(*run, options.memory); !failed.empty()) {
     report_fatal_startup(*run, failed);

@@ -6,7 +6,7 @@
 
 #include "codegen/code.hpp"
 #include "codegen/macro_tables.hpp"
-#include "driver/diagnostics.hpp"
+#include "diag/diagnostics.hpp"
 #include "driver/memory_budget.hpp"
 #include "driver/output_files.hpp"
 #include "driver/settings.hpp"
@@ -34,5 +34,11 @@ struct Run {
   io::FileHook file_hook;                  // asked before every file operation
   OutputFiles outputs;                     // the compiled macro files being written
 };
+
+// Reports at the current token; `detail` is what the message quotes.
+inline void report_error(Run& run, Error number, std::string_view detail = {}) { report(run.diag, number, detail); }
+
+// Writes one console line followed by CR LF.
+inline void write_line(Run& run, std::string_view text) { write_line(run.diag, text); }
 
 }  // namespace quorc

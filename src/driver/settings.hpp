@@ -5,9 +5,7 @@
 
 namespace quorc {
 
-// Paths are never cut; a diagnostic line is cut only while the source name
-// is no longer than a DOS path.
-inline constexpr std::size_t kPathMax = 80;
+// Paths are never cut.
 inline constexpr std::size_t kOptionTextMax = 40;
 
 struct RunSettings {

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/file_names.hpp"
 #include "driver/macro_file.hpp"
 #include "driver/output_files.hpp"
@@ -36,7 +36,7 @@ void read_macro_file_directive(Run& run) {
   run.scan.keep_spelling = false;
   SourceLoop& source = run.source;
   if (source.macro_file_seen) {
-    report_error(run, err::kMacroFileDefined);
+    report_error(run, Error::macro_file_defined);
   } else {
     source.macro_file_name = run.scan.spelling;
   }
@@ -61,7 +61,7 @@ bool compile_top_level_token(Run& run) {
     ++run.source.macro_count;
     return compile_one_macro(run);
   } else if (!is_top_level_filler(run)) {
-    report_error(run, err::kCommandExpected);
+    report_error(run, Error::command_expected);
   }
   return true;
 }
@@ -92,7 +92,7 @@ bool compile_one_macro(Run& run) {
   next_token(run);
   if (run.diag.error_flag) return false;
   if (run.scan.token.size() > mac::kNameMax) {
-    report_error(run, err::kMacroNameTooLong);
+    report_error(run, Error::macro_name_too_long);
     return false;
   }
   prepare_header(run, upcased(run.scan.token));
@@ -107,7 +107,7 @@ int run_source_loop(Run& run) {
   source.reader_status =
       io::open_buffered(run.file_hook, run.source_file, settings.source_file_name, run.source_block);
   const bool opened = source.reader_status == io::kOk;
-  if (!opened) report_error(run, err::kFileNotFound);
+  if (!opened) report_error(run, Error::file_not_found);
   source.macro_count = 0;
   bool macro_ok = true;
   while (!run.diag.error_flag && source.reader_status == io::kOk && macro_ok) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "codegen/emit.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "lang/operators.hpp"
 #include "text/text.hpp"
@@ -17,7 +17,7 @@ namespace {
 TypeCode compile_operator(Run& run, const OperatorRow& op, TypeCode left) {
   next_token(run);
   const TypeCode right = compile_operand(run);
-  if (right != left) report_error(run, err::kTypeMismatch);
+  if (right != left) report_error(run, Error::type_mismatch);
   emit_byte(run, op.opcode);
   return op.result;
 }
@@ -28,7 +28,7 @@ bool open_nesting_level(Run& run) {
   if (run.diag.error_flag) return false;
   ExpressionState& state = run.expressions;
   if (state.nesting >= kMaxExpressionNesting) {
-    report_error(run, err::kExpressionTooDeep);
+    report_error(run, Error::expression_too_deep);
     return false;
   }
   ++state.nesting;
@@ -52,7 +52,7 @@ TypeCode compile_expression(Run& run, std::string_view terminator) {
     if (token_is(run, end)) break;
     const OperatorRow* op = find_operator(run.scan.token, left);
     if (op == nullptr) {
-      report_error(run, err::kOperatorExpected);
+      report_error(run, Error::operator_expected);
       break;
     }
     left = compile_operator(run, *op, left);

@@ -5,7 +5,7 @@
 
 #include "codegen/emit.hpp"
 #include "codegen/variables.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
 #include "text/text.hpp"
@@ -19,19 +19,16 @@ namespace {
 void compile_reference_argument(Run& run, TypeCode wanted, const std::string& terminator) {
   const VariableRef var = find_variable(run, run.scan.token);
   if (var.slot == 0) {
-    report_error(run, err::kVariableExpected);
+    report_error(run, Error::variable_expected);
     return;
   }
   if (var.type != wanted) {
-    report_error(run, err::kTypeMismatch);
+    report_error(run, Error::type_mismatch);
     return;
   }
   emit_int_const(run, var.slot);
   next_token(run);
-  if (!token_is(run, terminator)) {
-    run.diag.expected_text = cut(terminator, kExpectedTextMax);
-    report_error(run, err::kExpected);
-  }
+  if (!token_is(run, terminator)) report_error(run, Error::expected, terminator);
 }
 
 // The call's arguments in order, each ended by "," and the last by ")".
@@ -59,7 +56,7 @@ void compile_typed_argument(Run& run, ArgType arg, std::string_view terminator) 
   if (const std::optional<TypeCode> wanted = referenced_type(arg)) {
     compile_reference_argument(run, *wanted, end);
   } else if (compile_expression(run, end) != value_type(arg)) {
-    report_error(run, err::kTypeMismatch);
+    report_error(run, Error::type_mismatch);
   }
 }
 

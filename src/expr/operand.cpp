@@ -4,7 +4,7 @@
 #include "codegen/emit.hpp"
 #include "codegen/macro_tables.hpp"
 #include "codegen/variables.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
 #include "lang/opcodes.hpp"
@@ -41,7 +41,7 @@ TypeCode compile_variable_operand(Run& run, VariableRef var, bool negated) {
     case TypeCode::character:
       emit_op(run, var.type == TypeCode::string ? Op::read_string : Op::read_character);
       emit_byte(run, var.slot);
-      if (negated) report_error(run, err::kTypeMismatch);
+      if (negated) report_error(run, Error::type_mismatch);
       return TypeCode::string;
     case TypeCode::integer:
       if (negated) emit_int_const(run, 0);
@@ -65,14 +65,14 @@ TypeCode compile_address_operand(Run& run, Op opcode) {
   next_token(run);
   const VariableRef var = find_variable(run, run.scan.token);
   if (var.slot == 0) {
-    report_error(run, err::kVariableExpected);
+    report_error(run, Error::variable_expected);
     return TypeCode::integer;
   }
   emit_int_const(run, var.slot);
   emit_int_const(run, static_cast<std::int32_t>(var.type));
   emit_op(run, opcode);
   next_token(run);
-  if (!token_is(run, ")")) report_error(run, err::kRightParen);
+  if (!token_is(run, ")")) report_error(run, Error::right_paren);
   return TypeCode::integer;
 }
 
@@ -93,7 +93,7 @@ TypeCode compile_number_operand(Run& run, bool negated) {
   if (token.find('.') != std::string::npos) {
     const std::optional<Real6> real = encode_real(token);
     if (!real) {
-      report_error(run, err::kSyntax);
+      report_error(run, Error::syntax, run.scan.token);
       return TypeCode::real;
     }
     emit_real_constant(run, negated ? negate_real(*real) : *real);
@@ -101,7 +101,7 @@ TypeCode compile_number_operand(Run& run, bool negated) {
   }
   const std::optional<std::int32_t> value = parse_decimal(token);
   if (!value) {
-    report_error(run, err::kSyntax);
+    report_error(run, Error::syntax, run.scan.token);
     return TypeCode::integer;
   }
   return push_integer_operand(run, negated ? -*value : *value);
@@ -112,7 +112,7 @@ TypeCode compile_hex_operand(Run& run) {
   const std::string& token = run.scan.token;
   const std::optional<std::uint32_t> value = hex_to_long(std::string_view(token).substr(1));
   if (!value || token.size() > kMaxHexToken) {
-    report_error(run, err::kSyntax);
+    report_error(run, Error::syntax, run.scan.token);
     return TypeCode::integer;
   }
   return push_integer_operand(run, static_cast<std::int32_t>(*value));
@@ -176,7 +176,7 @@ void negate_value(Run& run, TypeCode type) {
     emit_real_constant(run, kRealMinusOne);
     emit_byte(run, kRealMultiply);
   } else {
-    report_error(run, err::kTypeMismatch);
+    report_error(run, Error::type_mismatch);
   }
 }
 
@@ -192,7 +192,7 @@ TypeCode compile_other_operand(Run& run) {
   if (token_is(run, "(")) return compile_parenthesised_operand(run);
   if (compile_sysvar_read(run, type)) return type;
   if (compile_function_or_constant(run, type)) return type;
-  report_error(run, err::kSyntax);
+  report_error(run, Error::syntax, run.scan.token);
   return TypeCode::integer;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "io/buffered_file.hpp"
 #include "text/text.hpp"
@@ -37,10 +37,9 @@ void skip_leading_blanks(Scanner& scan) {
 // A source that cannot be read is an error at the first character that
 // could not be read, not an early end of the file.
 void report_read_error(Run& run) {
-  Scanner& scan = run.scan;
-  scan.token_line = scan.line_number;
-  scan.token_column = static_cast<std::uint16_t>(scan.line_text.size() + 1);
-  report_error(run, err::kSourceReadError);
+  const Scanner& scan = run.scan;
+  run.diag.position = Position{scan.line_number, static_cast<std::uint16_t>(scan.line_text.size() + 1)};
+  report_error(run, Error::source_read_error);
 }
 
 // The line is used up: deliver the blank of its end and fetch the next line.
@@ -71,7 +70,7 @@ void scan_string_literal(Run& run) {
     read_char(run);
     scan.token += scan.current_char;
     if (scan.token.size() > kStringTokenMax) {
-      report_error(run, err::kStringTooLong);
+      report_error(run, Error::string_too_long);
       return;
     }
     if (scan.current_char == '\'') {
@@ -119,7 +118,7 @@ void skip_comment(Run& run) {
       --depth;
     }
   } while (depth != 0 && !run.diag.error_flag && !run.diag.abort_flag);
-  if (!run.diag.error_flag && depth != 0) report_error(run, err::kPrematureEnd);
+  if (!run.diag.error_flag && depth != 0) report_error(run, Error::premature_end);
 }
 
 }  // namespace
@@ -156,13 +155,12 @@ void scan_token(Run& run) {
   do {
     read_char(run);
   } while (is_blank(scan.current_char));
-  scan.token_line = scan.line_number;
-  scan.token_column = scan.column > 1 ? scan.column - 1u : 1;
+  run.diag.position = Position{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
   const char c = scan.current_char;
   if (is_single_char_token(c)) {
     scan_single_char(run);
   } else if (c == kEndOfSource) {
-    if (run.source.eof_is_error) report_error(run, err::kPrematureEnd);
+    if (run.source.eof_is_error) report_error(run, Error::premature_end);
   } else if (c == '\'') {
     scan.token = c;
     scan_string_literal(run);

@@ -23,8 +23,6 @@ struct Scanner {
   std::string token;                // the current token; empty at end of source
   bool keep_spelling = false;       // the next tokens are also kept as written
   std::string spelling;             // with keep_spelling: the token as written, never cut
-  std::uint32_t token_line = 1;
-  std::uint32_t token_column = 1;
 };
 
 // Delivers the next character into current_char.

@@ -1,7 +1,7 @@
 // WHILE, IF, ELSE and END: conditional and unconditional jumps whose targets
 // are filled in when the block ends.
 #include "codegen/emit.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
 #include "stmt/statements.hpp"
@@ -17,7 +17,7 @@ NestEntry& top_block(Run& run) { return run.statements.nest_stack[run.statements
 void open_block(Run& run, BlockKind kind, std::string_view keyword) {
   StatementState& state = run.statements;
   if (state.nest_depth >= kMaxNesting) {
-    report_error(run, err::kNestedTooDeeply);
+    report_error(run, Error::nested_too_deeply);
     return;
   }
   ++state.nest_depth;
@@ -25,7 +25,7 @@ void open_block(Run& run, BlockKind kind, std::string_view keyword) {
   entry.kind = kind;
   entry.loop_start = code_position(run);
   next_token(run);
-  if (compile_expression(run, keyword) != TypeCode::integer) report_error(run, err::kTypeMismatch);
+  if (compile_expression(run, keyword) != TypeCode::integer) report_error(run, Error::type_mismatch);
   emit_op(run, Op::jump_if_false);
   entry.patch_at = code_position(run);
   emit_word(run, 0);
@@ -64,7 +64,7 @@ void end_if(Run& run) {
   } else if (token_is(run, "ELSE")) {
     start_else_branch(run);
   } else {
-    report_error(run, err::kSemicolon);
+    report_error(run, Error::semicolon);
   }
 }
 
@@ -82,7 +82,7 @@ void compile_if(Run& run) { open_block(run, BlockKind::if_block, "THEN"); }
 
 void compile_end(Run& run) {
   if (run.statements.nest_depth == 0) {
-    report_error(run, err::kSyntax);
+    report_error(run, Error::syntax, run.scan.token);
     return;
   }
   switch (top_block(run).kind) {
@@ -94,7 +94,7 @@ void compile_end(Run& run) {
 
 void compile_else(Run& run) {
   if (run.statements.nest_depth == 0 || top_block(run).kind != BlockKind::if_block) {
-    report_error(run, err::kSyntax);
+    report_error(run, Error::syntax, run.scan.token);
     return;
   }
   start_else_branch(run);

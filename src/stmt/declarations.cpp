@@ -4,7 +4,7 @@
 #include "codegen/emit.hpp"
 #include "codegen/macro_tables.hpp"
 #include "codegen/variables.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
 #include "text/text.hpp"
@@ -46,7 +46,7 @@ void compile_declaration(Run& run, TypeCode type) {
       next_token(run);
       declare_variable(run, run.scan.token, type);
       next_token(run);
-      if (!token_is(run, ")") && !token_is(run, ",")) report_error(run, err::kSyntax);
+      if (!token_is(run, ")") && !token_is(run, ",")) report_error(run, Error::syntax, run.scan.token);
     } while (!token_is(run, ")") && !run.diag.abort_flag);
   }
   expect_semicolon(run);
@@ -57,9 +57,9 @@ void compile_increment(Run& run, bool up) {
   next_token(run);
   const VariableRef var = find_named_variable(run);
   if (var.slot == 0) {
-    report_error(run, err::kSyntax);
+    report_error(run, Error::syntax, run.scan.token);
   } else if (var.type != TypeCode::integer) {
-    report_error(run, err::kTypeMismatch);
+    report_error(run, Error::type_mismatch);
   }
   emit_byte(run, var.slot);
 }
@@ -69,7 +69,7 @@ bool is_variable_name(const Run& run) { return find_named_variable(run).slot != 
 void compile_variable_assignment(Run& run) {
   const VariableRef var = find_named_variable(run);
   if (var.slot == 0) {
-    report_error(run, err::kSyntax);
+    report_error(run, Error::syntax, run.scan.token);
     return;
   }
   const StoreRule& rule = store_rule(var.type);
@@ -81,11 +81,11 @@ void compile_variable_assignment(Run& run) {
 void compile_assignment_tail(Run& run, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
   next_token(run);
   if (!token_is(run, ":=")) {
-    report_error(run, err::kSyntax);
+    report_error(run, Error::syntax, run.scan.token);
     return;
   }
   next_token(run);
-  if (compile_expression(run, ";") != type) report_error(run, err::kTypeMismatch);
+  if (compile_expression(run, ";") != type) report_error(run, Error::type_mismatch);
   emit_paged(run, prefix, code);
 }
 

@@ -1,5 +1,5 @@
 #include "codegen/keys.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "lang/header_options.hpp"
 #include "scan/scanner.hpp"
@@ -15,7 +15,7 @@ void compile_to_option(Run& run) {
   if (const std::optional<KeyCode> key = parse_key(run)) {
     run.macro.header.key = *key;
   } else {
-    report_error(run, err::kKeycodeExpected);
+    report_error(run, Error::keycode_expected);
   }
 }
 
@@ -28,7 +28,7 @@ void compile_from_option(Run& run) {
       return;
     }
   }
-  report_error(run, err::kModeExpected);
+  report_error(run, Error::mode_expected);
 }
 
 // A flag option ORs its bit into the header; false when the token is none.
@@ -49,7 +49,7 @@ void compile_header_option(Run& run) {
   } else if (token_is(run, "FROM")) {
     compile_from_option(run);
   } else if (!compile_flag_option(run) && !token_is(run, ";")) {
-    report_error(run, err::kSemicolon);
+    report_error(run, Error::semicolon);
   }
 }
 

@@ -1,7 +1,7 @@
 // Statements that feed keystrokes to the editor or change its key bindings.
 #include "codegen/emit.hpp"
 #include "codegen/keys.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "expr/expression.hpp"
 #include "stmt/statements.hpp"
@@ -29,7 +29,7 @@ void compile_key_list(Run& run) {
   emit_op(run, Op::key_list);
   next_token(run);
   if (!token_is(run, "(")) {
-    report_error(run, err::kLeftParen);
+    report_error(run, Error::left_paren);
     return;
   }
   const std::uint16_t position_word = code_position(run);
@@ -44,7 +44,7 @@ void compile_key_list(Run& run) {
     if (!run.scan.new_line_flag) unread_char(run);
     const std::optional<KeyCode> key = parse_key(run);
     if (!key) {
-      report_error(run, err::kKeycodeExpected);
+      report_error(run, Error::keycode_expected);
       return;
     }
     emit_byte(run, key->character);
@@ -67,12 +67,12 @@ void compile_cmd_to_key(Run& run) {
   if (run.diag.error_flag) return;
   next_token(run);
   if (!compile_command_number(run)) {
-    report_error(run, err::kEditorCommandExpected);
+    report_error(run, Error::editor_command_expected);
     return;
   }
   next_token(run);
   if (!token_is(run, ",")) {
-    report_error(run, err::kComma);
+    report_error(run, Error::comma);
     return;
   }
   compile_typed_argument(run, ArgType::integer, ")");

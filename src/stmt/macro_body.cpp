@@ -4,7 +4,7 @@
 #include "codegen/emit.hpp"
 #include "codegen/labels.hpp"
 #include "codegen/variables.hpp"
-#include "driver/errors.hpp"
+#include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "stmt/statements.hpp"
 
@@ -41,7 +41,7 @@ void compile_def_char(Run& run) { compile_declaration(run, TypeCode::character);
 void compile_plus_plus(Run& run) { compile_increment(run, true); }
 void compile_minus_minus(Run& run) { compile_increment(run, false); }
 void compile_nothing(Run&) {}
-void compile_unknown(Run& run) { report_error(run, err::kSyntax); }
+void compile_unknown(Run& run) { report_error(run, Error::syntax, run.scan.token); }
 
 // How a statement form is recognised by its first token.
 enum class Match { label, keyword, empty, form_feed, command, sysvar, variable, anything };
@@ -127,7 +127,7 @@ void close_macro(Run& run) {
   if (!run.statements.end_macro_seen && !run.diag.error_flag) {
     // The file ended inside a key read character by character, where no
     // token was asked for and so nothing reported it yet.
-    report_error(run, err::kPrematureEnd);
+    report_error(run, Error::premature_end);
   }
   if (!run.diag.error_flag) {
     emit_op(run, Op::end_of_code);
@@ -137,7 +137,7 @@ void close_macro(Run& run) {
     write_code_prefix(run);
   }
   release_macro_tables(run);
-  if (run.statements.nest_depth != 0) report_error(run, err::kEndNotFound);
+  if (run.statements.nest_depth != 0) report_error(run, Error::end_not_found);
 }
 
 }  // namespace

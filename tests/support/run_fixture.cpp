@@ -11,6 +11,7 @@ namespace quorc::test {
 RunFixture::RunFixture(std::string_view source) {
   write_file("s.src", source);
   run->diag.out = &out;
+  run->diag.source_name = &run->settings.source_file_name;
   run->settings.source_file_name = "S.SRC";
   run->budget = MemoryBudget{32767, 32511, 32767};
   run->macro.code.assign(run->budget.code_buffer_size, 0);

@@ -1,0 +1,60 @@
+#include "diag/diagnostics.hpp"
+
+#include "text/text.hpp"
+
+namespace quorc {
+
+namespace {
+
+// The format with `detail` in place of its part in braces.
+std::string filled(std::string_view format, std::string_view detail) {
+  const std::size_t open = format.find('{');
+  if (open == std::string_view::npos) return std::string(format);
+  const std::size_t close = format.find('}', open);
+  return std::string(format.substr(0, open)) + std::string(detail) + std::string(format.substr(close + 1));
+}
+
+// Builds "<source>(<line>, <column>): ERROR <n>: <message>" or the warning form.
+std::string diagnostic_line(const Diagnostics& diag, Error number, std::string_view detail) {
+  const std::string source = diag.source_name != nullptr ? *diag.source_name : std::string();
+  std::string line = upcased(source);
+  line += '(';
+  line += decimal(diag.position.line);
+  line += ", ";
+  line += decimal(diag.position.column);
+  if (error_row(number).severity == Severity::warning) {
+    line += "): WARNING ";
+  } else {
+    line += "): ERROR ";
+    line += decimal(static_cast<std::uint16_t>(number));
+    line += ": ";
+  }
+  line += error_message(number, detail);
+  // A longer name than DOS allowed is shown whole, and so is its message.
+  if (source.size() > kPathMax) return line;
+  return cut(line, kDiagnosticLineMax);
+}
+
+}  // namespace
+
+std::string error_message(Error number, std::string_view detail) {
+  return cut(filled(error_row(number).format, cut(detail, kQuotedDetailMax)), kMessageMax);
+}
+
+void report(Diagnostics& diag, Error number, std::string_view detail) {
+  if (diag.error_flag) return;
+  write_line(diag, diagnostic_line(diag, number, detail));
+  if (error_row(number).severity == Severity::error) {
+    diag.abort_flag = true;
+    diag.error_flag = true;
+  }
+}
+
+void write_line(Diagnostics& diag, std::string_view text) {
+  std::ostream& out = *diag.out;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.write("\r\n", 2);
+  out.flush();
+}
+
+}  // namespace quorc
