@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "expr/expression.hpp"
+#include "parse/expression.hpp"
 #include "support/e2e.hpp"
 #include "support/macro_body.hpp"
 #include "support/temp_dir.hpp"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "codegen/keys.hpp"
+#include "parse/keys.hpp"
 #include "support/e2e.hpp"
 #include "support/macro_body.hpp"
 #include "support/run_fixture.hpp"

@@ -86,31 +86,5 @@ std::uint16_t read_word(const Run& run, std::uint16_t position) {
   return static_cast<std::uint16_t>(code[position] | (code[high] << 8u));
 }
 
-void check_debug_pc(Run& run) {
-  RunSettings& settings = run.settings;
-  if (!settings.debug_mode) return;
-  if (!same_text(run.macro.header.name, settings.debug_macro_name)) return;
-  if (code_position(run) < settings.debug_pc) return;
-  report_error(run, Error::runtime_error_found);
-  settings.debug_mode = false;
-}
-
-bool expect_lparen(Run& run) {
-  next_token(run);
-  if (token_is(run, "(")) return true;
-  report_error(run, Error::left_paren);
-  return false;
-}
-
-void expect_semicolon(Run& run) {
-  next_token(run);
-  if (!token_is(run, ";")) report_error(run, Error::semicolon);
-}
-
-void emit_simple_command(Run& run, std::uint8_t code) {
-  emit_op(run, Op::editor_command);
-  emit_byte(run, code);
-  expect_semicolon(run);
-}
 
 }  // namespace quorc

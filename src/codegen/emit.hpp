@@ -1,5 +1,5 @@
 // The only way into the code buffer: emitters that append and check the
-// limit, patching at earlier positions, and the punctuation checks.
+// limit, and patching at earlier positions.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -33,14 +33,5 @@ void patch_word(Run& run, std::uint16_t position, std::uint16_t word);
 std::uint16_t read_word(const Run& run, std::uint16_t position);
 // Writes a byte over one emitted earlier (the code prefix).
 void patch_byte(Run& run, std::uint16_t position, std::uint8_t byte);
-
-// In debugging mode, stops once the named macro's code reaches the address.
-void check_debug_pc(Run& run);
-// Reads the next token; true when it is "(", else error 7.
-bool expect_lparen(Run& run);
-// Reads the next token; error 4 unless it is ";".
-void expect_semicolon(Run& run);
-// The editor-command opcode and the command number, then ";".
-void emit_simple_command(Run& run, std::uint8_t code);
 
 }  // namespace quorc

@@ -65,17 +65,6 @@ void record_fixup(Run& run) {
   tables.fixups.push_back(code_position(run));
 }
 
-void compile_label_definition(Run& run) {
-  const std::string& token = run.scan.token;
-  if (token.starts_with('%')) {
-    report_error(run, Error::syntax, run.scan.token);
-    return;
-  }
-  const std::string_view name = std::string_view(token).substr(0, token.size() - 1);
-  const std::uint16_t number = find_label(run, name, true);
-  if (number != 0) run.tables.labels[number - 1u].address = code_position(run);
-}
-
 void resolve_labels(Run& run) {
   MacroTables& tables = run.tables;
   for (const std::uint16_t position : tables.fixups) {

@@ -12,8 +12,6 @@ struct Run;
 std::uint16_t find_label(Run& run, std::string_view name, bool defining);
 // Records the current code position as the place of a label number.
 void record_fixup(Run& run);
-// Compiles a label definition: the current token is a word ending in ':'.
-void compile_label_definition(Run& run);
 // Replaces every recorded label number by the label's address.
 void resolve_labels(Run& run);
 // Forgets the labels (done after the header options of each macro).

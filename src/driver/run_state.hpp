@@ -11,11 +11,11 @@
 #include "driver/output_files.hpp"
 #include "driver/settings.hpp"
 #include "driver/source_loop.hpp"
-#include "expr/expression_state.hpp"
+#include "parse/expression_state.hpp"
 #include "io/buffered_file.hpp"
 #include "io/file_hook.hpp"
 #include "scan/scanner.hpp"
-#include "stmt/statement_state.hpp"
+#include "parse/statement_state.hpp"
 
 namespace quorc {
 

@@ -10,7 +10,7 @@
 #include "driver/run_state.hpp"
 #include "io/buffered_file.hpp"
 #include "text/text.hpp"
-#include "stmt/statements.hpp"
+#include "parse/statements.hpp"
 
 namespace quorc {
 

@@ -3,8 +3,9 @@
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
 #include "driver/run_state.hpp"
-#include "expr/expression.hpp"
-#include "stmt/statements.hpp"
+#include "parse/parser.hpp"
+#include "parse/expression.hpp"
+#include "parse/statements.hpp"
 
 namespace quorc {
 

@@ -6,9 +6,10 @@
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
 #include "driver/run_state.hpp"
-#include "expr/expression.hpp"
+#include "parse/parser.hpp"
+#include "parse/expression.hpp"
 #include "text/text.hpp"
-#include "stmt/statements.hpp"
+#include "parse/statements.hpp"
 
 namespace quorc {
 

@@ -6,7 +6,9 @@
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
 #include "driver/run_state.hpp"
-#include "stmt/statements.hpp"
+#include "parse/debug_watch.hpp"
+#include "parse/parser.hpp"
+#include "parse/statements.hpp"
 
 namespace quorc {
 
@@ -22,18 +24,6 @@ void compile_end_macro(Run& run) {
   run.diag.abort_flag = true;
 }
 
-// CALL and GOTO: the opcode and the label's number, patched to its address
-// when the macro ends.
-void compile_label_jump(Run& run, Op opcode) {
-  emit_op(run, opcode);
-  record_fixup(run);
-  next_token(run);
-  emit_word(run, find_label(run, run.scan.token, false));
-  expect_semicolon(run);
-}
-
-void compile_call(Run& run) { compile_label_jump(run, Op::call); }
-void compile_goto(Run& run) { compile_label_jump(run, Op::jump); }
 void compile_def_str(Run& run) { compile_declaration(run, TypeCode::string); }
 void compile_def_int(Run& run) { compile_declaration(run, TypeCode::integer); }
 void compile_def_real(Run& run) { compile_declaration(run, TypeCode::real); }

@@ -18,6 +18,9 @@ void compile_header_options(Run& run);
 
 // Statement forms built on the expression compiler. Each is entered with its
 // first token current and leaves the last token of its construct current.
+void compile_label_definition(Run& run);
+void compile_call(Run& run);
+void compile_goto(Run& run);
 void compile_declaration(Run& run, TypeCode type);
 void compile_while(Run& run);
 void compile_if(Run& run);

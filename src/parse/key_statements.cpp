@@ -1,10 +1,11 @@
 // Statements that feed keystrokes to the editor or change its key bindings.
 #include "codegen/emit.hpp"
-#include "codegen/keys.hpp"
+#include "parse/keys.hpp"
 #include "diag/errors.hpp"
 #include "driver/run_state.hpp"
-#include "expr/expression.hpp"
-#include "stmt/statements.hpp"
+#include "parse/parser.hpp"
+#include "parse/expression.hpp"
+#include "parse/statements.hpp"
 
 namespace quorc {
 

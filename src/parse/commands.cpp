@@ -2,8 +2,9 @@
 // number; any other is its arguments' code, then its page prefix and opcode.
 #include "codegen/emit.hpp"
 #include "driver/run_state.hpp"
-#include "expr/expression.hpp"
-#include "stmt/statements.hpp"
+#include "parse/parser.hpp"
+#include "parse/expression.hpp"
+#include "parse/statements.hpp"
 #include "lang/commands.hpp"
 
 namespace quorc {
@@ -20,7 +21,9 @@ void compile_command(Run& run) {
   const CommandRow* row = command_of_token(run);
   if (row == nullptr) return;
   if (row->kind == CommandKind::simple) {
-    emit_simple_command(run, row->code);
+    emit_op(run, Op::editor_command);
+    emit_byte(run, row->code);
+    expect_semicolon(run);
     return;
   }
   compile_call_arguments(run, row->args);

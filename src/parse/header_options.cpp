@@ -1,9 +1,9 @@
-#include "codegen/keys.hpp"
+#include "parse/keys.hpp"
 #include "diag/errors.hpp"
 #include "driver/run_state.hpp"
 #include "lang/header_options.hpp"
 #include "scan/scanner.hpp"
-#include "stmt/statements.hpp"
+#include "parse/statements.hpp"
 
 namespace quorc {
 

@@ -7,7 +7,8 @@
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
 #include "driver/run_state.hpp"
-#include "expr/expression.hpp"
+#include "parse/parser.hpp"
+#include "parse/expression.hpp"
 #include "text/text.hpp"
 #include "lang/functions.hpp"
 

@@ -1,11 +1,11 @@
-#include "codegen/keys.hpp"
+#include "parse/keys.hpp"
 
 #include <string>
 
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
 #include "driver/run_state.hpp"
-#include "expr/expression.hpp"
+#include "parse/expression.hpp"
 #include "text/text.hpp"
 
 namespace quorc {

@@ -2,8 +2,8 @@
 // assigned by `NAME := expression;`.
 #include "codegen/emit.hpp"
 #include "driver/run_state.hpp"
-#include "expr/expression.hpp"
-#include "stmt/statements.hpp"
+#include "parse/expression.hpp"
+#include "parse/statements.hpp"
 #include "lang/sysvars.hpp"
 
 namespace quorc {

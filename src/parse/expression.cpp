@@ -1,10 +1,12 @@
-#include "expr/expression.hpp"
+#include "parse/expression.hpp"
 
 #include <string>
 
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
 #include "driver/run_state.hpp"
+#include "parse/debug_watch.hpp"
+#include "parse/parser.hpp"
 #include "lang/operators.hpp"
 #include "text/text.hpp"
 

@@ -1,0 +1,19 @@
+#include "parse/parser.hpp"
+
+#include "driver/run_state.hpp"
+
+namespace quorc {
+
+bool expect_lparen(Run& run) {
+  next_token(run);
+  if (token_is(run, "(")) return true;
+  report_error(run, Error::left_paren);
+  return false;
+}
+
+void expect_semicolon(Run& run) {
+  next_token(run);
+  if (!token_is(run, ";")) report_error(run, Error::semicolon);
+}
+
+}  // namespace quorc
