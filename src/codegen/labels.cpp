@@ -9,8 +9,10 @@ namespace quorc {
 
 namespace {
 
-// Labels whose names start so are made by the block statements; an unresolved
-// one means a block was left open.
+// Names that begin so are reserved for blocks, which themselves need no
+// labels. No label definition may begin with '%', so a reference to such a
+// name stays unresolved; it is reported as an open block (error 27) instead
+// of a missing label.
 constexpr std::string_view kBlockLabelPrefix = "%%!%";
 
 // The number (1-based) of the label with exactly this name, or 0.
@@ -68,10 +70,7 @@ void record_fixup(Run& run) {
 void resolve_labels(Run& run) {
   MacroTables& tables = run.tables;
   for (const std::uint16_t position : tables.fixups) {
-    if (run.diag.error_flag) return;
-    const std::uint16_t number = read_word(run, position);
-    if (number == 0 || number > tables.labels.size()) continue;  // not a label reference
-    const Label& label = tables.labels[number - 1u];
+    const Label& label = tables.labels[read_word(run, position) - 1u];
     if (label.address == kUndefinedAddress) {
       report_undefined_label(run, label);
       return;

@@ -12,7 +12,9 @@ struct Run;
 std::uint16_t find_label(Run& run, std::string_view name, bool defining);
 // Records the current code position as the place of a label number.
 void record_fixup(Run& run);
-// Replaces every recorded label number by the label's address.
+// Replaces every recorded label number by the label's address. Only a macro
+// without an error is resolved, and there every recorded position holds the
+// number find_label gave its reference.
 void resolve_labels(Run& run);
 // Forgets the labels (done after the header options of each macro).
 void reset_labels(Run& run);
