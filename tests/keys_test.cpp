@@ -43,8 +43,8 @@ TEST(ParseKey, NamesPrefixesAndCombinations) {
   for (const KeyCase& c : cases) {
     // Behind a marker character, so that a leading blank is not skipped.
     RunFixture f("@" + std::string(c.text));
-    read_char(*f.run);  // the blank that stands for "line 0"
-    read_char(*f.run);  // the marker
+    read_char(f.run->scan);  // the blank that stands for "line 0"
+    read_char(f.run->scan);  // the marker
     const std::optional<KeyCode> key = parse_key(*f.run);
     if (!c.code) {
       EXPECT_FALSE(key.has_value()) << c.text;
@@ -58,9 +58,9 @@ TEST(ParseKey, NamesPrefixesAndCombinations) {
 
 TEST(ParseKey, AnUnclosedBracketEndsWithTheLine) {
   RunFixture f("<F1\nx");
-  read_char(*f.run);
+  read_char(f.run->scan);
   EXPECT_TRUE(parse_key(*f.run).has_value());
-  read_char(*f.run);
+  read_char(f.run->scan);
   EXPECT_EQ(f.run->scan.current_char, 'x');
 }
 

@@ -63,7 +63,7 @@ TEST(Scanner, TokenPositions) {
   RunFixture f("ab  cd\n\t\tx(y\n\n   'lit' z");
   const std::pair<std::uint16_t, std::uint16_t> expected[] = {{1, 1}, {1, 5}, {2, 3}, {2, 4}, {2, 5}, {4, 4}, {4, 10}};
   for (const auto& [line, column] : expected) {
-    next_token(*f.run);
+    next_token(f.run->scan);
     EXPECT_EQ(f.run->diag.position.line, line) << f.run->scan.token;
     EXPECT_EQ(f.run->diag.position.column, column) << f.run->scan.token;
   }
@@ -72,19 +72,19 @@ TEST(Scanner, TokenPositions) {
 TEST(Scanner, EndOfFileIsLineCountPlusOneColumnOne) {
   RunFixture f("a\nb\n");
   EXPECT_EQ(f.tokens(), (Tokens{"A", "B"}));
-  next_token(*f.run);
+  next_token(f.run->scan);
   f.run->diag.abort_flag = false;
-  f.run->source.eof_is_error = true;
-  next_token(*f.run);
+  f.run->scan.eof_is_error = true;
+  next_token(f.run->scan);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(3, 1): ERROR 100: Premature End of File"}));
 }
 
 TEST(Scanner, AWordEndedByTheEndOfFileIsStillDelivered) {
   RunFixture f("last");
-  next_token(*f.run);
+  next_token(f.run->scan);
   EXPECT_EQ(f.run->scan.token, "LAST");
   EXPECT_TRUE(f.run->diag.abort_flag);
-  next_token(*f.run);  // a stopped scanner leaves the token in place
+  next_token(f.run->scan);  // a stopped scanner leaves the token in place
   EXPECT_EQ(f.run->scan.token, "LAST");
 }
 
@@ -116,18 +116,18 @@ TEST(Scanner, StringLiteralLimit) {
 
 TEST(Scanner, OpenLiteralAtEndOfFileEndsWithNul) {
   RunFixture f("'abc");
-  next_token(*f.run);
+  next_token(f.run->scan);
   EXPECT_EQ(f.run->scan.token, std::string("'abc\0", 5));
 }
 
 TEST(Scanner, NulInsideALineGivesAnEmptyTokenWithoutStopping) {
   RunFixture f(std::string("ab\0cd", 5));
-  next_token(*f.run);
+  next_token(f.run->scan);
   EXPECT_EQ(f.run->scan.token, "AB");
-  next_token(*f.run);
+  next_token(f.run->scan);
   EXPECT_EQ(f.run->scan.token, "");
   EXPECT_FALSE(f.run->diag.abort_flag);
-  next_token(*f.run);
+  next_token(f.run->scan);
   EXPECT_EQ(f.run->scan.token, "CD");
 }
 
@@ -142,16 +142,16 @@ TEST(Scanner, ReadCharTurnsLineEndsIntoOneBlank) {
   std::string seen;
   std::vector<bool> new_line;
   for (int i = 0; i < 6; ++i) {
-    read_char(*f.run);
+    read_char(f.run->scan);
     seen += f.run->scan.current_char;
     new_line.push_back(f.run->scan.new_line_flag);
   }
   // The first read asks for line 1 and delivers the blank of "line 0".
   EXPECT_EQ(seen, std::string(" ab c\0", 6));
   EXPECT_EQ(new_line, (std::vector<bool>{true, false, false, true, false, true}));
-  unread_char(*f.run);
-  unread_char(*f.run);
-  read_char(*f.run);
+  unread_char(f.run->scan);
+  unread_char(f.run->scan);
+  read_char(f.run->scan);
   EXPECT_EQ(f.run->scan.current_char, '\0');
 }
 

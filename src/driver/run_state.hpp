@@ -22,16 +22,15 @@ namespace quorc {
 struct Run {
   RunSettings settings;
   MemoryBudget budget;
+  io::FileHook file_hook;                  // asked before every file operation
   Diagnostics diag;
-  Scanner scan;
+  std::vector<std::uint8_t> source_block;  // the source file's buffered block
+  Scanner scan{diag, file_hook};
   SourceLoop source;
   CurrentMacro macro;
   MacroTables tables;
   StatementState statements;
   ExpressionState expressions;
-  std::vector<std::uint8_t> source_block;  // the source file's buffered block
-  io::BufferedFile source_file;
-  io::FileHook file_hook;                  // asked before every file operation
   OutputFiles outputs;                     // the compiled macro files being written
 };
 

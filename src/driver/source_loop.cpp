@@ -32,7 +32,7 @@ void complete_source_name(RunSettings& settings) {
 // is the one replaced.
 void read_macro_file_directive(Run& run) {
   run.scan.keep_spelling = true;
-  next_token(run);
+  next_token(run.scan);
   run.scan.keep_spelling = false;
   SourceLoop& source = run.source;
   if (source.macro_file_seen) {
@@ -53,11 +53,11 @@ bool is_top_level_filler(const Run& run) {
 bool compile_top_level_token(Run& run) {
   if (run.source.top_level_tokens++ % kTokensPerSignalPoll == 0) stop_if_signalled(run);
   run.diag.abort_flag = false;
-  run.source.eof_is_error = false;
-  next_token(run);
-  if (token_is(run, "$MACRO_FILE")) {
+  run.scan.eof_is_error = false;
+  next_token(run.scan);
+  if (token_is(run.scan, "$MACRO_FILE")) {
     read_macro_file_directive(run);
-  } else if (token_is(run, "$MACRO")) {
+  } else if (token_is(run.scan, "$MACRO")) {
     ++run.source.macro_count;
     return compile_one_macro(run);
   } else if (!is_top_level_filler(run)) {
@@ -88,8 +88,8 @@ bool write_macro(Run& run) {
 }  // namespace
 
 bool compile_one_macro(Run& run) {
-  run.source.eof_is_error = true;
-  next_token(run);
+  run.scan.eof_is_error = true;
+  next_token(run.scan);
   if (run.diag.error_flag) return false;
   if (run.scan.token.size() > mac::kNameMax) {
     report_error(run, Error::macro_name_too_long);
@@ -104,17 +104,15 @@ int run_source_loop(Run& run) {
   RunSettings& settings = run.settings;
   SourceLoop& source = run.source;
   complete_source_name(settings);
-  source.reader_status =
-      io::open_buffered(run.file_hook, run.source_file, settings.source_file_name, run.source_block);
-  const bool opened = source.reader_status == io::kOk;
+  const bool opened = open_source(run.scan, settings.source_file_name, run.source_block) == io::kOk;
   if (!opened) report_error(run, Error::file_not_found);
   source.macro_count = 0;
   bool macro_ok = true;
-  while (!run.diag.error_flag && source.reader_status == io::kOk && macro_ok) {
+  while (!run.diag.error_flag && run.scan.source_status == io::kOk && macro_ok) {
     macro_ok = compile_top_level_token(run);
   }
   commit_outputs(run);
-  if (opened) io::close_buffered(run.file_hook, run.source_file);
+  if (opened) close_source(run.scan);
   if (run.diag.error_flag) return kExitError;
   if (!settings.debug_mode) write_line(run, "Output-file = " + upcased(source.output_file_name));
   return kExitOk;

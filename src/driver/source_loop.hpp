@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "io/status.hpp"
 
 namespace quorc {
 
@@ -14,8 +13,6 @@ struct SourceLoop {
   std::string macro_file_name;            // from $MACRO_FILE as written, else the first macro's name
   bool macro_file_seen = false;           // a $MACRO_FILE directive was read
   std::uint16_t macro_count = 0;          // $MACRO directives met so far
-  io::Status reader_status = io::kOk;     // answer of the last source operation
-  bool eof_is_error = false;              // on while a macro is compiled
   std::string output_file_name;           // the compiled macro file written last, as spelled
   std::uint32_t top_level_tokens = 0;     // read so far, for spacing the looks for a stop signal
 };

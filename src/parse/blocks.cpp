@@ -25,7 +25,7 @@ void open_block(Run& run, BlockKind kind, std::string_view keyword) {
   NestEntry& entry = top_block(run);
   entry.kind = kind;
   entry.loop_start = code_position(run);
-  next_token(run);
+  next_token(run.scan);
   if (compile_expression(run, keyword) != TypeCode::integer) report_error(run, Error::type_mismatch);
   emit_op(run, Op::jump_if_false);
   entry.patch_at = code_position(run);
@@ -58,11 +58,11 @@ void end_while(Run& run) {
 
 // END of an IF: either the block ends here, or an else branch follows.
 void end_if(Run& run) {
-  next_token(run);
-  if (token_is(run, ";")) {
+  next_token(run.scan);
+  if (token_is(run.scan, ";")) {
     patch_block(run);
     close_block(run);
-  } else if (token_is(run, "ELSE")) {
+  } else if (token_is(run.scan, "ELSE")) {
     start_else_branch(run);
   } else {
     report_error(run, Error::semicolon);

@@ -44,18 +44,18 @@ VariableRef find_named_variable(const Run& run) { return find_variable(run, cut(
 void compile_declaration(Run& run, TypeCode type) {
   if (expect_lparen(run)) {
     do {
-      next_token(run);
+      next_token(run.scan);
       declare_variable(run, run.scan.token, type);
-      next_token(run);
-      if (!token_is(run, ")") && !token_is(run, ",")) report_error(run, Error::syntax, run.scan.token);
-    } while (!token_is(run, ")") && !run.diag.abort_flag);
+      next_token(run.scan);
+      if (!token_is(run.scan, ")") && !token_is(run.scan, ",")) report_error(run, Error::syntax, run.scan.token);
+    } while (!token_is(run.scan, ")") && !run.diag.abort_flag);
   }
   expect_semicolon(run);
 }
 
 void compile_increment(Run& run, bool up) {
   emit_op(run, up ? Op::increment : Op::decrement);
-  next_token(run);
+  next_token(run.scan);
   const VariableRef var = find_named_variable(run);
   if (var.slot == 0) {
     report_error(run, Error::syntax, run.scan.token);
@@ -80,12 +80,12 @@ void compile_variable_assignment(Run& run) {
 }
 
 void compile_assignment_tail(Run& run, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
-  next_token(run);
-  if (!token_is(run, ":=")) {
+  next_token(run.scan);
+  if (!token_is(run.scan, ":=")) {
     report_error(run, Error::syntax, run.scan.token);
     return;
   }
-  next_token(run);
+  next_token(run.scan);
   if (compile_expression(run, ";") != type) report_error(run, Error::type_mismatch);
   emit_paged(run, prefix, code);
 }

@@ -17,7 +17,7 @@ namespace {
 // The operator after a value: its right operand, a type check, the opcode.
 // Answers the type of the value the operator leaves.
 TypeCode compile_operator(Run& run, const OperatorRow& op, TypeCode left) {
-  next_token(run);
+  next_token(run.scan);
   const TypeCode right = compile_operand(run);
   if (right != left) report_error(run, Error::type_mismatch);
   emit_byte(run, op.opcode);
@@ -49,9 +49,9 @@ TypeCode compile_expression(Run& run, std::string_view terminator) {
   TypeCode result = left;
   while (!run.diag.error_flag) {
     check_debug_pc(run);
-    next_token(run);
+    next_token(run.scan);
     result = left;
-    if (token_is(run, end)) break;
+    if (token_is(run.scan, end)) break;
     const OperatorRow* op = find_operator(run.scan.token, left);
     if (op == nullptr) {
       report_error(run, Error::operator_expected);

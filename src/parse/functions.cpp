@@ -28,8 +28,8 @@ void compile_reference_argument(Run& run, TypeCode wanted, const std::string& te
     return;
   }
   emit_int_const(run, var.slot);
-  next_token(run);
-  if (!token_is(run, terminator)) report_error(run, Error::expected, terminator);
+  next_token(run.scan);
+  if (!token_is(run.scan, terminator)) report_error(run, Error::expected, terminator);
 }
 
 // The call's arguments in order, each ended by "," and the last by ")".
@@ -53,7 +53,7 @@ void compile_function_arguments(Run& run, const ArgList& args) {
 void compile_typed_argument(Run& run, ArgType arg, std::string_view terminator) {
   // A copy: the argument's own expression may hold calls with terminators.
   const std::string end = cut(terminator, kTerminatorMax);
-  next_token(run);
+  next_token(run.scan);
   if (const std::optional<TypeCode> wanted = referenced_type(arg)) {
     compile_reference_argument(run, *wanted, end);
   } else if (compile_expression(run, end) != value_type(arg)) {

@@ -11,7 +11,7 @@ namespace {
 
 // TO: the key is read from the characters, not as a token.
 void compile_to_option(Run& run) {
-  skip_blanks(run);
+  skip_blanks(run.scan);
   if (const std::optional<KeyCode> key = parse_key(run)) {
     run.macro.header.key = *key;
   } else {
@@ -21,9 +21,9 @@ void compile_to_option(Run& run) {
 
 // FROM EDIT, FROM DOS_SHELL or FROM ALL.
 void compile_from_option(Run& run) {
-  next_token(run);
+  next_token(run.scan);
   for (const ModeOption& option : kModeOptions) {
-    if (token_is(run, option.name)) {
+    if (token_is(run.scan, option.name)) {
       run.macro.header.mode = option.mode;
       return;
     }
@@ -34,7 +34,7 @@ void compile_from_option(Run& run) {
 // A flag option ORs its bit into the header; false when the token is none.
 bool compile_flag_option(Run& run) {
   for (const FlagOption& option : kFlagOptions) {
-    if (token_is(run, option.name)) {
+    if (token_is(run.scan, option.name)) {
       run.macro.header.flags = static_cast<std::uint8_t>(run.macro.header.flags | option.bit);
       return true;
     }
@@ -44,11 +44,11 @@ bool compile_flag_option(Run& run) {
 
 // One header option; the token is already read.
 void compile_header_option(Run& run) {
-  if (token_is(run, "TO")) {
+  if (token_is(run.scan, "TO")) {
     compile_to_option(run);
-  } else if (token_is(run, "FROM")) {
+  } else if (token_is(run.scan, "FROM")) {
     compile_from_option(run);
-  } else if (!compile_flag_option(run) && !token_is(run, ";")) {
+  } else if (!compile_flag_option(run) && !token_is(run.scan, ";")) {
     report_error(run, Error::semicolon);
   }
 }
@@ -56,8 +56,8 @@ void compile_header_option(Run& run) {
 }  // namespace
 
 void compile_header_options(Run& run) {
-  while (!token_is(run, ";") && !run.diag.abort_flag && !run.diag.error_flag) {
-    next_token(run);
+  while (!token_is(run.scan, ";") && !run.diag.abort_flag && !run.diag.error_flag) {
+    next_token(run.scan);
     compile_header_option(run);
   }
 }

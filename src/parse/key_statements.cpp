@@ -28,21 +28,21 @@ void emit_key_operation(Run& run, Op operation) {
 
 void compile_key_list(Run& run) {
   emit_op(run, Op::key_list);
-  next_token(run);
-  if (!token_is(run, "(")) {
+  next_token(run.scan);
+  if (!token_is(run.scan, "(")) {
     report_error(run, Error::left_paren);
     return;
   }
   const std::uint16_t position_word = code_position(run);
   emit_word(run, 0);
   while (!run.diag.abort_flag) {
-    read_char(run);
+    read_char(run.scan);
     if (run.scan.current_char == ')') {
       end_key_list(run, position_word);
       return;
     }
     // A line end inside the list is dropped; any other character is a key.
-    if (!run.scan.new_line_flag) unread_char(run);
+    if (!run.scan.new_line_flag) unread_char(run.scan);
     const std::optional<KeyCode> key = parse_key(run);
     if (!key) {
       report_error(run, Error::keycode_expected);
@@ -66,13 +66,13 @@ void compile_cmd_to_key(Run& run) {
   if (!expect_lparen(run)) return;
   compile_key_argument(run);
   if (run.diag.error_flag) return;
-  next_token(run);
+  next_token(run.scan);
   if (!compile_command_number(run)) {
     report_error(run, Error::editor_command_expected);
     return;
   }
-  next_token(run);
-  if (!token_is(run, ",")) {
+  next_token(run.scan);
+  if (!token_is(run.scan, ",")) {
     report_error(run, Error::comma);
     return;
   }

@@ -16,7 +16,7 @@ namespace {
 std::string read_bracketed_name(Run& run) {
   std::string name;
   for (;;) {
-    read_char(run);
+    read_char(run.scan);
     if (run.scan.current_char == '>' || run.scan.new_line_flag) return name;
     if (name.size() < kKeyNameMax) name += run.scan.current_char;
   }
@@ -30,7 +30,7 @@ void mark_shifted_capital(std::string& name) {
 }  // namespace
 
 std::optional<KeyCode> parse_key(Run& run) {
-  read_char(run);
+  read_char(run.scan);
   std::string name;
   if (run.scan.current_char == '<') {
     name = read_bracketed_name(run);
@@ -48,10 +48,10 @@ std::optional<KeyCode> parse_key(Run& run) {
 }
 
 void compile_key_argument(Run& run) {
-  skip_blanks(run);
-  read_char(run);
+  skip_blanks(run.scan);
+  read_char(run.scan);
   const bool literal = run.scan.current_char == '<';
-  unread_char(run);
+  unread_char(run.scan);
   if (!literal) {
     compile_typed_argument(run, ArgType::integer, ",");
     return;
@@ -65,8 +65,8 @@ void compile_key_argument(Run& run) {
   emit_op(run, Op::word_constant);
   emit_byte(run, key->character);
   emit_byte(run, key->scan);
-  next_token(run);
-  if (!token_is(run, ",")) report_error(run, Error::comma);
+  next_token(run.scan);
+  if (!token_is(run.scan, ",")) report_error(run, Error::comma);
 }
 
 }  // namespace quorc

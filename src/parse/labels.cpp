@@ -15,7 +15,7 @@ namespace {
 void compile_label_jump(Run& run, Op opcode) {
   emit_op(run, opcode);
   record_fixup(run);
-  next_token(run);
+  next_token(run.scan);
   emit_word(run, find_label(run, run.scan.token, false));
   expect_semicolon(run);
 }

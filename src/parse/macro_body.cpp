@@ -78,7 +78,7 @@ bool matches(const Run& run, const StatementForm& form) {
   const std::string& token = run.scan.token;
   switch (form.match) {
     case Match::label: return !token.empty() && token.back() == ':';
-    case Match::keyword: return token_is(run, form.keyword);
+    case Match::keyword: return token_is(run.scan, form.keyword);
     case Match::empty: return token.empty();
     case Match::form_feed: return !token.empty() && token.front() == kFormFeed;
     case Match::command: return is_command_name(run);
@@ -102,7 +102,7 @@ void compile_statement(Run& run) {
 // Compiles statements until END_MACRO, an error, or the end of the file.
 void run_statement_loop(Run& run) {
   while (!run.diag.abort_flag) {
-    next_token(run);
+    next_token(run.scan);
     check_debug_pc(run);
     // A word that the end of the file ended is still compiled, so that its
     // parser reports what is missing after it.

@@ -63,7 +63,7 @@ TypeCode compile_variable_operand(Run& run, VariableRef var, bool negated) {
 // SEG(variable) and OFS(variable): the slot, the type, then the opcode.
 TypeCode compile_address_operand(Run& run, Op opcode) {
   if (!expect_lparen(run)) return TypeCode::integer;
-  next_token(run);
+  next_token(run.scan);
   const VariableRef var = find_variable(run, run.scan.token);
   if (var.slot == 0) {
     report_error(run, Error::variable_expected);
@@ -72,8 +72,8 @@ TypeCode compile_address_operand(Run& run, Op opcode) {
   emit_int_const(run, var.slot);
   emit_int_const(run, static_cast<std::int32_t>(var.type));
   emit_op(run, opcode);
-  next_token(run);
-  if (!token_is(run, ")")) report_error(run, Error::right_paren);
+  next_token(run.scan);
+  if (!token_is(run.scan, ")")) report_error(run, Error::right_paren);
   return TypeCode::integer;
 }
 
@@ -161,7 +161,7 @@ TypeCode compile_string_operand(Run& run) {
 // "(" expression ")", one level deeper.
 TypeCode compile_parenthesised_operand(Run& run) {
   if (!open_nesting_level(run)) return TypeCode::integer;
-  next_token(run);
+  next_token(run.scan);
   const TypeCode type = compile_expression(run, ")");
   close_nesting_level(run);
   return type;
@@ -186,11 +186,11 @@ void negate_value(Run& run, TypeCode type) {
 TypeCode compile_other_operand(Run& run) {
   const std::string& token = run.scan.token;
   TypeCode type = TypeCode::integer;
-  if (token_is(run, "SEG")) return compile_address_operand(run, Op::segment);
-  if (token_is(run, "OFS")) return compile_address_operand(run, Op::offset);
+  if (token_is(run.scan, "SEG")) return compile_address_operand(run, Op::segment);
+  if (token_is(run.scan, "OFS")) return compile_address_operand(run, Op::offset);
   if (token.starts_with('$')) return compile_hex_operand(run);
   if (token.starts_with('\'')) return compile_string_operand(run);
-  if (token_is(run, "(")) return compile_parenthesised_operand(run);
+  if (token_is(run.scan, "(")) return compile_parenthesised_operand(run);
   if (compile_sysvar_read(run, type)) return type;
   if (compile_function_or_constant(run, type)) return type;
   report_error(run, Error::syntax, run.scan.token);
@@ -219,7 +219,7 @@ TypeCode compile_operand(Run& run) {
   bool negated = false;
   if (run.scan.token.starts_with('-')) {
     negated = true;
-    next_token(run);
+    next_token(run.scan);
   }
   const std::string& token = run.scan.token;
   if (const VariableRef var = find_variable(run, cut(token, kNameMax)); var.slot != 0) {

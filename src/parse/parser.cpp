@@ -5,15 +5,15 @@
 namespace quorc {
 
 bool expect_lparen(Run& run) {
-  next_token(run);
-  if (token_is(run, "(")) return true;
+  next_token(run.scan);
+  if (token_is(run.scan, "(")) return true;
   report_error(run, Error::left_paren);
   return false;
 }
 
 void expect_semicolon(Run& run) {
-  next_token(run);
-  if (!token_is(run, ";")) report_error(run, Error::semicolon);
+  next_token(run.scan);
+  if (!token_is(run.scan, ";")) report_error(run, Error::semicolon);
 }
 
 }  // namespace quorc

@@ -2,9 +2,6 @@
 
 #include <string_view>
 
-#include "diag/errors.hpp"
-#include "driver/run_state.hpp"
-#include "io/buffered_file.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -36,95 +33,96 @@ void skip_leading_blanks(Scanner& scan) {
 
 // A source that cannot be read is an error at the first character that
 // could not be read, not an early end of the file.
-void report_read_error(Run& run) {
-  const Scanner& scan = run.scan;
-  run.diag.position = Position{scan.line_number, static_cast<std::uint16_t>(scan.line_text.size() + 1)};
-  report_error(run, Error::source_read_error);
+void report_read_error(Scanner& scan) {
+  scan.diag.position = Position{scan.line_number, static_cast<std::uint16_t>(scan.line_text.size() + 1)};
+  report(scan.diag, Error::source_read_error);
 }
 
 // The line is used up: deliver the blank of its end and fetch the next line.
 // Once the file has ended or failed it is not read again.
-void start_next_line(Run& run) {
-  Scanner& scan = run.scan;
+void start_next_line(Scanner& scan) {
   scan.current_char = ' ';
   scan.new_line_flag = true;
   scan.column = 1;
   ++scan.line_number;
-  io::Status& status = run.source.reader_status;
-  if (status == io::kOk) status = io::read_line(run.file_hook, run.source_file, scan.line_text);
+  io::Status& status = scan.source_status;
+  if (status == io::kOk) status = io::read_line(scan.hook, scan.source, scan.line_text);
   if (status != io::kOk) {
-    if (status != io::kEndOfFile) report_read_error(run);
+    if (status != io::kEndOfFile) report_read_error(scan);
     scan.line_text.clear();
     scan.current_char = kEndOfSource;
-    run.diag.abort_flag = true;
+    scan.diag.abort_flag = true;
     return;
   }
   skip_leading_blanks(scan);
 }
 
 // A string literal: the quotes kept, each doubled quote reduced to one.
-void scan_string_literal(Run& run) {
-  Scanner& scan = run.scan;
+void scan_string_literal(Scanner& scan) {
   bool complete = false;
   do {
-    read_char(run);
+    read_char(scan);
     scan.token += scan.current_char;
     if (scan.token.size() > kStringTokenMax) {
-      report_error(run, Error::string_too_long);
+      report(scan.diag, Error::string_too_long);
       return;
     }
     if (scan.current_char == '\'') {
-      read_char(run);
+      read_char(scan);
       complete = scan.current_char != '\'';
     }
   } while (!complete && scan.current_char != kEndOfSource);
-  unread_char(run);
+  unread_char(scan);
 }
 
 // A word: everything up to a token ender, upper-cased, first 255 kept.
-void scan_word(Run& run) {
-  Scanner& scan = run.scan;
+void scan_word(Scanner& scan) {
   while (!is_token_ender(scan.current_char)) {
     if (scan.token.size() < kTokenMax) scan.token += scan.current_char;
     if (scan.keep_spelling) scan.spelling += scan.current_char;
-    read_char(run);
+    read_char(scan);
   }
-  unread_char(run);
+  unread_char(scan);
   upcase_text(scan.token);
 }
 
 // A single-character token, doubled for "++" and "--".
-void scan_single_char(Run& run) {
-  Scanner& scan = run.scan;
+void scan_single_char(Scanner& scan) {
   const char first = scan.current_char;
   scan.token = first;
   if (!is_doubling(first)) return;
-  read_char(run);
+  read_char(scan);
   if (scan.current_char == first) {
     scan.token += first;
   } else {
-    unread_char(run);
+    unread_char(scan);
   }
 }
 
 // Skips a comment whose opening brace is the current token.
-void skip_comment(Run& run) {
+void skip_comment(Scanner& scan) {
   int depth = 1;
   do {
-    scan_token(run);
-    if (token_is(run, "{")) {
+    scan_token(scan);
+    if (token_is(scan, "{")) {
       ++depth;
-    } else if (token_is(run, "}")) {
+    } else if (token_is(scan, "}")) {
       --depth;
     }
-  } while (depth != 0 && !run.diag.error_flag && !run.diag.abort_flag);
-  if (!run.diag.error_flag && depth != 0) report_error(run, Error::premature_end);
+  } while (depth != 0 && !scan.diag.error_flag && !scan.diag.abort_flag);
+  if (!scan.diag.error_flag && depth != 0) report(scan.diag, Error::premature_end);
 }
 
 }  // namespace
 
-void read_char(Run& run) {
-  Scanner& scan = run.scan;
+io::Status open_source(Scanner& scan, std::string_view name, std::span<std::uint8_t> block) {
+  scan.source_status = io::open_buffered(scan.hook, scan.source, name, block);
+  return scan.source_status;
+}
+
+void close_source(Scanner& scan) { io::close_buffered(scan.hook, scan.source); }
+
+void read_char(Scanner& scan) {
   if (scan.pushed_back) {
     scan.pushed_back = false;
     return;
@@ -135,51 +133,50 @@ void read_char(Run& run) {
     ++scan.column;
     return;
   }
-  start_next_line(run);
+  start_next_line(scan);
 }
 
-void unread_char(Run& run) { run.scan.pushed_back = true; }
+void unread_char(Scanner& scan) { scan.pushed_back = true; }
 
-void skip_blanks(Run& run) {
+void skip_blanks(Scanner& scan) {
   do {
-    read_char(run);
-  } while (is_blank(run.scan.current_char));
-  unread_char(run);
+    read_char(scan);
+  } while (is_blank(scan.current_char));
+  unread_char(scan);
 }
 
-void scan_token(Run& run) {
-  if (run.diag.abort_flag) return;
-  Scanner& scan = run.scan;
+void scan_token(Scanner& scan) {
+  if (scan.diag.abort_flag) return;
   scan.token.clear();
   scan.spelling.clear();
   do {
-    read_char(run);
+    read_char(scan);
   } while (is_blank(scan.current_char));
-  run.diag.position = Position{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
+  scan.diag.position = Position{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
   const char c = scan.current_char;
   if (is_single_char_token(c)) {
-    scan_single_char(run);
+    scan_single_char(scan);
   } else if (c == kEndOfSource) {
-    if (run.source.eof_is_error) report_error(run, Error::premature_end);
+    if (scan.eof_is_error) report(scan.diag, Error::premature_end);
   } else if (c == '\'') {
     scan.token = c;
-    scan_string_literal(run);
+    scan_string_literal(scan);
   } else {
-    scan_word(run);
+    scan_word(scan);
   }
   if (scan.keep_spelling && scan.spelling.empty()) scan.spelling = scan.token;
 }
 
-void next_token(Run& run) {
+void next_token(Scanner& scan) {
   for (;;) {
-    scan_token(run);
+    scan_token(scan);
     // A stopped scanner leaves the token as it is; never loop on it.
-    if (!token_is(run, "{") || run.diag.abort_flag) return;
-    skip_comment(run);
-    if (run.diag.error_flag) return;
+    if (!token_is(scan, "{") || scan.diag.abort_flag) return;
+    skip_comment(scan);
+    if (scan.diag.error_flag) return;
   }
 }
 
-bool token_is(const Run& run, std::string_view text) { return same_text(run.scan.token, text); }
+bool token_is(const Scanner& scan, std::string_view text) { return same_text(scan.token, text); }
 
 }  // namespace quorc

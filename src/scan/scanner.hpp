@@ -1,12 +1,19 @@
 // The source as one stream of characters, cut into tokens on demand. Every
-// line end arrives as one blank; a line's leading blanks never arrive.
+// line end arrives as one blank; a line's leading blanks never arrive. The
+// scanner reads the source through its line reader and reports through the
+// diagnostics, whose position it keeps at the current token.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "diag/diagnostics.hpp"
+#include "io/buffered_file.hpp"
+#include "io/file_hook.hpp"
+#include "io/status.hpp"
 
 namespace quorc {
-
-struct Run;
 
 inline constexpr std::size_t kTokenMax = 255;
 inline constexpr std::size_t kStringTokenMax = 253;
@@ -14,29 +21,38 @@ inline constexpr char kEndOfSource = '\0';
 inline constexpr char kFormFeed = '\x0c';
 
 struct Scanner {
-  std::string line_text;            // the current source line, without its line end
-  std::uint32_t line_number = 0;    // lines requested so far
-  std::uint32_t column = 1;         // 1-based index of the next character to deliver
-  char current_char = kEndOfSource; // the character delivered last; 0 at end of source
-  bool new_line_flag = false;       // the last delivery was the blank of a line end
-  bool pushed_back = false;         // the next read_char delivers current_char again
-  std::string token;                // the current token; empty at end of source
-  bool keep_spelling = false;       // the next tokens are also kept as written
-  std::string spelling;             // with keep_spelling: the token as written, never cut
+  Diagnostics& diag;
+  const io::FileHook& hook;            // asked before every read of the source
+  io::BufferedFile source{};           // the source file, open while it is read
+  io::Status source_status = io::kOk;  // answer of the last source operation; once not 0, nothing more is read
+  bool eof_is_error = false;           // on while a macro is compiled: the end where a token is needed is error 100
+  std::string line_text{};             // the current source line, without its line end
+  std::uint32_t line_number = 0;       // lines requested so far
+  std::uint32_t column = 1;            // 1-based index of the next character to deliver
+  char current_char = kEndOfSource;    // the character delivered last; 0 at end of source
+  bool new_line_flag = false;          // the last delivery was the blank of a line end
+  bool pushed_back = false;            // the next read_char delivers current_char again
+  std::string token{};                 // the current token; empty at end of source
+  bool keep_spelling = false;          // the next tokens are also kept as written
+  std::string spelling{};              // with keep_spelling: the token as written, never cut
 };
 
+// Opens the source file with `block` as its buffer; nothing is read yet.
+io::Status open_source(Scanner& scan, std::string_view name, std::span<std::uint8_t> block);
+void close_source(Scanner& scan);
+
 // Delivers the next character into current_char.
-void read_char(Run& run);
+void read_char(Scanner& scan);
 // Makes the next read_char deliver current_char once more (one level only).
-void unread_char(Run& run);
+void unread_char(Scanner& scan);
 // Reads past blanks and line ends and pushes back the first other character.
-void skip_blanks(Run& run);
+void skip_blanks(Scanner& scan);
 // Cuts the next token out of the stream; comments are not treated here.
-void scan_token(Run& run);
+void scan_token(Scanner& scan);
 // The next token with brace comments (which nest) skipped.
-void next_token(Run& run);
+void next_token(Scanner& scan);
 
 // True when the current token is exactly `text`.
-bool token_is(const Run& run, std::string_view text);
+bool token_is(const Scanner& scan, std::string_view text);
 
 }  // namespace quorc

@@ -17,7 +17,7 @@ RunFixture::RunFixture(std::string_view source) {
   run->macro.code.assign(run->budget.code_buffer_size, 0);
   run->tables.fixups.reserve(kMaxFixups);
   run->source_block.assign(run->budget.source_buffer_size, 0);
-  if (io::open_buffered(run->file_hook, run->source_file, "S.SRC", run->source_block) != io::kOk) {
+  if (open_source(run->scan, "S.SRC", run->source_block) != io::kOk) {
     throw std::runtime_error("cannot open the fixture source");
   }
 }
@@ -25,7 +25,7 @@ RunFixture::RunFixture(std::string_view source) {
 std::vector<std::string> RunFixture::tokens() {
   std::vector<std::string> all;
   for (;;) {
-    next_token(*run);
+    next_token(run->scan);
     if (run->diag.error_flag || (run->diag.abort_flag && run->scan.token.empty())) break;
     all.push_back(run->scan.token);
     if (run->diag.abort_flag) break;
