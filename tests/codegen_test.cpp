@@ -22,24 +22,24 @@ TEST(Emit, IntegerConstantsTakeTheirShortestForm) {
   };
   for (const auto& [value, bytes] : cases) {
     RunFixture f;
-    emit_int_const(*f.run, value);
+    emit_int_const(f.run->code, value);
     EXPECT_EQ(hex(f.code()), bytes) << value;
   }
 }
 
 TEST(Emit, WordsAreLowByteFirst) {
   RunFixture f;
-  emit_word(*f.run, 0x1234);
-  emit_text_bytes(*f.run, "ab");
+  emit_word(f.run->code, 0x1234);
+  emit_text_bytes(f.run->code, "ab");
   EXPECT_EQ(hex(f.code()), "34 12 61 62");
 }
 
 TEST(Emit, ReachingTheLimitStoresTheByteAndReports) {
   RunFixture f;
-  f.run->budget.code_limit = 3;
-  emit_word(*f.run, 0xFFFF);
+  f.run->code.limit = 3;
+  emit_word(f.run->code, 0xFFFF);
   EXPECT_FALSE(f.run->diag.error_flag);
-  emit_byte(*f.run, 1);
+  emit_byte(f.run->code, 1);
   EXPECT_TRUE(f.run->diag.error_flag);
   EXPECT_EQ(hex(f.code()), "FF FF 01");
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 29: Out of Memory for Compiler"}));
@@ -47,72 +47,72 @@ TEST(Emit, ReachingTheLimitStoresTheByteAndReports) {
 
 TEST(Emit, BytesPastTheBufferAreDropped) {
   RunFixture f;
-  f.run->macro.code.assign(2, 0);
-  f.run->budget.code_limit = -254;
-  emit_text_bytes(*f.run, "abcd");
-  EXPECT_EQ(code_position(*f.run), 4);
-  EXPECT_EQ(std::string(f.run->macro.code.begin(), f.run->macro.code.end()), "ab");
+  f.run->code.buffer.assign(2, 0);
+  f.run->code.limit = -254;
+  emit_text_bytes(f.run->code, "abcd");
+  EXPECT_EQ(code_position(f.run->code), 4);
+  EXPECT_EQ(std::string(f.run->code.buffer.begin(), f.run->code.buffer.end()), "ab");
 }
 
 TEST(Labels, FiveHundredLabelsFitAndTheNextIsAnError) {
   RunFixture f;
   for (int i = 1; i <= 500; ++i) {
-    ASSERT_EQ(find_label(*f.run, "L" + std::to_string(i), false), i);
+    ASSERT_EQ(find_label(f.run->code, "L" + std::to_string(i), false), i);
   }
-  EXPECT_EQ(find_label(*f.run, "l1", true), 1);  // names are upper-cased; an old one is found
-  EXPECT_EQ(find_label(*f.run, "L501", false), 0);
+  EXPECT_EQ(find_label(f.run->code, "l1", true), 1);  // names are upper-cased; an old one is found
+  EXPECT_EQ(find_label(f.run->code, "L501", false), 0);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 6: To many labels"}));
-  EXPECT_EQ(f.run->tables.labels.size(), 500u);
+  EXPECT_EQ(f.run->code.tables.labels.size(), 500u);
 }
 
 TEST(Labels, TwoThousandReferencesFitAndTheNextIsAnError) {
   RunFixture f;
-  for (int i = 0; i < 2000; ++i) record_fixup(*f.run);
+  for (int i = 0; i < 2000; ++i) record_fixup(f.run->code);
   EXPECT_FALSE(f.run->diag.error_flag);
-  record_fixup(*f.run);
+  record_fixup(f.run->code);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 34: Too many label references in one macro"}));
-  EXPECT_EQ(f.run->tables.fixups.size(), 2000u);
+  EXPECT_EQ(f.run->code.tables.fixups.size(), 2000u);
 }
 
 TEST(Labels, AnUnresolvedBlockLabelMeansAnOpenBlock) {
   RunFixture f;
-  emit_byte(*f.run, 0x08);
-  record_fixup(*f.run);
-  emit_word(*f.run, find_label(*f.run, "%%!%1", false));
-  resolve_labels(*f.run);
+  emit_byte(f.run->code, 0x08);
+  record_fixup(f.run->code);
+  emit_word(f.run->code, find_label(f.run->code, "%%!%1", false));
+  resolve_labels(f.run->code);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 27: END statement NOT found"}));
 }
 
 TEST(Variables, SlotsCountPerTypeAndThePrefixHoldsTheCounts) {
   RunFixture f;
-  declare_variable(*f.run, "I", TypeCode::integer);
-  declare_variable(*f.run, "S", TypeCode::string);
-  declare_variable(*f.run, "J", TypeCode::integer);
-  declare_variable(*f.run, "I", TypeCode::real);  // a second I: found never
-  EXPECT_EQ(find_variable(*f.run, "J").slot, 2);
-  EXPECT_EQ(find_variable(*f.run, "S").slot, 1);
-  EXPECT_EQ(find_variable(*f.run, "I").type, TypeCode::integer);
-  EXPECT_EQ(find_variable(*f.run, "i").slot, 0);  // exact comparison
-  write_code_prefix(*f.run);
-  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(f.run->macro.header);
+  declare_variable(f.run->code, "I", TypeCode::integer);
+  declare_variable(f.run->code, "S", TypeCode::string);
+  declare_variable(f.run->code, "J", TypeCode::integer);
+  declare_variable(f.run->code, "I", TypeCode::real);  // a second I: found never
+  EXPECT_EQ(find_variable(f.run->code, "J").slot, 2);
+  EXPECT_EQ(find_variable(f.run->code, "S").slot, 1);
+  EXPECT_EQ(find_variable(f.run->code, "I").type, TypeCode::integer);
+  EXPECT_EQ(find_variable(f.run->code, "i").slot, 0);  // exact comparison
+  write_code_prefix(f.run->code);
+  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(f.run->code.header);
   EXPECT_EQ(hex(std::string(head.begin() + mac::kHeaderBytes, head.end())), "01 02 01 00 AA");
 }
 
 TEST(Variables, NamesAreStoredAsTheirFirstTwentyCharacters) {
   RunFixture f;
-  declare_variable(*f.run, "ABCDEFGHIJKLMNOPQRSTUVWXY", TypeCode::string);
-  EXPECT_EQ(find_variable(*f.run, "ABCDEFGHIJKLMNOPQRST").slot, 1);
-  EXPECT_EQ(find_variable(*f.run, "ABCDEFGHIJKLMNOPQRSTUVWXY").slot, 0);
+  declare_variable(f.run->code, "ABCDEFGHIJKLMNOPQRSTUVWXY", TypeCode::string);
+  EXPECT_EQ(find_variable(f.run->code, "ABCDEFGHIJKLMNOPQRST").slot, 1);
+  EXPECT_EQ(find_variable(f.run->code, "ABCDEFGHIJKLMNOPQRSTUVWXY").slot, 0);
 }
 
 TEST(Variables, TwoHundredFitAndTheTableFillsBeforeOneTypeReaches255) {
   RunFixture f;
-  for (int i = 1; i <= 200; ++i) declare_variable(*f.run, "V" + std::to_string(i), TypeCode::character);
+  for (int i = 1; i <= 200; ++i) declare_variable(f.run->code, "V" + std::to_string(i), TypeCode::character);
   EXPECT_FALSE(f.run->diag.error_flag);
-  EXPECT_EQ(find_variable(*f.run, "V200").slot, 200);
-  declare_variable(*f.run, "V201", TypeCode::character);
+  EXPECT_EQ(find_variable(f.run->code, "V200").slot, 200);
+  declare_variable(f.run->code, "V201", TypeCode::character);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 17: Out of variables"}));
-  EXPECT_EQ(f.run->tables.variables.size(), 200u);
+  EXPECT_EQ(f.run->code.tables.variables.size(), 200u);
 }
 
 }  // namespace

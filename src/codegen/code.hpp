@@ -1,16 +1,25 @@
-// The macro being compiled: its record head and the code buffer that every
-// macro of the run reuses. The head's code length is the code position.
+// The code of the macro being compiled: its record head, the code buffer that
+// every macro of the run reuses, and the macro's labels, references and
+// variables. The head's code length is the code position. Errors (a full
+// buffer or table, an unknown label) go to the diagnostics; the code knows
+// nothing of tokens or of the run's settings.
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "codegen/macro_tables.hpp"
+#include "diag/diagnostics.hpp"
 #include "mac/record.hpp"
 
 namespace quorc {
 
-struct CurrentMacro {
-  mac::RecordHead header;
-  std::vector<std::uint8_t> code;  // the CodeBuffer, code_buffer_size bytes
+struct MacroCode {
+  Diagnostics& diag;
+  mac::RecordHead header{};
+  std::vector<std::uint8_t> buffer{};  // the CodeBuffer, its size chosen at start-up
+  std::int32_t limit = 0;              // error 29 once the code reaches it; the buffer less its reserve
+  MacroTables tables{};
 };
 
 }  // namespace quorc

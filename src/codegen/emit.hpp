@@ -9,29 +9,29 @@
 
 namespace quorc {
 
-struct Run;
+struct MacroCode;
 
 // Bytes emitted so far for the current macro, and where the next one goes.
-std::uint16_t code_position(const Run& run);
-void set_code_position(Run& run, std::uint16_t position);
+std::uint16_t code_position(const MacroCode& code);
+void set_code_position(MacroCode& code, std::uint16_t position);
 
-void emit_byte(Run& run, std::uint8_t byte);
+void emit_byte(MacroCode& code, std::uint8_t byte);
 // An opcode after its page prefix; a page of 0 is none.
-void emit_paged(Run& run, std::uint8_t page, std::uint8_t code);
+void emit_paged(MacroCode& code, std::uint8_t page, std::uint8_t opcode);
 // A fixed opcode, after its page prefix when it has one.
-void emit_op(Run& run, Op op);
+void emit_op(MacroCode& code, Op op);
 // Low byte first.
-void emit_word(Run& run, std::uint16_t word);
+void emit_word(MacroCode& code, std::uint16_t word);
 // The characters of the string, without a length byte.
-void emit_text_bytes(Run& run, std::string_view text);
+void emit_text_bytes(MacroCode& code, std::string_view text);
 // An integer constant in its shortest form: one, two or four bytes.
-void emit_int_const(Run& run, std::int32_t value);
+void emit_int_const(MacroCode& code, std::int32_t value);
 
 // Writes a word over two bytes emitted earlier (jump targets, label numbers).
-void patch_word(Run& run, std::uint16_t position, std::uint16_t word);
+void patch_word(MacroCode& code, std::uint16_t position, std::uint16_t word);
 // The word stored at an earlier position.
-std::uint16_t read_word(const Run& run, std::uint16_t position);
+std::uint16_t read_word(const MacroCode& code, std::uint16_t position);
 // Writes a byte over one emitted earlier (the code prefix).
-void patch_byte(Run& run, std::uint16_t position, std::uint8_t byte);
+void patch_byte(MacroCode& code, std::uint16_t position, std::uint8_t byte);
 
 }  // namespace quorc

@@ -2,7 +2,7 @@
 
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
-#include "driver/run_state.hpp"
+#include "codegen/code.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -24,61 +24,61 @@ std::uint16_t label_number(const MacroTables& tables, std::string_view name) {
 }
 
 // Error 27 or 14 for a reference whose label was never defined.
-void report_undefined_label(Run& run, const Label& label) {
+void report_undefined_label(MacroCode& code, const Label& label) {
   const bool block_label = label.name.starts_with(kBlockLabelPrefix);
-  report_error(run, block_label ? Error::end_not_found : Error::label_not_found, label.name);
+  report(code.diag, block_label ? Error::end_not_found : Error::label_not_found, label.name);
 }
 
 }  // namespace
 
-std::uint16_t find_label(Run& run, std::string_view name, bool defining) {
+std::uint16_t find_label(MacroCode& code, std::string_view name, bool defining) {
   const std::string copy = upcased(name);
   if (copy.size() > kNameMax) {
-    report_error(run, Error::label_too_long);
+    report(code.diag, Error::label_too_long);
     return 0;
   }
-  MacroTables& tables = run.tables;
+  MacroTables& tables = code.tables;
   if (const std::uint16_t number = label_number(tables, copy); number != 0) {
     Label& label = tables.labels[number - 1u];
     if (!defining) return number;
     if (label.defined) {
-      report_error(run, Error::duplicate_label);
+      report(code.diag, Error::duplicate_label);
       return 0;
     }
     label.defined = true;
     return number;
   }
   if (tables.labels.size() >= kMaxLabels) {
-    report_error(run, Error::too_many_labels);
+    report(code.diag, Error::too_many_labels);
     return 0;
   }
   tables.labels.push_back(Label{kUndefinedAddress, copy, defining});
   return static_cast<std::uint16_t>(tables.labels.size());
 }
 
-void record_fixup(Run& run) {
-  MacroTables& tables = run.tables;
+void record_fixup(MacroCode& code) {
+  MacroTables& tables = code.tables;
   // Past the list's room a reference would keep its label number in place of
   // an address: corrupt code, so it is an error instead.
   if (tables.fixups.size() >= kMaxFixups) {
-    report_error(run, Error::too_many_references);
+    report(code.diag, Error::too_many_references);
     return;
   }
-  tables.fixups.push_back(code_position(run));
+  tables.fixups.push_back(code_position(code));
 }
 
-void resolve_labels(Run& run) {
-  MacroTables& tables = run.tables;
+void resolve_labels(MacroCode& code) {
+  MacroTables& tables = code.tables;
   for (const std::uint16_t position : tables.fixups) {
-    const Label& label = tables.labels[read_word(run, position) - 1u];
+    const Label& label = tables.labels[read_word(code, position) - 1u];
     if (label.address == kUndefinedAddress) {
-      report_undefined_label(run, label);
+      report_undefined_label(code, label);
       return;
     }
-    patch_word(run, position, label.address);
+    patch_word(code, position, label.address);
   }
 }
 
-void reset_labels(Run& run) { run.tables.labels.clear(); }
+void reset_labels(MacroCode& code) { code.tables.labels.clear(); }
 
 }  // namespace quorc

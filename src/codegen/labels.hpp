@@ -6,17 +6,17 @@
 
 namespace quorc {
 
-struct Run;
+struct MacroCode;
 
 // The label's number, created undefined if new; 0 after an error.
-std::uint16_t find_label(Run& run, std::string_view name, bool defining);
+std::uint16_t find_label(MacroCode& code, std::string_view name, bool defining);
 // Records the current code position as the place of a label number.
-void record_fixup(Run& run);
+void record_fixup(MacroCode& code);
 // Replaces every recorded label number by the label's address. Only a macro
 // without an error is resolved, and there every recorded position holds the
 // number find_label gave its reference.
-void resolve_labels(Run& run);
+void resolve_labels(MacroCode& code);
 // Forgets the labels (done after the header options of each macro).
-void reset_labels(Run& run);
+void reset_labels(MacroCode& code);
 
 }  // namespace quorc

@@ -2,7 +2,7 @@
 
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
-#include "driver/run_state.hpp"
+#include "codegen/code.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -22,42 +22,42 @@ std::uint16_t& slot_counter(MacroTables& tables, TypeCode type) {
 
 }  // namespace
 
-void declare_variable(Run& run, std::string_view name, TypeCode type) {
-  MacroTables& tables = run.tables;
+void declare_variable(MacroCode& code, std::string_view name, TypeCode type) {
+  MacroTables& tables = code.tables;
   if (tables.variables.size() >= kMaxVariables) {
-    report_error(run, Error::out_of_variables);
+    report(code.diag, Error::out_of_variables);
     return;
   }
   std::uint16_t& counter = slot_counter(tables, type);
   ++counter;
-  if (counter > kMaxSlot) report_error(run, Error::out_of_variables);
+  if (counter > kMaxSlot) report(code.diag, Error::out_of_variables);
   tables.variables.push_back(Variable{type, static_cast<std::uint8_t>(counter), cut(name, kNameMax)});
 }
 
-VariableRef find_variable(const Run& run, std::string_view name) {
-  for (const Variable& v : run.tables.variables) {
+VariableRef find_variable(const MacroCode& code, std::string_view name) {
+  for (const Variable& v : code.tables.variables) {
     if (same_text(v.name, name)) return VariableRef{v.slot, v.type};
   }
   return {};
 }
 
-void write_code_prefix(Run& run) {
-  const MacroTables& tables = run.tables;
+void write_code_prefix(MacroCode& code) {
+  const MacroTables& tables = code.tables;
   for (std::size_t i = 0; i < tables.slot_counts.size(); ++i) {
-    run.macro.header.variable_counts[i] = static_cast<std::uint8_t>(tables.slot_counts[i]);
+    code.header.variable_counts[i] = static_cast<std::uint8_t>(tables.slot_counts[i]);
   }
 }
 
-void reset_macro_tables(Run& run) {
-  MacroTables& tables = run.tables;
+void reset_macro_tables(MacroCode& code) {
+  MacroTables& tables = code.tables;
   tables.fixups.clear();
   tables.variables.clear();
   tables.slot_counts = {};
 }
 
-void release_macro_tables(Run& run) {
-  run.tables.labels.clear();
-  run.tables.variables.clear();
+void release_macro_tables(MacroCode& code) {
+  code.tables.labels.clear();
+  code.tables.variables.clear();
 }
 
 }  // namespace quorc

@@ -8,7 +8,7 @@
 
 namespace quorc {
 
-struct Run;
+struct MacroCode;
 
 struct VariableRef {
   std::uint8_t slot = 0;  // 0: no such variable
@@ -16,15 +16,15 @@ struct VariableRef {
 };
 
 // Adds a variable of the given type; errors are reported.
-void declare_variable(Run& run, std::string_view name, TypeCode type);
+void declare_variable(MacroCode& code, std::string_view name, TypeCode type);
 // The first variable of exactly that name, or slot 0.
-VariableRef find_variable(const Run& run, std::string_view name);
+VariableRef find_variable(const MacroCode& code, std::string_view name);
 // Gives the code prefix the variable counts of the macro.
-void write_code_prefix(Run& run);
+void write_code_prefix(MacroCode& code);
 
 // Empties the fixups and variables for a new macro.
-void reset_macro_tables(Run& run);
+void reset_macro_tables(MacroCode& code);
 // Releases the labels and variables at the end of a macro.
-void release_macro_tables(Run& run);
+void release_macro_tables(MacroCode& code);
 
 }  // namespace quorc

@@ -22,10 +22,10 @@ std::string output_path(Run& run) {
 
 // The statements' code: the buffer after the code prefix, up to the code
 // position, which stays inside the buffer unless error 29 was reported.
-std::span<const std::uint8_t> statements_code(const CurrentMacro& macro) {
-  const std::size_t end = std::min<std::size_t>(macro.header.code_length, macro.code.size());
+std::span<const std::uint8_t> statements_code(const MacroCode& code) {
+  const std::size_t end = std::min<std::size_t>(code.header.code_length, code.buffer.size());
   const std::size_t begin = std::min(mac::kCodePrefixBytes, end);
-  return std::span<const std::uint8_t>(macro.code).subspan(begin, end - begin);
+  return std::span<const std::uint8_t>(code.buffer).subspan(begin, end - begin);
 }
 
 // Writes the current macro's record, its head and then the statements' code;
@@ -33,9 +33,9 @@ std::span<const std::uint8_t> statements_code(const CurrentMacro& macro) {
 bool write_record(Run& run, OutputUse use) {
   stop_if_signalled(run);
   PendingOutput* output = open_output(run, output_path(run), use);
-  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.macro.header);
+  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.code.header);
   const std::array<std::span<const std::uint8_t>, 2> pieces = {std::span<const std::uint8_t>(head),
-                                                              statements_code(run.macro)};
+                                                              statements_code(run.code)};
   if (output == nullptr || !add_record(run, *output, pieces)) {
     report_error(run, Error::output_file);
     return false;

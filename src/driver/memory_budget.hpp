@@ -8,12 +8,6 @@
 
 namespace quorc {
 
-struct MemoryBudget {
-  std::uint16_t code_buffer_size = 0;   // at most 32,767
-  std::int32_t code_limit = 0;          // code_buffer_size - 256; may be negative
-  std::uint16_t source_buffer_size = 0; // 500 to 32,767, control header included
-};
-
 inline constexpr std::uint16_t kMaxBufferSize = 32767;
 inline constexpr std::int32_t kCodeReserve = 256;
 inline constexpr std::uint16_t kMinSourceBuffer = 500;

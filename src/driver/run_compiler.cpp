@@ -24,25 +24,24 @@ std::string_view allocate_working_storage(Run& run, MemoryPool pool) {
   try {
     place = "FixupList";
     if (!take_from_pool(pool, kFixupListBytes)) return place;
-    run.tables.fixups.reserve(kMaxFixups);
+    run.code.tables.fixups.reserve(kMaxFixups);
     place = "LabelTable";
     if (!take_from_pool(pool, kLabelTableBytes)) return place;
-    run.tables.labels.reserve(kMaxLabels);
+    run.code.tables.labels.reserve(kMaxLabels);
     place = "VariableTable";
     if (!take_from_pool(pool, kVariableTableBytes)) return place;
-    run.tables.variables.reserve(kMaxVariables);
+    run.code.tables.variables.reserve(kMaxVariables);
 
-    MemoryBudget& budget = run.budget;
     place = "CodeBuffer";
-    budget.code_buffer_size = code_buffer_size_for(largest_free_block(pool));
-    if (!take_from_pool(pool, budget.code_buffer_size)) return place;
-    run.macro.code.assign(budget.code_buffer_size, 0);
-    budget.code_limit = code_limit_for(budget.code_buffer_size);
+    const std::uint16_t code_size = code_buffer_size_for(largest_free_block(pool));
+    if (!take_from_pool(pool, code_size)) return place;
+    run.code.buffer.assign(code_size, 0);
+    run.code.limit = code_limit_for(code_size);
 
     place = "source buffer";
-    budget.source_buffer_size = source_buffer_size_for(largest_free_block(pool));
-    if (!take_from_pool(pool, budget.source_buffer_size)) return place;
-    run.source_block.assign(budget.source_buffer_size, 0);
+    const std::uint16_t source_size = source_buffer_size_for(largest_free_block(pool));
+    if (!take_from_pool(pool, source_size)) return place;
+    run.source_block.assign(source_size, 0);
   } catch (const std::bad_alloc&) {
     return place;
   }

@@ -21,14 +21,12 @@ namespace quorc {
 
 struct Run {
   RunSettings settings;
-  MemoryBudget budget;
   io::FileHook file_hook;                  // asked before every file operation
   Diagnostics diag;
   std::vector<std::uint8_t> source_block;  // the source file's buffered block
   Scanner scan{diag, file_hook};
   SourceLoop source;
-  CurrentMacro macro;
-  MacroTables tables;
+  MacroCode code{diag};
   StatementState statements;
   ExpressionState expressions;
   OutputFiles outputs;                     // the compiled macro files being written

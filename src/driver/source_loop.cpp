@@ -68,15 +68,15 @@ bool compile_top_level_token(Run& run) {
 
 // Puts a new macro's name in the header and clears its other fields.
 void prepare_header(Run& run, std::string_view name) {
-  run.macro.header = mac::RecordHead{};
-  run.macro.header.name = cut(name, mac::kNameMax);
+  run.code.header = mac::RecordHead{};
+  run.code.header.name = cut(name, mac::kNameMax);
 }
 
 // The record goes to a new file for the first macro, appended for later ones.
 bool write_macro(Run& run) {
   if (run.source.macro_count == 1) {
     if (run.source.macro_file_name.empty()) {
-      run.source.macro_file_name = run.macro.header.name;
+      run.source.macro_file_name = run.code.header.name;
     }
     if (run.settings.debug_mode) return true;
     return write_new_macro_file(run);

@@ -24,33 +24,33 @@ void open_block(Run& run, BlockKind kind, std::string_view keyword) {
   ++state.nest_depth;
   NestEntry& entry = top_block(run);
   entry.kind = kind;
-  entry.loop_start = code_position(run);
+  entry.loop_start = code_position(run.code);
   next_token(run.scan);
   if (compile_expression(run, keyword) != TypeCode::integer) report_error(run, Error::type_mismatch);
-  emit_op(run, Op::jump_if_false);
-  entry.patch_at = code_position(run);
-  emit_word(run, 0);
+  emit_op(run.code, Op::jump_if_false);
+  entry.patch_at = code_position(run.code);
+  emit_word(run.code, 0);
 }
 
 // The end of the open block's jump target: the current position.
-void patch_block(Run& run) { patch_word(run, top_block(run).patch_at, code_position(run)); }
+void patch_block(Run& run) { patch_word(run.code, top_block(run).patch_at, code_position(run.code)); }
 
 void close_block(Run& run) { --run.statements.nest_depth; }
 
 // The THEN branch ends: jump over the else branch, which starts here.
 void start_else_branch(Run& run) {
-  emit_op(run, Op::jump);
-  emit_word(run, 0);
+  emit_op(run.code, Op::jump);
+  emit_word(run.code, 0);
   patch_block(run);
   NestEntry& entry = top_block(run);
   entry.kind = BlockKind::else_block;
-  entry.patch_at = static_cast<std::uint16_t>(code_position(run) - 2u);
+  entry.patch_at = static_cast<std::uint16_t>(code_position(run.code) - 2u);
 }
 
 // END of a WHILE: the jump back to the condition, then the exit target.
 void end_while(Run& run) {
-  emit_op(run, Op::jump);
-  emit_word(run, top_block(run).loop_start);
+  emit_op(run.code, Op::jump);
+  emit_word(run.code, top_block(run).loop_start);
   patch_block(run);
   expect_semicolon(run);
   close_block(run);

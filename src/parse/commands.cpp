@@ -21,21 +21,21 @@ void compile_command(Run& run) {
   const CommandRow* row = command_of_token(run);
   if (row == nullptr) return;
   if (row->kind == CommandKind::simple) {
-    emit_op(run, Op::editor_command);
-    emit_byte(run, row->code);
+    emit_op(run.code, Op::editor_command);
+    emit_byte(run.code, row->code);
     expect_semicolon(run);
     return;
   }
   compile_call_arguments(run, row->args);
   if (run.diag.error_flag) return;
-  emit_paged(run, row->prefix, row->code);
+  emit_paged(run.code, row->prefix, row->code);
   expect_semicolon(run);
 }
 
 bool compile_command_number(Run& run) {
   const CommandRow* row = command_of_token(run);
   if (row == nullptr || row->kind != CommandKind::simple) return false;
-  emit_int_const(run, row->code);
+  emit_int_const(run.code, row->code);
   return true;
 }
 

@@ -37,7 +37,7 @@ const StoreRule& store_rule(TypeCode variable) {
 }
 
 // Variable names count to their first 20 characters.
-VariableRef find_named_variable(const Run& run) { return find_variable(run, cut(run.scan.token, kNameMax)); }
+VariableRef find_named_variable(const Run& run) { return find_variable(run.code, cut(run.scan.token, kNameMax)); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void compile_declaration(Run& run, TypeCode type) {
   if (expect_lparen(run)) {
     do {
       next_token(run.scan);
-      declare_variable(run, run.scan.token, type);
+      declare_variable(run.code, run.scan.token, type);
       next_token(run.scan);
       if (!token_is(run.scan, ")") && !token_is(run.scan, ",")) report_error(run, Error::syntax, run.scan.token);
     } while (!token_is(run.scan, ")") && !run.diag.abort_flag);
@@ -54,7 +54,7 @@ void compile_declaration(Run& run, TypeCode type) {
 }
 
 void compile_increment(Run& run, bool up) {
-  emit_op(run, up ? Op::increment : Op::decrement);
+  emit_op(run.code, up ? Op::increment : Op::decrement);
   next_token(run.scan);
   const VariableRef var = find_named_variable(run);
   if (var.slot == 0) {
@@ -62,7 +62,7 @@ void compile_increment(Run& run, bool up) {
   } else if (var.type != TypeCode::integer) {
     report_error(run, Error::type_mismatch);
   }
-  emit_byte(run, var.slot);
+  emit_byte(run.code, var.slot);
 }
 
 bool is_variable_name(const Run& run) { return find_named_variable(run).slot != 0; }
@@ -76,7 +76,7 @@ void compile_variable_assignment(Run& run) {
   const StoreRule& rule = store_rule(var.type);
   const OpcodeRow& store = opcode_row(rule.store);
   compile_assignment_tail(run, rule.value, store.page, store.code);
-  emit_byte(run, var.slot);
+  emit_byte(run.code, var.slot);
 }
 
 void compile_assignment_tail(Run& run, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
@@ -87,7 +87,7 @@ void compile_assignment_tail(Run& run, TypeCode type, std::uint8_t prefix, std::
   }
   next_token(run.scan);
   if (compile_expression(run, ";") != type) report_error(run, Error::type_mismatch);
-  emit_paged(run, prefix, code);
+  emit_paged(run.code, prefix, code);
 }
 
 }  // namespace quorc

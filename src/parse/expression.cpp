@@ -20,7 +20,7 @@ TypeCode compile_operator(Run& run, const OperatorRow& op, TypeCode left) {
   next_token(run.scan);
   const TypeCode right = compile_operand(run);
   if (right != left) report_error(run, Error::type_mismatch);
-  emit_byte(run, op.opcode);
+  emit_byte(run.code, op.opcode);
   return op.result;
 }
 

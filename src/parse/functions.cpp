@@ -18,7 +18,7 @@ namespace {
 
 // A variable passed by reference: its slot as an integer constant.
 void compile_reference_argument(Run& run, TypeCode wanted, const std::string& terminator) {
-  const VariableRef var = find_variable(run, run.scan.token);
+  const VariableRef var = find_variable(run.code, run.scan.token);
   if (var.slot == 0) {
     report_error(run, Error::variable_expected);
     return;
@@ -27,7 +27,7 @@ void compile_reference_argument(Run& run, TypeCode wanted, const std::string& te
     report_error(run, Error::type_mismatch);
     return;
   }
-  emit_int_const(run, var.slot);
+  emit_int_const(run.code, var.slot);
   next_token(run.scan);
   if (!token_is(run.scan, terminator)) report_error(run, Error::expected, terminator);
 }
@@ -76,7 +76,7 @@ bool compile_function_or_constant(Run& run, TypeCode& type) {
     return true;
   }
   compile_function_arguments(run, row->args);
-  if (!run.diag.error_flag) emit_paged(run, row->prefix, row->code);
+  if (!run.diag.error_flag) emit_paged(run.code, row->prefix, row->code);
   return true;
 }
 

@@ -13,7 +13,7 @@ namespace {
 void compile_to_option(Run& run) {
   skip_blanks(run.scan);
   if (const std::optional<KeyCode> key = parse_key(run)) {
-    run.macro.header.key = *key;
+    run.code.header.key = *key;
   } else {
     report_error(run, Error::keycode_expected);
   }
@@ -24,7 +24,7 @@ void compile_from_option(Run& run) {
   next_token(run.scan);
   for (const ModeOption& option : kModeOptions) {
     if (token_is(run.scan, option.name)) {
-      run.macro.header.mode = option.mode;
+      run.code.header.mode = option.mode;
       return;
     }
   }
@@ -35,7 +35,7 @@ void compile_from_option(Run& run) {
 bool compile_flag_option(Run& run) {
   for (const FlagOption& option : kFlagOptions) {
     if (token_is(run.scan, option.name)) {
-      run.macro.header.flags = static_cast<std::uint8_t>(run.macro.header.flags | option.bit);
+      run.code.header.flags = static_cast<std::uint8_t>(run.code.header.flags | option.bit);
       return true;
     }
   }

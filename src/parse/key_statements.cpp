@@ -13,28 +13,28 @@ namespace {
 
 // The end of a key list: its end mark, and the list's own word pointing past it.
 void end_key_list(Run& run, std::uint16_t position_word) {
-  emit_byte(run, kKeyListEnd);
-  patch_word(run, position_word, code_position(run));
+  emit_byte(run.code, kKeyListEnd);
+  patch_word(run.code, position_word, code_position(run.code));
   expect_semicolon(run);
 }
 
 // The operation after the arguments of a key-binding statement, then ";".
 void emit_key_operation(Run& run, Op operation) {
-  emit_op(run, operation);
+  emit_op(run.code, operation);
   expect_semicolon(run);
 }
 
 }  // namespace
 
 void compile_key_list(Run& run) {
-  emit_op(run, Op::key_list);
+  emit_op(run.code, Op::key_list);
   next_token(run.scan);
   if (!token_is(run.scan, "(")) {
     report_error(run, Error::left_paren);
     return;
   }
-  const std::uint16_t position_word = code_position(run);
-  emit_word(run, 0);
+  const std::uint16_t position_word = code_position(run.code);
+  emit_word(run.code, 0);
   while (!run.diag.abort_flag) {
     read_char(run.scan);
     if (run.scan.current_char == ')') {
@@ -48,8 +48,8 @@ void compile_key_list(Run& run) {
       report_error(run, Error::keycode_expected);
       return;
     }
-    emit_byte(run, key->character);
-    emit_byte(run, key->scan);
+    emit_byte(run.code, key->character);
+    emit_byte(run.code, key->scan);
   }
 }
 

@@ -62,9 +62,9 @@ void compile_key_argument(Run& run) {
     return;
   }
   // Always the two-byte constant form, whatever the value.
-  emit_op(run, Op::word_constant);
-  emit_byte(run, key->character);
-  emit_byte(run, key->scan);
+  emit_op(run.code, Op::word_constant);
+  emit_byte(run.code, key->character);
+  emit_byte(run.code, key->scan);
   next_token(run.scan);
   if (!token_is(run.scan, ",")) report_error(run, Error::comma);
 }

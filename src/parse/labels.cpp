@@ -13,10 +13,10 @@ namespace {
 // CALL and GOTO: the opcode and the label's number, patched to its address
 // when the macro ends.
 void compile_label_jump(Run& run, Op opcode) {
-  emit_op(run, opcode);
-  record_fixup(run);
+  emit_op(run.code, opcode);
+  record_fixup(run.code);
   next_token(run.scan);
-  emit_word(run, find_label(run, run.scan.token, false));
+  emit_word(run.code, find_label(run.code, run.scan.token, false));
   expect_semicolon(run);
 }
 
@@ -29,8 +29,8 @@ void compile_label_definition(Run& run) {
     return;
   }
   const std::string_view name = std::string_view(token).substr(0, token.size() - 1);
-  const std::uint16_t number = find_label(run, name, true);
-  if (number != 0) run.tables.labels[number - 1u].address = code_position(run);
+  const std::uint16_t number = find_label(run.code, name, true);
+  if (number != 0) run.code.tables.labels[number - 1u].address = code_position(run.code);
 }
 
 void compile_call(Run& run) { compile_label_jump(run, Op::call); }

@@ -16,10 +16,10 @@ namespace {
 
 // END_MACRO ; compiles to three END_MACRO opcodes and ends the statement loop.
 void compile_end_macro(Run& run) {
-  emit_op(run, Op::end_macro);
+  emit_op(run.code, Op::end_macro);
   expect_semicolon(run);
-  emit_op(run, Op::end_macro);
-  emit_op(run, Op::end_macro);
+  emit_op(run.code, Op::end_macro);
+  emit_op(run.code, Op::end_macro);
   run.statements.end_macro_seen = true;
   run.diag.abort_flag = true;
 }
@@ -120,28 +120,28 @@ void close_macro(Run& run) {
     report_error(run, Error::premature_end);
   }
   if (!run.diag.error_flag) {
-    emit_op(run, Op::end_of_code);
+    emit_op(run.code, Op::end_of_code);
   }
   if (!run.diag.error_flag) {
-    resolve_labels(run);
-    write_code_prefix(run);
+    resolve_labels(run.code);
+    write_code_prefix(run.code);
   }
-  release_macro_tables(run);
+  release_macro_tables(run.code);
   if (run.statements.nest_depth != 0) report_error(run, Error::end_not_found);
 }
 
 }  // namespace
 
 bool compile_macro_body(Run& run) {
-  reset_macro_tables(run);
+  reset_macro_tables(run.code);
   run.statements = StatementState{};
   run.expressions = ExpressionState{};
-  for (std::size_t i = 0; i < mac::kCodePrefixBytes; ++i) emit_byte(run, 0);
+  for (std::size_t i = 0; i < mac::kCodePrefixBytes; ++i) emit_byte(run.code, 0);
   run.diag.abort_flag = false;
-  run.macro.header.mode = 0;
-  run.macro.header.flags = 0;
+  run.code.header.mode = 0;
+  run.code.header.flags = 0;
   compile_header_options(run);
-  reset_labels(run);
+  reset_labels(run.code);
   run_statement_loop(run);
   close_macro(run);
   return !run.diag.error_flag;

@@ -29,9 +29,9 @@ constexpr char kEscape = '|';
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 void emit_real_constant(Run& run, const Real6& real) {
-  emit_op(run, Op::read_real);
-  emit_byte(run, kRealConstantSlot);
-  for (const std::uint8_t b : real) emit_byte(run, b);
+  emit_op(run.code, Op::read_real);
+  emit_byte(run.code, kRealConstantSlot);
+  for (const std::uint8_t b : real) emit_byte(run.code, b);
 }
 
 // A declared variable: its read code, negated by subtracting it from zero.
@@ -40,21 +40,21 @@ TypeCode compile_variable_operand(Run& run, VariableRef var, bool negated) {
   switch (var.type) {
     case TypeCode::string:
     case TypeCode::character:
-      emit_op(run, var.type == TypeCode::string ? Op::read_string : Op::read_character);
-      emit_byte(run, var.slot);
+      emit_op(run.code, var.type == TypeCode::string ? Op::read_string : Op::read_character);
+      emit_byte(run.code, var.slot);
       if (negated) report_error(run, Error::type_mismatch);
       return TypeCode::string;
     case TypeCode::integer:
-      if (negated) emit_int_const(run, 0);
-      emit_op(run, Op::read_integer);
-      emit_byte(run, var.slot);
-      if (negated) emit_byte(run, kIntegerSubtract);
+      if (negated) emit_int_const(run.code, 0);
+      emit_op(run.code, Op::read_integer);
+      emit_byte(run.code, var.slot);
+      if (negated) emit_byte(run.code, kIntegerSubtract);
       return TypeCode::integer;
     case TypeCode::real:
       if (negated) emit_real_constant(run, Real6{});
-      emit_op(run, Op::read_real);
-      emit_byte(run, var.slot);
-      if (negated) emit_byte(run, kRealSubtract);
+      emit_op(run.code, Op::read_real);
+      emit_byte(run.code, var.slot);
+      if (negated) emit_byte(run.code, kRealSubtract);
       return TypeCode::real;
   }
   return TypeCode::integer;
@@ -64,14 +64,14 @@ TypeCode compile_variable_operand(Run& run, VariableRef var, bool negated) {
 TypeCode compile_address_operand(Run& run, Op opcode) {
   if (!expect_lparen(run)) return TypeCode::integer;
   next_token(run.scan);
-  const VariableRef var = find_variable(run, run.scan.token);
+  const VariableRef var = find_variable(run.code, run.scan.token);
   if (var.slot == 0) {
     report_error(run, Error::variable_expected);
     return TypeCode::integer;
   }
-  emit_int_const(run, var.slot);
-  emit_int_const(run, static_cast<std::int32_t>(var.type));
-  emit_op(run, opcode);
+  emit_int_const(run.code, var.slot);
+  emit_int_const(run.code, static_cast<std::int32_t>(var.type));
+  emit_op(run.code, opcode);
   next_token(run.scan);
   if (!token_is(run.scan, ")")) report_error(run, Error::right_paren);
   return TypeCode::integer;
@@ -152,9 +152,9 @@ std::string string_literal_value(std::string_view token) {
 
 TypeCode compile_string_operand(Run& run) {
   const std::string value = string_literal_value(run.scan.token);
-  emit_op(run, Op::string_constant);
-  emit_byte(run, static_cast<std::uint8_t>(value.size()));
-  emit_text_bytes(run, value);
+  emit_op(run.code, Op::string_constant);
+  emit_byte(run.code, static_cast<std::uint8_t>(value.size()));
+  emit_text_bytes(run.code, value);
   return TypeCode::string;
 }
 
@@ -171,11 +171,11 @@ TypeCode compile_parenthesised_operand(Run& run) {
 // multiplying it by -1; a string cannot be negated.
 void negate_value(Run& run, TypeCode type) {
   if (type == TypeCode::integer) {
-    emit_int_const(run, -1);
-    emit_byte(run, kIntegerMultiply);
+    emit_int_const(run.code, -1);
+    emit_byte(run.code, kIntegerMultiply);
   } else if (type == TypeCode::real) {
     emit_real_constant(run, kRealMinusOne);
-    emit_byte(run, kRealMultiply);
+    emit_byte(run.code, kRealMultiply);
   } else {
     report_error(run, Error::type_mismatch);
   }
@@ -200,7 +200,7 @@ TypeCode compile_other_operand(Run& run) {
 }  // namespace
 
 TypeCode push_integer_operand(Run& run, std::int32_t value) {
-  emit_int_const(run, value);
+  emit_int_const(run.code, value);
   return TypeCode::integer;
 }
 
@@ -222,7 +222,7 @@ TypeCode compile_operand(Run& run) {
     next_token(run.scan);
   }
   const std::string& token = run.scan.token;
-  if (const VariableRef var = find_variable(run, cut(token, kNameMax)); var.slot != 0) {
+  if (const VariableRef var = find_variable(run.code, cut(token, kNameMax)); var.slot != 0) {
     return compile_variable_operand(run, var, negated);
   }
   if (!token.empty() && is_digit(token.front())) return compile_number_operand(run, negated);

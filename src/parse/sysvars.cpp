@@ -17,7 +17,7 @@ const SysVarRow* sysvar_of_token(const Run& run) { return find_sysvar(run.scan.t
 bool compile_sysvar_read(Run& run, TypeCode& type) {
   const SysVarRow* row = sysvar_of_token(run);
   if (row == nullptr) return false;
-  emit_paged(run, row->prefix, row->read_code);
+  emit_paged(run.code, row->prefix, row->read_code);
   type = row->type;
   return true;
 }

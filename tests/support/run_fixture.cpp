@@ -13,10 +13,10 @@ RunFixture::RunFixture(std::string_view source) {
   run->diag.out = &out;
   run->diag.source_name = &run->settings.source_file_name;
   run->settings.source_file_name = "S.SRC";
-  run->budget = MemoryBudget{32767, 32511, 32767};
-  run->macro.code.assign(run->budget.code_buffer_size, 0);
-  run->tables.fixups.reserve(kMaxFixups);
-  run->source_block.assign(run->budget.source_buffer_size, 0);
+  run->code.buffer.assign(32767, 0);
+  run->code.limit = 32511;
+  run->code.tables.fixups.reserve(kMaxFixups);
+  run->source_block.assign(32767, 0);
   if (open_source(run->scan, "S.SRC", run->source_block) != io::kOk) {
     throw std::runtime_error("cannot open the fixture source");
   }
@@ -34,8 +34,8 @@ std::vector<std::string> RunFixture::tokens() {
 }
 
 std::string RunFixture::code() const {
-  const auto& bytes = run->macro.code;
-  return {bytes.begin(), bytes.begin() + code_position(*run)};
+  const auto& bytes = run->code.buffer;
+  return {bytes.begin(), bytes.begin() + code_position(run->code)};
 }
 
 }  // namespace quorc::test
