@@ -45,7 +45,7 @@ TEST(ParseKey, NamesPrefixesAndCombinations) {
     RunFixture f("@" + std::string(c.text));
     read_char(f.run->scan);  // the blank that stands for "line 0"
     read_char(f.run->scan);  // the marker
-    const std::optional<KeyCode> key = parse_key(*f.run);
+    const std::optional<KeyCode> key = parse_key(f.run->parser);
     if (!c.code) {
       EXPECT_FALSE(key.has_value()) << c.text;
     } else {
@@ -59,7 +59,7 @@ TEST(ParseKey, NamesPrefixesAndCombinations) {
 TEST(ParseKey, AnUnclosedBracketEndsWithTheLine) {
   RunFixture f("<F1\nx");
   read_char(f.run->scan);
-  EXPECT_TRUE(parse_key(*f.run).has_value());
+  EXPECT_TRUE(parse_key(f.run->parser).has_value());
   read_char(f.run->scan);
   EXPECT_EQ(f.run->scan.current_char, 'x');
 }

@@ -22,4 +22,9 @@ struct MacroCode {
   MacroTables tables{};
 };
 
+// Starts the code of a new macro: its head holds the name and nothing else,
+// its tables are empty, and the code prefix is emitted as zeros, to be
+// filled in at the end.
+void begin_macro_code(MacroCode& code, std::string_view name);
+
 }  // namespace quorc

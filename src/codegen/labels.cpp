@@ -79,6 +79,4 @@ void resolve_labels(MacroCode& code) {
   }
 }
 
-void reset_labels(MacroCode& code) { code.tables.labels.clear(); }
-
 }  // namespace quorc

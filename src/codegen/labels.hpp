@@ -16,7 +16,5 @@ void record_fixup(MacroCode& code);
 // without an error is resolved, and there every recorded position holds the
 // number find_label gave its reference.
 void resolve_labels(MacroCode& code);
-// Forgets the labels (done after the header options of each macro).
-void reset_labels(MacroCode& code);
 
 }  // namespace quorc

@@ -48,13 +48,6 @@ void write_code_prefix(MacroCode& code) {
   }
 }
 
-void reset_macro_tables(MacroCode& code) {
-  MacroTables& tables = code.tables;
-  tables.fixups.clear();
-  tables.variables.clear();
-  tables.slot_counts = {};
-}
-
 void release_macro_tables(MacroCode& code) {
   code.tables.labels.clear();
   code.tables.variables.clear();

@@ -22,8 +22,6 @@ VariableRef find_variable(const MacroCode& code, std::string_view name);
 // Gives the code prefix the variable counts of the macro.
 void write_code_prefix(MacroCode& code);
 
-// Empties the fixups and variables for a new macro.
-void reset_macro_tables(MacroCode& code);
 // Releases the labels and variables at the end of a macro.
 void release_macro_tables(MacroCode& code);
 

@@ -49,16 +49,16 @@ void read_debug_option(Run& run, std::string_view param, std::span<const std::st
     return;
   }
   RunSettings& settings = run.settings;
-  settings.debug_mode = true;
-  settings.debug_pc = *pc;
+  settings.debug.on = true;
+  settings.debug.pc = *pc;
   ++i;
   if (i >= params.size()) {
     report_error(run, Error::debug_name_needed);
     return;
   }
-  settings.debug_macro_name = cut(upcased(params[i]), mac::kNameMax);
+  settings.debug.macro_name = cut(upcased(params[i]), mac::kNameMax);
   // Announced directly, not as a diagnostic: it shows even after an error.
-  write_line(run, "Finding Run-time error in macro " + settings.debug_macro_name + "...");
+  write_line(run, "Finding Run-time error in macro " + settings.debug.macro_name + "...");
 }
 
 }  // namespace

@@ -11,11 +11,10 @@
 #include "driver/output_files.hpp"
 #include "driver/settings.hpp"
 #include "driver/source_loop.hpp"
-#include "parse/expression_state.hpp"
 #include "io/buffered_file.hpp"
 #include "io/file_hook.hpp"
 #include "scan/scanner.hpp"
-#include "parse/statement_state.hpp"
+#include "parse/parser.hpp"
 
 namespace quorc {
 
@@ -27,8 +26,7 @@ struct Run {
   Scanner scan{diag, file_hook};
   SourceLoop source;
   MacroCode code{diag};
-  StatementState statements;
-  ExpressionState expressions;
+  Parser parser{scan, code, diag, settings.debug};
   OutputFiles outputs;                     // the compiled macro files being written
 };
 

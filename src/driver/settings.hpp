@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "parse/debug_watch.hpp"
+
 namespace quorc {
 
 // Paths are never cut.
@@ -11,9 +13,7 @@ inline constexpr std::size_t kOptionTextMax = 40;
 struct RunSettings {
   std::string source_file_name;   // as given; shown upper-cased
   std::string output_directory;   // from -P as given, ends in a backslash or colon, or empty
-  bool debug_mode = false;        // -D was given with a valid address
-  std::uint16_t debug_pc = 0;     // the code address given with -D
-  std::string debug_macro_name;   // the macro named after -D, upper case, up to 8
+  DebugWatch debug;               // what -D asked for
 };
 
 }  // namespace quorc

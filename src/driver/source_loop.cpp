@@ -66,22 +66,16 @@ bool compile_top_level_token(Run& run) {
   return true;
 }
 
-// Puts a new macro's name in the header and clears its other fields.
-void prepare_header(Run& run, std::string_view name) {
-  run.code.header = mac::RecordHead{};
-  run.code.header.name = cut(name, mac::kNameMax);
-}
-
 // The record goes to a new file for the first macro, appended for later ones.
 bool write_macro(Run& run) {
   if (run.source.macro_count == 1) {
     if (run.source.macro_file_name.empty()) {
       run.source.macro_file_name = run.code.header.name;
     }
-    if (run.settings.debug_mode) return true;
+    if (run.settings.debug.on) return true;
     return write_new_macro_file(run);
   }
-  if (run.settings.debug_mode) return true;
+  if (run.settings.debug.on) return true;
   return append_macro_record(run);
 }
 
@@ -95,8 +89,7 @@ bool compile_one_macro(Run& run) {
     report_error(run, Error::macro_name_too_long);
     return false;
   }
-  prepare_header(run, upcased(run.scan.token));
-  if (!compile_macro_body(run)) return false;
+  if (!compile_macro(run.parser, upcased(run.scan.token))) return false;
   return write_macro(run);
 }
 
@@ -114,7 +107,7 @@ int run_source_loop(Run& run) {
   commit_outputs(run);
   if (opened) close_source(run.scan);
   if (run.diag.error_flag) return kExitError;
-  if (!settings.debug_mode) write_line(run, "Output-file = " + upcased(source.output_file_name));
+  if (!settings.debug.on) write_line(run, "Output-file = " + upcased(source.output_file_name));
   return kExitOk;
 }
 

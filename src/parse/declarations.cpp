@@ -5,7 +5,6 @@
 #include "codegen/macro_tables.hpp"
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
-#include "driver/run_state.hpp"
 #include "parse/parser.hpp"
 #include "parse/expression.hpp"
 #include "text/text.hpp"
@@ -37,57 +36,57 @@ const StoreRule& store_rule(TypeCode variable) {
 }
 
 // Variable names count to their first 20 characters.
-VariableRef find_named_variable(const Run& run) { return find_variable(run.code, cut(run.scan.token, kNameMax)); }
+VariableRef find_named_variable(const Parser& p) { return find_variable(p.code, cut(p.scan.token, kNameMax)); }
 
 }  // namespace
 
-void compile_declaration(Run& run, TypeCode type) {
-  if (expect_lparen(run)) {
+void compile_declaration(Parser& p, TypeCode type) {
+  if (expect_lparen(p)) {
     do {
-      next_token(run.scan);
-      declare_variable(run.code, run.scan.token, type);
-      next_token(run.scan);
-      if (!token_is(run.scan, ")") && !token_is(run.scan, ",")) report_error(run, Error::syntax, run.scan.token);
-    } while (!token_is(run.scan, ")") && !run.diag.abort_flag);
+      next_token(p.scan);
+      declare_variable(p.code, p.scan.token, type);
+      next_token(p.scan);
+      if (!token_is(p.scan, ")") && !token_is(p.scan, ",")) report_syntax_error(p);
+    } while (!token_is(p.scan, ")") && !p.diag.abort_flag);
   }
-  expect_semicolon(run);
+  expect_semicolon(p);
 }
 
-void compile_increment(Run& run, bool up) {
-  emit_op(run.code, up ? Op::increment : Op::decrement);
-  next_token(run.scan);
-  const VariableRef var = find_named_variable(run);
+void compile_increment(Parser& p, bool up) {
+  emit_op(p.code, up ? Op::increment : Op::decrement);
+  next_token(p.scan);
+  const VariableRef var = find_named_variable(p);
   if (var.slot == 0) {
-    report_error(run, Error::syntax, run.scan.token);
+    report_syntax_error(p);
   } else if (var.type != TypeCode::integer) {
-    report_error(run, Error::type_mismatch);
+    report(p.diag, Error::type_mismatch);
   }
-  emit_byte(run.code, var.slot);
+  emit_byte(p.code, var.slot);
 }
 
-bool is_variable_name(const Run& run) { return find_named_variable(run).slot != 0; }
+bool is_variable_name(const Parser& p) { return find_named_variable(p).slot != 0; }
 
-void compile_variable_assignment(Run& run) {
-  const VariableRef var = find_named_variable(run);
+void compile_variable_assignment(Parser& p) {
+  const VariableRef var = find_named_variable(p);
   if (var.slot == 0) {
-    report_error(run, Error::syntax, run.scan.token);
+    report_syntax_error(p);
     return;
   }
   const StoreRule& rule = store_rule(var.type);
   const OpcodeRow& store = opcode_row(rule.store);
-  compile_assignment_tail(run, rule.value, store.page, store.code);
-  emit_byte(run.code, var.slot);
+  compile_assignment_tail(p, rule.value, store.page, store.code);
+  emit_byte(p.code, var.slot);
 }
 
-void compile_assignment_tail(Run& run, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
-  next_token(run.scan);
-  if (!token_is(run.scan, ":=")) {
-    report_error(run, Error::syntax, run.scan.token);
+void compile_assignment_tail(Parser& p, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
+  next_token(p.scan);
+  if (!token_is(p.scan, ":=")) {
+    report_syntax_error(p);
     return;
   }
-  next_token(run.scan);
-  if (compile_expression(run, ";") != type) report_error(run, Error::type_mismatch);
-  emit_paged(run.code, prefix, code);
+  next_token(p.scan);
+  if (compile_expression(p, ";") != type) report(p.diag, Error::type_mismatch);
+  emit_paged(p.code, prefix, code);
 }
 
 }  // namespace quorc

@@ -9,27 +9,27 @@
 
 namespace quorc {
 
-struct Run;
+struct Parser;
 
 inline constexpr std::size_t kTerminatorMax = 20;
 
 // Compiles an expression whose first token is current, up to and including
 // the terminator token; answers its TypeCode (1, 2 or 5).
-TypeCode compile_expression(Run& run, std::string_view terminator);
+TypeCode compile_expression(Parser& p, std::string_view terminator);
 
 // Compiles one operand whose first token is current; the operand's last
 // token is current afterwards.
-TypeCode compile_operand(Run& run);
+TypeCode compile_operand(Parser& p);
 
 // Opens one more level of "(" (a parenthesis or a function's argument list)
 // at the current token; false, with nothing opened, after an error or past
 // the deepest level allowed (error 36).
-bool open_nesting_level(Run& run);
+bool open_nesting_level(Parser& p);
 // Closes the level opened last.
-void close_nesting_level(Run& run);
+void close_nesting_level(Parser& p);
 
 // An integer operand: the constant in its shortest form.
-TypeCode push_integer_operand(Run& run, std::int32_t value);
+TypeCode push_integer_operand(Parser& p, std::int32_t value);
 
 // Capital hexadecimal digits, four bits each; empty text is 0.
 std::optional<std::uint32_t> hex_to_long(std::string_view text);
@@ -37,14 +37,14 @@ std::optional<std::uint32_t> hex_to_long(std::string_view text);
 // One argument of a declared type, whose first token follows the current
 // one: a value is an expression of that type up to `terminator`, a variable
 // by reference is passed as its slot. The terminator is current afterwards.
-void compile_typed_argument(Run& run, ArgType arg, std::string_view terminator);
+void compile_typed_argument(Parser& p, ArgType arg, std::string_view terminator);
 
 // A command's "(" and arguments, when it has any; nothing otherwise.
-void compile_call_arguments(Run& run, const ArgList& args);
+void compile_call_arguments(Parser& p, const ArgList& args);
 
 // A system variable read in an expression; false when the token names none.
-bool compile_sysvar_read(Run& run, TypeCode& type);
+bool compile_sysvar_read(Parser& p, TypeCode& type);
 // A function call or a named constant; false when the token names neither.
-bool compile_function_or_constant(Run& run, TypeCode& type);
+bool compile_function_or_constant(Parser& p, TypeCode& type);
 
 }  // namespace quorc

@@ -1,41 +1,41 @@
 #include "parse/keys.hpp"
 #include "diag/errors.hpp"
-#include "driver/run_state.hpp"
 #include "lang/header_options.hpp"
 #include "scan/scanner.hpp"
 #include "parse/statements.hpp"
+#include "parse/parser.hpp"
 
 namespace quorc {
 
 namespace {
 
 // TO: the key is read from the characters, not as a token.
-void compile_to_option(Run& run) {
-  skip_blanks(run.scan);
-  if (const std::optional<KeyCode> key = parse_key(run)) {
-    run.code.header.key = *key;
+void compile_to_option(Parser& p) {
+  skip_blanks(p.scan);
+  if (const std::optional<KeyCode> key = parse_key(p)) {
+    p.code.header.key = *key;
   } else {
-    report_error(run, Error::keycode_expected);
+    report(p.diag, Error::keycode_expected);
   }
 }
 
 // FROM EDIT, FROM DOS_SHELL or FROM ALL.
-void compile_from_option(Run& run) {
-  next_token(run.scan);
+void compile_from_option(Parser& p) {
+  next_token(p.scan);
   for (const ModeOption& option : kModeOptions) {
-    if (token_is(run.scan, option.name)) {
-      run.code.header.mode = option.mode;
+    if (token_is(p.scan, option.name)) {
+      p.code.header.mode = option.mode;
       return;
     }
   }
-  report_error(run, Error::mode_expected);
+  report(p.diag, Error::mode_expected);
 }
 
 // A flag option ORs its bit into the header; false when the token is none.
-bool compile_flag_option(Run& run) {
+bool compile_flag_option(Parser& p) {
   for (const FlagOption& option : kFlagOptions) {
-    if (token_is(run.scan, option.name)) {
-      run.code.header.flags = static_cast<std::uint8_t>(run.code.header.flags | option.bit);
+    if (token_is(p.scan, option.name)) {
+      p.code.header.flags = static_cast<std::uint8_t>(p.code.header.flags | option.bit);
       return true;
     }
   }
@@ -43,22 +43,22 @@ bool compile_flag_option(Run& run) {
 }
 
 // One header option; the token is already read.
-void compile_header_option(Run& run) {
-  if (token_is(run.scan, "TO")) {
-    compile_to_option(run);
-  } else if (token_is(run.scan, "FROM")) {
-    compile_from_option(run);
-  } else if (!compile_flag_option(run) && !token_is(run.scan, ";")) {
-    report_error(run, Error::semicolon);
+void compile_header_option(Parser& p) {
+  if (token_is(p.scan, "TO")) {
+    compile_to_option(p);
+  } else if (token_is(p.scan, "FROM")) {
+    compile_from_option(p);
+  } else if (!compile_flag_option(p) && !token_is(p.scan, ";")) {
+    report(p.diag, Error::semicolon);
   }
 }
 
 }  // namespace
 
-void compile_header_options(Run& run) {
-  while (!token_is(run.scan, ";") && !run.diag.abort_flag && !run.diag.error_flag) {
-    next_token(run.scan);
-    compile_header_option(run);
+void compile_header_options(Parser& p) {
+  while (!token_is(p.scan, ";") && !p.diag.abort_flag && !p.diag.error_flag) {
+    next_token(p.scan);
+    compile_header_option(p);
   }
 }
 

@@ -2,7 +2,6 @@
 #include "codegen/emit.hpp"
 #include "parse/keys.hpp"
 #include "diag/errors.hpp"
-#include "driver/run_state.hpp"
 #include "parse/parser.hpp"
 #include "parse/expression.hpp"
 #include "parse/statements.hpp"
@@ -12,80 +11,80 @@ namespace quorc {
 namespace {
 
 // The end of a key list: its end mark, and the list's own word pointing past it.
-void end_key_list(Run& run, std::uint16_t position_word) {
-  emit_byte(run.code, kKeyListEnd);
-  patch_word(run.code, position_word, code_position(run.code));
-  expect_semicolon(run);
+void end_key_list(Parser& p, std::uint16_t position_word) {
+  emit_byte(p.code, kKeyListEnd);
+  patch_word(p.code, position_word, code_position(p.code));
+  expect_semicolon(p);
 }
 
 // The operation after the arguments of a key-binding statement, then ";".
-void emit_key_operation(Run& run, Op operation) {
-  emit_op(run.code, operation);
-  expect_semicolon(run);
+void emit_key_operation(Parser& p, Op operation) {
+  emit_op(p.code, operation);
+  expect_semicolon(p);
 }
 
 }  // namespace
 
-void compile_key_list(Run& run) {
-  emit_op(run.code, Op::key_list);
-  next_token(run.scan);
-  if (!token_is(run.scan, "(")) {
-    report_error(run, Error::left_paren);
+void compile_key_list(Parser& p) {
+  emit_op(p.code, Op::key_list);
+  next_token(p.scan);
+  if (!token_is(p.scan, "(")) {
+    report(p.diag, Error::left_paren);
     return;
   }
-  const std::uint16_t position_word = code_position(run.code);
-  emit_word(run.code, 0);
-  while (!run.diag.abort_flag) {
-    read_char(run.scan);
-    if (run.scan.current_char == ')') {
-      end_key_list(run, position_word);
+  const std::uint16_t position_word = code_position(p.code);
+  emit_word(p.code, 0);
+  while (!p.diag.abort_flag) {
+    read_char(p.scan);
+    if (p.scan.current_char == ')') {
+      end_key_list(p, position_word);
       return;
     }
     // A line end inside the list is dropped; any other character is a key.
-    if (!run.scan.new_line_flag) unread_char(run.scan);
-    const std::optional<KeyCode> key = parse_key(run);
+    if (!p.scan.new_line_flag) unread_char(p.scan);
+    const std::optional<KeyCode> key = parse_key(p);
     if (!key) {
-      report_error(run, Error::keycode_expected);
+      report(p.diag, Error::keycode_expected);
       return;
     }
-    emit_byte(run.code, key->character);
-    emit_byte(run.code, key->scan);
+    emit_byte(p.code, key->character);
+    emit_byte(p.code, key->scan);
   }
 }
 
-void compile_macro_to_key(Run& run) {
-  if (!expect_lparen(run)) return;
-  compile_key_argument(run);
-  if (run.diag.error_flag) return;
-  compile_typed_argument(run, ArgType::string, ",");
-  compile_typed_argument(run, ArgType::integer, ")");
-  emit_key_operation(run, Op::macro_to_key);
+void compile_macro_to_key(Parser& p) {
+  if (!expect_lparen(p)) return;
+  compile_key_argument(p);
+  if (p.diag.error_flag) return;
+  compile_typed_argument(p, ArgType::string, ",");
+  compile_typed_argument(p, ArgType::integer, ")");
+  emit_key_operation(p, Op::macro_to_key);
 }
 
-void compile_cmd_to_key(Run& run) {
-  if (!expect_lparen(run)) return;
-  compile_key_argument(run);
-  if (run.diag.error_flag) return;
-  next_token(run.scan);
-  if (!compile_command_number(run)) {
-    report_error(run, Error::editor_command_expected);
+void compile_cmd_to_key(Parser& p) {
+  if (!expect_lparen(p)) return;
+  compile_key_argument(p);
+  if (p.diag.error_flag) return;
+  next_token(p.scan);
+  if (!compile_command_number(p)) {
+    report(p.diag, Error::editor_command_expected);
     return;
   }
-  next_token(run.scan);
-  if (!token_is(run.scan, ",")) {
-    report_error(run, Error::comma);
+  next_token(p.scan);
+  if (!token_is(p.scan, ",")) {
+    report(p.diag, Error::comma);
     return;
   }
-  compile_typed_argument(run, ArgType::integer, ")");
-  emit_key_operation(run, Op::cmd_to_key);
+  compile_typed_argument(p, ArgType::integer, ")");
+  emit_key_operation(p, Op::cmd_to_key);
 }
 
-void compile_unassign_key(Run& run) {
-  if (!expect_lparen(run)) return;
-  compile_key_argument(run);
-  if (run.diag.error_flag) return;
-  compile_typed_argument(run, ArgType::integer, ")");
-  emit_key_operation(run, Op::unassign_key);
+void compile_unassign_key(Parser& p) {
+  if (!expect_lparen(p)) return;
+  compile_key_argument(p);
+  if (p.diag.error_flag) return;
+  compile_typed_argument(p, ArgType::integer, ")");
+  emit_key_operation(p, Op::unassign_key);
 }
 
 }  // namespace quorc

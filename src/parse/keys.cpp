@@ -1,10 +1,10 @@
 #include "parse/keys.hpp"
+#include "parse/parser.hpp"
 
 #include <string>
 
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
-#include "driver/run_state.hpp"
 #include "parse/expression.hpp"
 #include "text/text.hpp"
 
@@ -13,12 +13,12 @@ namespace quorc {
 namespace {
 
 // The characters up to '>' or the end of the line, the first 20 kept.
-std::string read_bracketed_name(Run& run) {
+std::string read_bracketed_name(Parser& p) {
   std::string name;
   for (;;) {
-    read_char(run.scan);
-    if (run.scan.current_char == '>' || run.scan.new_line_flag) return name;
-    if (name.size() < kKeyNameMax) name += run.scan.current_char;
+    read_char(p.scan);
+    if (p.scan.current_char == '>' || p.scan.new_line_flag) return name;
+    if (name.size() < kKeyNameMax) name += p.scan.current_char;
   }
 }
 
@@ -29,13 +29,13 @@ void mark_shifted_capital(std::string& name) {
 
 }  // namespace
 
-std::optional<KeyCode> parse_key(Run& run) {
-  read_char(run.scan);
+std::optional<KeyCode> parse_key(Parser& p) {
+  read_char(p.scan);
   std::string name;
-  if (run.scan.current_char == '<') {
-    name = read_bracketed_name(run);
+  if (p.scan.current_char == '<') {
+    name = read_bracketed_name(p);
   } else {
-    name = run.scan.current_char;
+    name = p.scan.current_char;
   }
   mark_shifted_capital(name);
   upcase_text(name);
@@ -47,26 +47,26 @@ std::optional<KeyCode> parse_key(Run& run) {
   return code;
 }
 
-void compile_key_argument(Run& run) {
-  skip_blanks(run.scan);
-  read_char(run.scan);
-  const bool literal = run.scan.current_char == '<';
-  unread_char(run.scan);
+void compile_key_argument(Parser& p) {
+  skip_blanks(p.scan);
+  read_char(p.scan);
+  const bool literal = p.scan.current_char == '<';
+  unread_char(p.scan);
   if (!literal) {
-    compile_typed_argument(run, ArgType::integer, ",");
+    compile_typed_argument(p, ArgType::integer, ",");
     return;
   }
-  const std::optional<KeyCode> key = parse_key(run);
+  const std::optional<KeyCode> key = parse_key(p);
   if (!key) {
-    report_error(run, Error::keycode_expected);
+    report(p.diag, Error::keycode_expected);
     return;
   }
   // Always the two-byte constant form, whatever the value.
-  emit_op(run.code, Op::word_constant);
-  emit_byte(run.code, key->character);
-  emit_byte(run.code, key->scan);
-  next_token(run.scan);
-  if (!token_is(run.scan, ",")) report_error(run, Error::comma);
+  emit_op(p.code, Op::word_constant);
+  emit_byte(p.code, key->character);
+  emit_byte(p.code, key->scan);
+  next_token(p.scan);
+  if (!token_is(p.scan, ",")) report(p.diag, Error::comma);
 }
 
 }  // namespace quorc

@@ -8,14 +8,14 @@
 
 namespace quorc {
 
-struct Run;
+struct Parser;
 
 // Reads one key name from the next source characters and answers its
 // KeyCode; none when the name is unknown or the key lacks that combination.
-std::optional<KeyCode> parse_key(Run& run);
+std::optional<KeyCode> parse_key(Parser& p);
 
 // The key argument of the key-binding statements, up to and including its
 // ",": a key literal in angle brackets, or an integer expression.
-void compile_key_argument(Run& run);
+void compile_key_argument(Parser& p);
 
 }  // namespace quorc

@@ -5,7 +5,6 @@
 #include "codegen/labels.hpp"
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
-#include "driver/run_state.hpp"
 #include "parse/debug_watch.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -15,23 +14,23 @@ namespace quorc {
 namespace {
 
 // END_MACRO ; compiles to three END_MACRO opcodes and ends the statement loop.
-void compile_end_macro(Run& run) {
-  emit_op(run.code, Op::end_macro);
-  expect_semicolon(run);
-  emit_op(run.code, Op::end_macro);
-  emit_op(run.code, Op::end_macro);
-  run.statements.end_macro_seen = true;
-  run.diag.abort_flag = true;
+void compile_end_macro(Parser& p) {
+  emit_op(p.code, Op::end_macro);
+  expect_semicolon(p);
+  emit_op(p.code, Op::end_macro);
+  emit_op(p.code, Op::end_macro);
+  p.macro.end_macro_seen = true;
+  p.diag.abort_flag = true;
 }
 
-void compile_def_str(Run& run) { compile_declaration(run, TypeCode::string); }
-void compile_def_int(Run& run) { compile_declaration(run, TypeCode::integer); }
-void compile_def_real(Run& run) { compile_declaration(run, TypeCode::real); }
-void compile_def_char(Run& run) { compile_declaration(run, TypeCode::character); }
-void compile_plus_plus(Run& run) { compile_increment(run, true); }
-void compile_minus_minus(Run& run) { compile_increment(run, false); }
-void compile_nothing(Run&) {}
-void compile_unknown(Run& run) { report_error(run, Error::syntax, run.scan.token); }
+void compile_def_str(Parser& p) { compile_declaration(p, TypeCode::string); }
+void compile_def_int(Parser& p) { compile_declaration(p, TypeCode::integer); }
+void compile_def_real(Parser& p) { compile_declaration(p, TypeCode::real); }
+void compile_def_char(Parser& p) { compile_declaration(p, TypeCode::character); }
+void compile_plus_plus(Parser& p) { compile_increment(p, true); }
+void compile_minus_minus(Parser& p) { compile_increment(p, false); }
+void compile_nothing(Parser&) {}
+void compile_unknown(Parser& p) { report_syntax_error(p); }
 
 // How a statement form is recognised by its first token.
 enum class Match { label, keyword, empty, form_feed, command, sysvar, variable, anything };
@@ -39,7 +38,7 @@ enum class Match { label, keyword, empty, form_feed, command, sysvar, variable, 
 struct StatementForm {
   Match match;
   std::string_view keyword;  // for Match::keyword
-  void (*compile)(Run&);
+  void (*compile)(Parser&);
 };
 
 // The statement forms in the order they are tested: the first that matches
@@ -74,77 +73,80 @@ constexpr std::array kStatementForms = {
 };
 
 // Whether the current token begins a statement of this form.
-bool matches(const Run& run, const StatementForm& form) {
-  const std::string& token = run.scan.token;
+bool matches(const Parser& p, const StatementForm& form) {
+  const std::string& token = p.scan.token;
   switch (form.match) {
     case Match::label: return !token.empty() && token.back() == ':';
-    case Match::keyword: return token_is(run.scan, form.keyword);
+    case Match::keyword: return token_is(p.scan, form.keyword);
     case Match::empty: return token.empty();
     case Match::form_feed: return !token.empty() && token.front() == kFormFeed;
-    case Match::command: return is_command_name(run);
-    case Match::sysvar: return is_sysvar_name(run);
-    case Match::variable: return is_variable_name(run);
+    case Match::command: return is_command_name(p);
+    case Match::sysvar: return is_sysvar_name(p);
+    case Match::variable: return is_variable_name(p);
     case Match::anything: return true;
   }
   return true;
 }
 
 // Hands the statement whose first token is current to its compiler.
-void compile_statement(Run& run) {
+void compile_statement(Parser& p) {
   for (const StatementForm& form : kStatementForms) {
-    if (matches(run, form)) {
-      form.compile(run);
+    if (matches(p, form)) {
+      form.compile(p);
       return;
     }
   }
 }
 
 // Compiles statements until END_MACRO, an error, or the end of the file.
-void run_statement_loop(Run& run) {
-  while (!run.diag.abort_flag) {
-    next_token(run.scan);
-    check_debug_pc(run);
+void run_statement_loop(Parser& p) {
+  while (!p.diag.abort_flag) {
+    next_token(p.scan);
+    check_debug_pc(p);
     // A word that the end of the file ended is still compiled, so that its
     // parser reports what is missing after it.
-    if (run.diag.error_flag || (run.diag.abort_flag && run.scan.token.empty())) return;
-    compile_statement(run);
+    if (p.diag.error_flag || (p.diag.abort_flag && p.scan.token.empty())) return;
+    compile_statement(p);
   }
 }
 
-// The terminator byte, label addresses and code prefix; then the checks that
-// only the end of the macro can make.
-void close_macro(Run& run) {
-  if (!run.statements.end_macro_seen && !run.diag.error_flag) {
+// Where everything of a macro ends: the terminator byte, label addresses
+// and code prefix, the tables released; then the checks that only the end
+// of the macro can make.
+void close_macro(Parser& p) {
+  if (!p.macro.end_macro_seen && !p.diag.error_flag) {
     // The file ended inside a key read character by character, where no
     // token was asked for and so nothing reported it yet.
-    report_error(run, Error::premature_end);
+    report(p.diag, Error::premature_end);
   }
-  if (!run.diag.error_flag) {
-    emit_op(run.code, Op::end_of_code);
+  if (!p.diag.error_flag) {
+    emit_op(p.code, Op::end_of_code);
   }
-  if (!run.diag.error_flag) {
-    resolve_labels(run.code);
-    write_code_prefix(run.code);
+  if (!p.diag.error_flag) {
+    resolve_labels(p.code);
+    write_code_prefix(p.code);
   }
-  release_macro_tables(run.code);
-  if (run.statements.nest_depth != 0) report_error(run, Error::end_not_found);
+  release_macro_tables(p.code);
+  if (p.macro.nest_depth != 0) report(p.diag, Error::end_not_found);
+}
+
+// Where everything of a macro begins: its code and tables, the parsing
+// state and the watch, and the abort flag left by the macro before it.
+void begin_macro(Parser& p, std::string_view name) {
+  p.diag.abort_flag = false;
+  begin_macro_code(p.code, name);
+  p.macro = MacroParse{};
+  p.macro.watched = watches(p.watch, p.code.header.name);
 }
 
 }  // namespace
 
-bool compile_macro_body(Run& run) {
-  reset_macro_tables(run.code);
-  run.statements = StatementState{};
-  run.expressions = ExpressionState{};
-  for (std::size_t i = 0; i < mac::kCodePrefixBytes; ++i) emit_byte(run.code, 0);
-  run.diag.abort_flag = false;
-  run.code.header.mode = 0;
-  run.code.header.flags = 0;
-  compile_header_options(run);
-  reset_labels(run.code);
-  run_statement_loop(run);
-  close_macro(run);
-  return !run.diag.error_flag;
+bool compile_macro(Parser& p, std::string_view name) {
+  begin_macro(p, name);
+  compile_header_options(p);
+  run_statement_loop(p);
+  close_macro(p);
+  return !p.diag.error_flag;
 }
 
 }  // namespace quorc

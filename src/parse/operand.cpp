@@ -5,7 +5,6 @@
 #include "codegen/macro_tables.hpp"
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
-#include "driver/run_state.hpp"
 #include "parse/parser.hpp"
 #include "parse/expression.hpp"
 #include "lang/opcodes.hpp"
@@ -28,52 +27,52 @@ constexpr char kEscape = '|';
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-void emit_real_constant(Run& run, const Real6& real) {
-  emit_op(run.code, Op::read_real);
-  emit_byte(run.code, kRealConstantSlot);
-  for (const std::uint8_t b : real) emit_byte(run.code, b);
+void emit_real_constant(Parser& p, const Real6& real) {
+  emit_op(p.code, Op::read_real);
+  emit_byte(p.code, kRealConstantSlot);
+  for (const std::uint8_t b : real) emit_byte(p.code, b);
 }
 
 // A declared variable: its read code, negated by subtracting it from zero.
 // A string cannot be negated.
-TypeCode compile_variable_operand(Run& run, VariableRef var, bool negated) {
+TypeCode compile_variable_operand(Parser& p, VariableRef var, bool negated) {
   switch (var.type) {
     case TypeCode::string:
     case TypeCode::character:
-      emit_op(run.code, var.type == TypeCode::string ? Op::read_string : Op::read_character);
-      emit_byte(run.code, var.slot);
-      if (negated) report_error(run, Error::type_mismatch);
+      emit_op(p.code, var.type == TypeCode::string ? Op::read_string : Op::read_character);
+      emit_byte(p.code, var.slot);
+      if (negated) report(p.diag, Error::type_mismatch);
       return TypeCode::string;
     case TypeCode::integer:
-      if (negated) emit_int_const(run.code, 0);
-      emit_op(run.code, Op::read_integer);
-      emit_byte(run.code, var.slot);
-      if (negated) emit_byte(run.code, kIntegerSubtract);
+      if (negated) emit_int_const(p.code, 0);
+      emit_op(p.code, Op::read_integer);
+      emit_byte(p.code, var.slot);
+      if (negated) emit_byte(p.code, kIntegerSubtract);
       return TypeCode::integer;
     case TypeCode::real:
-      if (negated) emit_real_constant(run, Real6{});
-      emit_op(run.code, Op::read_real);
-      emit_byte(run.code, var.slot);
-      if (negated) emit_byte(run.code, kRealSubtract);
+      if (negated) emit_real_constant(p, Real6{});
+      emit_op(p.code, Op::read_real);
+      emit_byte(p.code, var.slot);
+      if (negated) emit_byte(p.code, kRealSubtract);
       return TypeCode::real;
   }
   return TypeCode::integer;
 }
 
 // SEG(variable) and OFS(variable): the slot, the type, then the opcode.
-TypeCode compile_address_operand(Run& run, Op opcode) {
-  if (!expect_lparen(run)) return TypeCode::integer;
-  next_token(run.scan);
-  const VariableRef var = find_variable(run.code, run.scan.token);
+TypeCode compile_address_operand(Parser& p, Op opcode) {
+  if (!expect_lparen(p)) return TypeCode::integer;
+  next_token(p.scan);
+  const VariableRef var = find_variable(p.code, p.scan.token);
   if (var.slot == 0) {
-    report_error(run, Error::variable_expected);
+    report(p.diag, Error::variable_expected);
     return TypeCode::integer;
   }
-  emit_int_const(run.code, var.slot);
-  emit_int_const(run.code, static_cast<std::int32_t>(var.type));
-  emit_op(run.code, opcode);
-  next_token(run.scan);
-  if (!token_is(run.scan, ")")) report_error(run, Error::right_paren);
+  emit_int_const(p.code, var.slot);
+  emit_int_const(p.code, static_cast<std::int32_t>(var.type));
+  emit_op(p.code, opcode);
+  next_token(p.scan);
+  if (!token_is(p.scan, ")")) report(p.diag, Error::right_paren);
   return TypeCode::integer;
 }
 
@@ -89,34 +88,34 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
 }
 
 // A decimal literal: a real when it has a point, else an integer.
-TypeCode compile_number_operand(Run& run, bool negated) {
-  const std::string& token = run.scan.token;
+TypeCode compile_number_operand(Parser& p, bool negated) {
+  const std::string& token = p.scan.token;
   if (token.find('.') != std::string::npos) {
     const std::optional<Real6> real = encode_real(token);
     if (!real) {
-      report_error(run, Error::syntax, run.scan.token);
+      report_syntax_error(p);
       return TypeCode::real;
     }
-    emit_real_constant(run, negated ? negate_real(*real) : *real);
+    emit_real_constant(p, negated ? negate_real(*real) : *real);
     return TypeCode::real;
   }
   const std::optional<std::int32_t> value = parse_decimal(token);
   if (!value) {
-    report_error(run, Error::syntax, run.scan.token);
+    report_syntax_error(p);
     return TypeCode::integer;
   }
-  return push_integer_operand(run, negated ? -*value : *value);
+  return push_integer_operand(p, negated ? -*value : *value);
 }
 
 // $ and up to eight hexadecimal digits; more than four give the full 32 bits.
-TypeCode compile_hex_operand(Run& run) {
-  const std::string& token = run.scan.token;
+TypeCode compile_hex_operand(Parser& p) {
+  const std::string& token = p.scan.token;
   const std::optional<std::uint32_t> value = hex_to_long(std::string_view(token).substr(1));
   if (!value || token.size() > kMaxHexToken) {
-    report_error(run, Error::syntax, run.scan.token);
+    report_syntax_error(p);
     return TypeCode::integer;
   }
-  return push_integer_operand(run, static_cast<std::int32_t>(*value));
+  return push_integer_operand(p, static_cast<std::int32_t>(*value));
 }
 
 // The digits after an escape: the character of that code modulo 256, or 0
@@ -150,57 +149,57 @@ std::string string_literal_value(std::string_view token) {
   return value;
 }
 
-TypeCode compile_string_operand(Run& run) {
-  const std::string value = string_literal_value(run.scan.token);
-  emit_op(run.code, Op::string_constant);
-  emit_byte(run.code, static_cast<std::uint8_t>(value.size()));
-  emit_text_bytes(run.code, value);
+TypeCode compile_string_operand(Parser& p) {
+  const std::string value = string_literal_value(p.scan.token);
+  emit_op(p.code, Op::string_constant);
+  emit_byte(p.code, static_cast<std::uint8_t>(value.size()));
+  emit_text_bytes(p.code, value);
   return TypeCode::string;
 }
 
 // "(" expression ")", one level deeper.
-TypeCode compile_parenthesised_operand(Run& run) {
-  if (!open_nesting_level(run)) return TypeCode::integer;
-  next_token(run.scan);
-  const TypeCode type = compile_expression(run, ")");
-  close_nesting_level(run);
+TypeCode compile_parenthesised_operand(Parser& p) {
+  if (!open_nesting_level(p)) return TypeCode::integer;
+  next_token(p.scan);
+  const TypeCode type = compile_expression(p, ")");
+  close_nesting_level(p);
   return type;
 }
 
 // Every operand form but a variable or a decimal literal is negated by
 // multiplying it by -1; a string cannot be negated.
-void negate_value(Run& run, TypeCode type) {
+void negate_value(Parser& p, TypeCode type) {
   if (type == TypeCode::integer) {
-    emit_int_const(run.code, -1);
-    emit_byte(run.code, kIntegerMultiply);
+    emit_int_const(p.code, -1);
+    emit_byte(p.code, kIntegerMultiply);
   } else if (type == TypeCode::real) {
-    emit_real_constant(run, kRealMinusOne);
-    emit_byte(run.code, kRealMultiply);
+    emit_real_constant(p, kRealMinusOne);
+    emit_byte(p.code, kRealMultiply);
   } else {
-    report_error(run, Error::type_mismatch);
+    report(p.diag, Error::type_mismatch);
   }
 }
 
 // The forms after the variable test that the minus sign cannot reach
 // through their own code.
-TypeCode compile_other_operand(Run& run) {
-  const std::string& token = run.scan.token;
+TypeCode compile_other_operand(Parser& p) {
+  const std::string& token = p.scan.token;
   TypeCode type = TypeCode::integer;
-  if (token_is(run.scan, "SEG")) return compile_address_operand(run, Op::segment);
-  if (token_is(run.scan, "OFS")) return compile_address_operand(run, Op::offset);
-  if (token.starts_with('$')) return compile_hex_operand(run);
-  if (token.starts_with('\'')) return compile_string_operand(run);
-  if (token_is(run.scan, "(")) return compile_parenthesised_operand(run);
-  if (compile_sysvar_read(run, type)) return type;
-  if (compile_function_or_constant(run, type)) return type;
-  report_error(run, Error::syntax, run.scan.token);
+  if (token_is(p.scan, "SEG")) return compile_address_operand(p, Op::segment);
+  if (token_is(p.scan, "OFS")) return compile_address_operand(p, Op::offset);
+  if (token.starts_with('$')) return compile_hex_operand(p);
+  if (token.starts_with('\'')) return compile_string_operand(p);
+  if (token_is(p.scan, "(")) return compile_parenthesised_operand(p);
+  if (compile_sysvar_read(p, type)) return type;
+  if (compile_function_or_constant(p, type)) return type;
+  report_syntax_error(p);
   return TypeCode::integer;
 }
 
 }  // namespace
 
-TypeCode push_integer_operand(Run& run, std::int32_t value) {
-  emit_int_const(run.code, value);
+TypeCode push_integer_operand(Parser& p, std::int32_t value) {
+  emit_int_const(p.code, value);
   return TypeCode::integer;
 }
 
@@ -215,19 +214,19 @@ std::optional<std::uint32_t> hex_to_long(std::string_view text) {
   return value;
 }
 
-TypeCode compile_operand(Run& run) {
+TypeCode compile_operand(Parser& p) {
   bool negated = false;
-  if (run.scan.token.starts_with('-')) {
+  if (p.scan.token.starts_with('-')) {
     negated = true;
-    next_token(run.scan);
+    next_token(p.scan);
   }
-  const std::string& token = run.scan.token;
-  if (const VariableRef var = find_variable(run.code, cut(token, kNameMax)); var.slot != 0) {
-    return compile_variable_operand(run, var, negated);
+  const std::string& token = p.scan.token;
+  if (const VariableRef var = find_variable(p.code, cut(token, kNameMax)); var.slot != 0) {
+    return compile_variable_operand(p, var, negated);
   }
-  if (!token.empty() && is_digit(token.front())) return compile_number_operand(run, negated);
-  const TypeCode type = compile_other_operand(run);
-  if (negated && !run.diag.error_flag) negate_value(run, type);
+  if (!token.empty() && is_digit(token.front())) return compile_number_operand(p, negated);
+  const TypeCode type = compile_other_operand(p);
+  if (negated && !p.diag.error_flag) negate_value(p, type);
   return type;
 }
 

@@ -1,19 +1,19 @@
 #include "parse/parser.hpp"
 
-#include "driver/run_state.hpp"
-
 namespace quorc {
 
-bool expect_lparen(Run& run) {
-  next_token(run.scan);
-  if (token_is(run.scan, "(")) return true;
-  report_error(run, Error::left_paren);
+void report_syntax_error(Parser& p) { report(p.diag, Error::syntax, p.scan.token); }
+
+bool expect_lparen(Parser& p) {
+  next_token(p.scan);
+  if (token_is(p.scan, "(")) return true;
+  report(p.diag, Error::left_paren);
   return false;
 }
 
-void expect_semicolon(Run& run) {
-  next_token(run.scan);
-  if (!token_is(run.scan, ";")) report_error(run, Error::semicolon);
+void expect_semicolon(Parser& p) {
+  next_token(p.scan);
+  if (!token_is(p.scan, ";")) report(p.diag, Error::semicolon);
 }
 
 }  // namespace quorc

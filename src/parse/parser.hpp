@@ -1,15 +1,55 @@
-// What every parsing routine shares: the punctuation checks. Each routine
-// compiles one construct, entered with its first token current, and leaves
-// the construct's last token current.
+// What every parsing routine works on: the scanner for its tokens, the code
+// it emits, the diagnostics it reports to, the -D watch, and the state of
+// the macro in hand. Each routine compiles one construct, entered with its
+// first token current, and leaves the construct's last token current.
 #pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "codegen/code.hpp"
+#include "diag/diagnostics.hpp"
+#include "parse/debug_watch.hpp"
+#include "scan/scanner.hpp"
 
 namespace quorc {
 
-struct Run;
+inline constexpr std::size_t kMaxNesting = 50;
+// Levels of "(" an expression may open, parentheses and function-call
+// argument lists together; each level costs a few stack frames.
+inline constexpr std::uint16_t kMaxExpressionNesting = 200;
 
+enum class BlockKind : std::uint8_t { while_block = 0, if_block = 1, else_block = 3 };
+
+// An open WHILE, IF or ELSE block.
+struct NestEntry {
+  BlockKind kind = BlockKind::while_block;
+  std::uint16_t loop_start = 0;  // where a WHILE's condition begins
+  std::uint16_t patch_at = 0;    // the jump target to fill in when the block ends
+};
+
+// What the parsing of one macro keeps; it begins with the macro and dies with it.
+struct MacroParse {
+  bool watched = false;                                 // the -D watch looks at this macro
+  bool end_macro_seen = false;                          // the statement loop met END_MACRO
+  std::uint16_t nest_depth = 0;                         // blocks open; entries 1 to nest_depth
+  std::array<NestEntry, kMaxNesting + 1> nest_stack{};  // entry 0 unused
+  std::uint16_t expression_nesting = 0;                 // levels of "(" open around the current operand
+};
+
+struct Parser {
+  Scanner& scan;
+  MacroCode& code;
+  Diagnostics& diag;
+  const DebugWatch& watch;
+  MacroParse macro{};
+};
+
+// Error 1, quoting the current token.
+void report_syntax_error(Parser& p);
 // Reads the next token; true when it is "(", else error 7.
-bool expect_lparen(Run& run);
+bool expect_lparen(Parser& p);
 // Reads the next token; error 4 unless it is ";".
-void expect_semicolon(Run& run);
+void expect_semicolon(Parser& p);
 
 }  // namespace quorc

@@ -1,33 +1,33 @@
 // The editor's system variables: read like a variable in expressions,
 // assigned by `NAME := expression;`.
 #include "codegen/emit.hpp"
-#include "driver/run_state.hpp"
 #include "parse/expression.hpp"
 #include "parse/statements.hpp"
 #include "lang/sysvars.hpp"
+#include "parse/parser.hpp"
 
 namespace quorc {
 
 namespace {
 
-const SysVarRow* sysvar_of_token(const Run& run) { return find_sysvar(run.scan.token); }
+const SysVarRow* sysvar_of_token(const Parser& p) { return find_sysvar(p.scan.token); }
 
 }  // namespace
 
-bool compile_sysvar_read(Run& run, TypeCode& type) {
-  const SysVarRow* row = sysvar_of_token(run);
+bool compile_sysvar_read(Parser& p, TypeCode& type) {
+  const SysVarRow* row = sysvar_of_token(p);
   if (row == nullptr) return false;
-  emit_paged(run.code, row->prefix, row->read_code);
+  emit_paged(p.code, row->prefix, row->read_code);
   type = row->type;
   return true;
 }
 
-bool is_sysvar_name(const Run& run) { return sysvar_of_token(run) != nullptr; }
+bool is_sysvar_name(const Parser& p) { return sysvar_of_token(p) != nullptr; }
 
-void compile_sysvar_assignment(Run& run) {
-  const SysVarRow* row = sysvar_of_token(run);
+void compile_sysvar_assignment(Parser& p) {
+  const SysVarRow* row = sysvar_of_token(p);
   if (row == nullptr) return;
-  compile_assignment_tail(run, row->type, row->prefix, row->write_code);
+  compile_assignment_tail(p, row->type, row->prefix, row->write_code);
 }
 
 }  // namespace quorc
