@@ -1,5 +1,7 @@
 #include "codegen/code.hpp"
 
+#include <algorithm>
+
 #include "codegen/emit.hpp"
 #include "text/text.hpp"
 
@@ -14,6 +16,12 @@ void begin_macro_code(MacroCode& code, std::string_view name) {
   tables.variables.clear();
   tables.slot_counts = {};
   for (std::size_t i = 0; i < mac::kCodePrefixBytes; ++i) emit_byte(code, 0);
+}
+
+std::span<const std::uint8_t> statements_code(const MacroCode& code) {
+  const std::size_t end = std::min<std::size_t>(code.header.code_length, code.buffer.size());
+  const std::size_t begin = std::min(mac::kCodePrefixBytes, end);
+  return std::span<const std::uint8_t>(code.buffer).subspan(begin, end - begin);
 }
 
 }  // namespace quorc

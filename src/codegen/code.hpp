@@ -5,6 +5,7 @@
 // nothing of tokens or of the run's settings.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct MacroCode {
   std::int32_t limit = 0;              // error 29 once the code reaches it; the buffer less its reserve
   MacroTables tables{};
 };
+
+// The statements' code: the buffer after the code prefix, up to the code
+// position, which stays inside the buffer unless error 29 was reported.
+std::span<const std::uint8_t> statements_code(const MacroCode& code);
 
 // Starts the code of a new macro: its head holds the name and nothing else,
 // its tables are empty, and the code prefix is emitted as zeros, to be

@@ -21,7 +21,7 @@ struct Position {
 struct Diagnostics {
   std::ostream* out = nullptr;
   const std::string* source_name = nullptr;  // the source file as given; shown upper-cased
-  Position position;                         // where the current token begins; the scanner keeps it
+  Position position{};                       // where the current token begins; the scanner keeps it
   bool error_flag = false;                   // the first error was reported; nothing more is written
   bool abort_flag = false;                   // ends the statement loop; the scanner reads nothing new
 };

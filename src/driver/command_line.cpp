@@ -45,7 +45,7 @@ void read_debug_option(Run& run, std::string_view param, std::span<const std::st
                        std::size_t& i) {
   const std::optional<std::uint16_t> pc = parse_debug_pc(option_text(param));
   if (!pc) {
-    report_error(run, Error::invalid_debug_pc);
+    report(run.diag, Error::invalid_debug_pc);
     return;
   }
   RunSettings& settings = run.settings;
@@ -53,12 +53,12 @@ void read_debug_option(Run& run, std::string_view param, std::span<const std::st
   settings.debug.pc = *pc;
   ++i;
   if (i >= params.size()) {
-    report_error(run, Error::debug_name_needed);
+    report(run.diag, Error::debug_name_needed);
     return;
   }
   settings.debug.macro_name = cut(upcased(params[i]), mac::kNameMax);
   // Announced directly, not as a diagnostic: it shows even after an error.
-  write_line(run, "Finding Run-time error in macro " + settings.debug.macro_name + "...");
+  write_line(run.diag, "Finding Run-time error in macro " + settings.debug.macro_name + "...");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The compiled macro file: records back to back, each a 17-byte header and
-// the macro's code block. The first macro of a run creates the file, every
-// later one appends its record; the records reach the file when the run ends
-// (see output_files.hpp).
+// The record of each compiled macro and the file it goes to. The first macro
+// of a run creates the file, every later one appends its record; the records
+// reach the file when the run ends (see output_files.hpp). The record's bytes
+// are those of mac/record.hpp.
 #pragma once
 #include <string>
 #include <string_view>
+
+#include "driver/output_files.hpp"
 
 namespace quorc {
 
@@ -14,10 +16,10 @@ struct Run;
 // the output directory put in front when it has no directory.
 std::string macro_file_path(const Run& run, std::string_view macro_file_name);
 
-// Creates the file anew with the current macro's record; error 102 on failure.
-bool write_new_macro_file(Run& run);
-// Adds the current macro's record to the end of the existing compiled macro
-// file, or of the one this run writes under that name; error 102 on failure.
-bool append_macro_record(Run& run);
+// Writes the current macro's record, its head and then its statements' code,
+// to the file the run's macro file name means: a file made anew, or the end
+// of the existing compiled macro file or of the one this run writes under
+// that name. Every failure is error 102.
+bool write_macro_record(Run& run, OutputUse use);
 
 }  // namespace quorc

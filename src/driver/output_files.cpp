@@ -158,7 +158,7 @@ void commit_outputs(Run& run) {
     if (output.record_added && replace_target(run, output)) continue;
     // Without a record of this run the target stays as it was; a write that
     // failed there has been reported already.
-    if (output.record_added) report_error(run, Error::output_file);
+    if (output.record_added) report(run.diag, Error::output_file);
     drop_temp(run.file_hook, output);
   }
   run.outputs.pending.clear();

@@ -14,7 +14,6 @@ namespace quorc {
 
 namespace {
 
-constexpr std::string_view kBanner = "Quorvex Macro Language Compiler V3.01b";
 constexpr std::string_view kUsage = "FORMAT:  QUORC [filename] [-Ppathname] [-Dpc name]";
 
 // Start-up: the per-macro tables, then the code buffer and the source block
@@ -49,15 +48,15 @@ std::string_view allocate_working_storage(Run& run, MemoryPool pool) {
 }
 
 // The fatal start-up line, written before the banner.
-void report_fatal_startup(Run& run, std::string_view place) {
-  write_line(run, "Runtime error " + std::to_string(kExitFatal) + " at " + std::string(place) + ".");
+void report_fatal_startup(Diagnostics& diag, std::string_view place) {
+  write_line(diag, "Runtime error " + std::to_string(kExitFatal) + " at " + std::string(place) + ".");
 }
 
 // The run after start-up: banner, command line and the source file.
 int compile_from_command_line(Run& run, std::span<const std::string> params) {
-  write_line(run, kBanner);
+  write_line(run.diag, kBanner);
   if (params.empty()) {
-    write_line(run, kUsage);
+    write_line(run.diag, kUsage);
     return kExitError;
   }
   read_command_line(run, params);
@@ -66,15 +65,20 @@ int compile_from_command_line(Run& run, std::span<const std::string> params) {
 
 }  // namespace
 
-int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options) {
+std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options) {
   auto run = std::make_unique<Run>();
   run->diag.out = &out;
-  run->diag.source_name = &run->settings.source_file_name;
   run->file_hook = std::move(options.file_hook);
   if (const std::string_view failed = allocate_working_storage(*run, options.memory); !failed.empty()) {
-    report_fatal_startup(*run, failed);
-    return kExitFatal;
+    report_fatal_startup(run->diag, failed);
+    return nullptr;
   }
+  return run;
+}
+
+int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options) {
+  const std::unique_ptr<Run> run = start_run(out, std::move(options));
+  if (!run) return kExitFatal;
   int status = kExitError;
   try {
     status = compile_from_command_line(*run, params);

@@ -1,14 +1,18 @@
 // The compiler's entry: start-up, banner, command line, the source file, and
 // the exit status. Everything it says goes to `out`, each line ending CR LF.
 #pragma once
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
 
 #include "driver/memory_budget.hpp"
+#include "driver/version.hpp"
 #include "io/file_hook.hpp"
 
 namespace quorc {
+
+struct Run;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 2;
@@ -18,6 +22,11 @@ struct RunOptions {
   MemoryPool memory;       // the host's (unbounded) unless a test sets a pool
   io::FileHook file_hook;  // lets every file operation through unless a test says otherwise
 };
+
+// Start-up: a fresh run with its working storage allocated, writing to
+// `out`. None when the storage could not be had, which is reported; the
+// run's exit status is then kExitFatal.
+std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options);
 
 // Runs the compiler on the command-line parameters; answers the exit status,
 // which is 2 as well when the console could not take every line.

@@ -21,7 +21,7 @@ namespace quorc {
 struct Run {
   RunSettings settings;
   io::FileHook file_hook;                  // asked before every file operation
-  Diagnostics diag;
+  Diagnostics diag{nullptr, &settings.source_file_name};
   std::vector<std::uint8_t> source_block;  // the source file's buffered block
   Scanner scan{diag, file_hook};
   SourceLoop source;
@@ -29,11 +29,5 @@ struct Run {
   Parser parser{scan, code, diag, settings.debug};
   OutputFiles outputs;                     // the compiled macro files being written
 };
-
-// Reports at the current token; `detail` is what the message quotes.
-inline void report_error(Run& run, Error number, std::string_view detail = {}) { report(run.diag, number, detail); }
-
-// Writes one console line followed by CR LF.
-inline void write_line(Run& run, std::string_view text) { write_line(run.diag, text); }
 
 }  // namespace quorc

@@ -36,7 +36,7 @@ void read_macro_file_directive(Run& run) {
   run.scan.keep_spelling = false;
   SourceLoop& source = run.source;
   if (source.macro_file_seen) {
-    report_error(run, Error::macro_file_defined);
+    report(run.diag, Error::macro_file_defined);
   } else {
     source.macro_file_name = run.scan.spelling;
   }
@@ -61,32 +61,32 @@ bool compile_top_level_token(Run& run) {
     ++run.source.macro_count;
     return compile_one_macro(run);
   } else if (!is_top_level_filler(run)) {
-    report_error(run, Error::command_expected);
+    report(run.diag, Error::command_expected);
   }
   return true;
 }
 
-// The record goes to a new file for the first macro, appended for later ones.
+// The record goes to a new file for the first macro, appended for later
+// ones; a file without a $MACRO_FILE name is named after the first macro.
 bool write_macro(Run& run) {
-  if (run.source.macro_count == 1) {
-    if (run.source.macro_file_name.empty()) {
-      run.source.macro_file_name = run.code.header.name;
-    }
-    if (run.settings.debug.on) return true;
-    return write_new_macro_file(run);
-  }
+  const bool first = run.source.macro_count == 1;
+  if (first && run.source.macro_file_name.empty()) run.source.macro_file_name = run.code.header.name;
   if (run.settings.debug.on) return true;
-  return append_macro_record(run);
+  return write_macro_record(run, first ? OutputUse::create : OutputUse::append);
 }
 
 }  // namespace
+
+bool open_source_file(Run& run) {
+  return open_source(run.scan, run.settings.source_file_name, run.source_block) == io::kOk;
+}
 
 bool compile_one_macro(Run& run) {
   run.scan.eof_is_error = true;
   next_token(run.scan);
   if (run.diag.error_flag) return false;
   if (run.scan.token.size() > mac::kNameMax) {
-    report_error(run, Error::macro_name_too_long);
+    report(run.diag, Error::macro_name_too_long);
     return false;
   }
   if (!compile_macro(run.parser, upcased(run.scan.token))) return false;
@@ -97,8 +97,8 @@ int run_source_loop(Run& run) {
   RunSettings& settings = run.settings;
   SourceLoop& source = run.source;
   complete_source_name(settings);
-  const bool opened = open_source(run.scan, settings.source_file_name, run.source_block) == io::kOk;
-  if (!opened) report_error(run, Error::file_not_found);
+  const bool opened = open_source_file(run);
+  if (!opened) report(run.diag, Error::file_not_found);
   source.macro_count = 0;
   bool macro_ok = true;
   while (!run.diag.error_flag && run.scan.source_status == io::kOk && macro_ok) {
@@ -107,7 +107,7 @@ int run_source_loop(Run& run) {
   commit_outputs(run);
   if (opened) close_source(run.scan);
   if (run.diag.error_flag) return kExitError;
-  if (!settings.debug.on) write_line(run, "Output-file = " + upcased(source.output_file_name));
+  if (!settings.debug.on) write_line(run.diag, "Output-file = " + upcased(source.output_file_name));
   return kExitOk;
 }
 

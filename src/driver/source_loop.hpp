@@ -17,6 +17,10 @@ struct SourceLoop {
   std::uint32_t top_level_tokens = 0;     // read so far, for spacing the looks for a stop signal
 };
 
+// Opens the source file the settings name, with the run's source block as
+// its buffer; false when it cannot be opened. Nothing is read yet.
+bool open_source_file(Run& run);
+
 // Opens the source, compiles every macro, closes it; answers the exit status.
 int run_source_loop(Run& run);
 

@@ -12,6 +12,8 @@
 
 namespace quorc::test {
 
+// The first line of every run, as it must stay: the compiler builds it from
+// the project version.
 inline constexpr std::string_view kBanner = "Quorvex Macro Language Compiler V3.01b";
 
 struct RunResult {

@@ -3,23 +3,18 @@
 #include <stdexcept>
 
 #include "codegen/emit.hpp"
-#include "io/buffered_file.hpp"
+#include "driver/run_compiler.hpp"
+#include "driver/source_loop.hpp"
 #include "scan/scanner.hpp"
 
 namespace quorc::test {
 
 RunFixture::RunFixture(std::string_view source) {
   write_file("s.src", source);
-  run->diag.out = &out;
-  run->diag.source_name = &run->settings.source_file_name;
+  run = start_run(out, {});
+  if (!run) throw std::runtime_error("the run did not start");
   run->settings.source_file_name = "S.SRC";
-  run->code.buffer.assign(32767, 0);
-  run->code.limit = 32511;
-  run->code.tables.fixups.reserve(kMaxFixups);
-  run->source_block.assign(32767, 0);
-  if (open_source(run->scan, "S.SRC", run->source_block) != io::kOk) {
-    throw std::runtime_error("cannot open the fixture source");
-  }
+  if (!open_source_file(*run)) throw std::runtime_error("cannot open the fixture source");
 }
 
 std::vector<std::string> RunFixture::tokens() {

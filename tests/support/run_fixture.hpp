@@ -1,5 +1,6 @@
-// A compiler run set up by hand around a source text, for testing the scanner
-// and the code generator without the driver.
+// A compiler run started as every run starts, with a source text opened but
+// nothing compiled yet, for testing the scanner, the code generator and the
+// parser's pieces on their own.
 #pragma once
 #include <memory>
 #include <sstream>
@@ -15,7 +16,7 @@ namespace quorc::test {
 struct RunFixture {
   TempDir dir;
   std::ostringstream out;
-  std::unique_ptr<Run> run = std::make_unique<Run>();
+  std::unique_ptr<Run> run;
 
   // Opens `source` as the run's source file; sizes as with ample memory.
   explicit RunFixture(std::string_view source = "");

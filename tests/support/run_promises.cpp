@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "driver/version.hpp"
 #include "mac/record.hpp"
 #include "support/bytes.hpp"
 
@@ -10,7 +11,6 @@ namespace quorc::test {
 
 namespace {
 
-constexpr std::string_view kBannerLine = "Quorvex Macro Language Compiler V3.01b";
 constexpr std::string_view kLineEnd = "\r\n";
 
 // The console lines without their CR LF; `whole` is false when text follows
@@ -44,7 +44,7 @@ std::string broken_console_promise(int status, std::string_view out, std::string
   bool whole = false;
   const std::vector<std::string_view> all = console_lines(out, whole);
   if (!whole) return "output not ending in CR LF";
-  if (all.size() < 2 || all.front() != kBannerLine) return "no banner and result line";
+  if (all.size() < 2 || all.front() != kBanner) return "no banner and result line";
   for (std::size_t i = 1; i + 1 < all.size(); ++i) {
     if (!is_diagnostic(all[i], source, "): WARNING $MACRO_FILE already defined")) {
       return "line " + std::to_string(i) + " is no warning: " + std::string(all[i]);
