@@ -1,7 +1,7 @@
 #include "codegen/emit.hpp"
 
-#include "diag/errors.hpp"
 #include "codegen/code.hpp"
+#include "diag/errors.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -23,6 +23,11 @@ void check_code_limit(MacroCode& code) {
 }
 
 std::uint8_t low_byte(std::uint32_t value) { return static_cast<std::uint8_t>(value & 0xFFu); }
+
+// Writes a byte over one emitted earlier.
+void patch_byte(MacroCode& code, std::uint16_t position, std::uint8_t byte) {
+  if (position < code.buffer.size()) code.buffer[position] = byte;
+}
 
 }  // namespace
 
@@ -70,9 +75,6 @@ void emit_int_const(MacroCode& code, std::int32_t value) {
   }
 }
 
-void patch_byte(MacroCode& code, std::uint16_t position, std::uint8_t byte) {
-  if (position < code.buffer.size()) code.buffer[position] = byte;
-}
 
 void patch_word(MacroCode& code, std::uint16_t position, std::uint16_t word) {
   patch_byte(code, position, low_byte(word));

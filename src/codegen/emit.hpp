@@ -31,7 +31,4 @@ void emit_int_const(MacroCode& code, std::int32_t value);
 void patch_word(MacroCode& code, std::uint16_t position, std::uint16_t word);
 // The word stored at an earlier position.
 std::uint16_t read_word(const MacroCode& code, std::uint16_t position);
-// Writes a byte over one emitted earlier (the code prefix).
-void patch_byte(MacroCode& code, std::uint16_t position, std::uint8_t byte);
-
 }  // namespace quorc

@@ -1,8 +1,8 @@
 #include "codegen/labels.hpp"
 
+#include "codegen/code.hpp"
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
-#include "codegen/code.hpp"
 #include "text/text.hpp"
 
 namespace quorc {

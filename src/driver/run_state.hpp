@@ -1,33 +1,31 @@
-// Everything one run of the compiler works on. A fresh Run starts every run,
-// so the compiler can run many times in one process.
+// Everything one run of the compiler works on, each layer's record wired to
+// the ones below it. A fresh Run starts every run (start_run), so the
+// compiler can run many times in one process.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "codegen/code.hpp"
-#include "codegen/macro_tables.hpp"
 #include "diag/diagnostics.hpp"
-#include "driver/memory_budget.hpp"
 #include "driver/output_files.hpp"
 #include "driver/settings.hpp"
 #include "driver/source_loop.hpp"
-#include "io/buffered_file.hpp"
 #include "io/file_hook.hpp"
-#include "scan/scanner.hpp"
 #include "parse/parser.hpp"
+#include "scan/scanner.hpp"
 
 namespace quorc {
 
 struct Run {
-  RunSettings settings;
-  io::FileHook file_hook;                  // asked before every file operation
-  Diagnostics diag{nullptr, &settings.source_file_name};
-  std::vector<std::uint8_t> source_block;  // the source file's buffered block
+  RunSettings settings;                                   // what the command line asked for
+  io::FileHook file_hook;                                 // asked before every file operation
+  Diagnostics diag{nullptr, &settings.source_file_name};  // shows the source as the command line names it
+  std::vector<std::uint8_t> source_block;                 // the source file's buffer, sized at start-up
   Scanner scan{diag, file_hook};
-  SourceLoop source;
   MacroCode code{diag};
   Parser parser{scan, code, diag, settings.debug};
-  OutputFiles outputs;                     // the compiled macro files being written
+  SourceLoop source;                                      // the top level of the source
+  OutputFiles outputs;                                    // the compiled macro files being written
 };
 
 }  // namespace quorc

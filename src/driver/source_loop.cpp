@@ -9,8 +9,8 @@
 #include "driver/run_compiler.hpp"
 #include "driver/run_state.hpp"
 #include "io/buffered_file.hpp"
-#include "text/text.hpp"
 #include "parse/statements.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 

@@ -2,8 +2,8 @@
 // are filled in when the block ends.
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
-#include "parse/parser.hpp"
 #include "parse/expression.hpp"
+#include "parse/parser.hpp"
 #include "parse/statements.hpp"
 
 namespace quorc {

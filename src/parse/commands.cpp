@@ -1,10 +1,10 @@
 // Editor commands: a simple command is the editor-command opcode and its
 // number; any other is its arguments' code, then its page prefix and opcode.
 #include "codegen/emit.hpp"
-#include "parse/parser.hpp"
-#include "parse/expression.hpp"
-#include "parse/statements.hpp"
 #include "lang/commands.hpp"
+#include "parse/expression.hpp"
+#include "parse/parser.hpp"
+#include "parse/statements.hpp"
 
 namespace quorc {
 

@@ -5,10 +5,10 @@
 #include "codegen/macro_tables.hpp"
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
-#include "parse/parser.hpp"
 #include "parse/expression.hpp"
-#include "text/text.hpp"
+#include "parse/parser.hpp"
 #include "parse/statements.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 

@@ -4,9 +4,9 @@
 
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
+#include "lang/operators.hpp"
 #include "parse/debug_watch.hpp"
 #include "parse/parser.hpp"
-#include "lang/operators.hpp"
 #include "text/text.hpp"
 
 namespace quorc {

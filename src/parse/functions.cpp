@@ -6,10 +6,10 @@
 #include "codegen/emit.hpp"
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
-#include "parse/parser.hpp"
-#include "parse/expression.hpp"
-#include "text/text.hpp"
 #include "lang/functions.hpp"
+#include "parse/expression.hpp"
+#include "parse/parser.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 

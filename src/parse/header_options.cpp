@@ -1,9 +1,9 @@
-#include "parse/keys.hpp"
 #include "diag/errors.hpp"
 #include "lang/header_options.hpp"
-#include "scan/scanner.hpp"
-#include "parse/statements.hpp"
+#include "parse/keys.hpp"
 #include "parse/parser.hpp"
+#include "parse/statements.hpp"
+#include "scan/scanner.hpp"
 
 namespace quorc {
 

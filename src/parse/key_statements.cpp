@@ -1,9 +1,9 @@
 // Statements that feed keystrokes to the editor or change its key bindings.
 #include "codegen/emit.hpp"
-#include "parse/keys.hpp"
 #include "diag/errors.hpp"
-#include "parse/parser.hpp"
 #include "parse/expression.hpp"
+#include "parse/keys.hpp"
+#include "parse/parser.hpp"
 #include "parse/statements.hpp"
 
 namespace quorc {

@@ -1,11 +1,11 @@
 #include "parse/keys.hpp"
-#include "parse/parser.hpp"
 
 #include <string>
 
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
 #include "parse/expression.hpp"
+#include "parse/parser.hpp"
 #include "text/text.hpp"
 
 namespace quorc {

@@ -5,11 +5,11 @@
 #include "codegen/macro_tables.hpp"
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
-#include "parse/parser.hpp"
-#include "parse/expression.hpp"
 #include "lang/opcodes.hpp"
 #include "lang/operators.hpp"
 #include "lang/real.hpp"
+#include "parse/expression.hpp"
+#include "parse/parser.hpp"
 #include "text/text.hpp"
 
 namespace quorc {

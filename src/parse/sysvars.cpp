@@ -1,10 +1,10 @@
 // The editor's system variables: read like a variable in expressions,
 // assigned by `NAME := expression;`.
 #include "codegen/emit.hpp"
-#include "parse/expression.hpp"
-#include "parse/statements.hpp"
 #include "lang/sysvars.hpp"
+#include "parse/expression.hpp"
 #include "parse/parser.hpp"
+#include "parse/statements.hpp"
 
 namespace quorc {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/table_data.hpp"
 #include "lang/commands.hpp"
+#include "support/table_data.hpp"
 
 using quorc::ArgList;
 using quorc::CommandKind;

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "support/bytes.hpp"
-#include "support/table_data.hpp"
 #include "lang/functions.hpp"
 #include "lang/sysvars.hpp"
+#include "support/bytes.hpp"
+#include "support/table_data.hpp"
 
 namespace quorc::test {
 namespace {
