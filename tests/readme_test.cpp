@@ -1,6 +1,8 @@
 // What the README states about the code, checked against the code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -64,6 +66,74 @@ TEST(Readme, TheErrorTableIsTheCompilersOwn) {
     listed.emplace_back(row[0], row[1]);
   }
   EXPECT_EQ(listed, expected);
+}
+
+// The folders of src/ in the README's layer order.
+std::vector<std::string> layer_order(const std::string& text) {
+  std::vector<std::string> order;
+  const std::size_t line = text.find(" → ");
+  if (line == std::string::npos) return order;
+  const std::size_t start = text.rfind('\n', line) + 1;
+  std::string_view rest = std::string_view(text).substr(start, text.find('\n', line) - start);
+  while (rest.starts_with(' ')) rest.remove_prefix(1);
+  for (std::size_t arrow = rest.find(" → "); !rest.empty(); arrow = rest.find(" → ")) {
+    order.emplace_back(rest.substr(0, arrow));
+    rest = arrow == std::string_view::npos ? std::string_view{} : rest.substr(arrow + std::string_view(" → ").size());
+  }
+  return order;
+}
+
+// What the quoted includes of a file name: "folder/file.hpp".
+std::vector<std::string> quoted_includes(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> targets;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("#include \"")) targets.push_back(line.substr(10, line.rfind('"') - 10));
+  }
+  return targets;
+}
+
+// The folders that the quoted includes of a file name.
+std::vector<std::string> included_folders(const std::filesystem::path& file) {
+  std::vector<std::string> folders;
+  for (const std::string& target : quoted_includes(file)) folders.push_back(target.substr(0, target.find('/')));
+  return folders;
+}
+
+// Every folder of src/ is a layer of the README's order, and includes only
+// itself and the layers before it.
+TEST(Readme, NoFolderIncludesALayerAboveIt) {
+  const std::vector<std::string> order = layer_order(readme());
+  ASSERT_GE(order.size(), 9u);
+  const auto rank = [&order](const std::string& folder) {
+    return static_cast<std::size_t>(std::find(order.begin(), order.end(), folder) - order.begin());
+  };
+  const std::filesystem::path src = std::filesystem::path(QUORC_SOURCE_DIR) / "src";
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    if (entry.is_directory()) {
+      EXPECT_LT(rank(entry.path().filename().string()), order.size()) << entry.path() << " is no layer";
+      continue;
+    }
+    const std::string folder = entry.path().parent_path().filename().string();
+    for (const std::string& included : included_folders(entry.path())) {
+      EXPECT_LE(rank(included), rank(folder)) << entry.path() << " includes " << included;
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 50u);
+}
+
+// The tests of the language and the record format see nothing of the compiler.
+TEST(Readme, TheLanguageTestsIncludeOnlyTheLanguageAndTheRecordFormat) {
+  const std::filesystem::path lang_tests = std::filesystem::path(QUORC_SOURCE_DIR) / "tests" / "lang";
+  for (const auto& entry : std::filesystem::directory_iterator(lang_tests)) {
+    for (const std::string& included : quoted_includes(entry.path())) {
+      const bool allowed = included.starts_with("lang/") || included.starts_with("mac/") ||
+                           included == "support/bytes.hpp" || included == "support/table_data.hpp";
+      EXPECT_TRUE(allowed) << entry.path() << " includes " << included;
+    }
+  }
 }
 
 }  // namespace
