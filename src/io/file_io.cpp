@@ -73,36 +73,37 @@ Status file_create_new(const FileHook& hook, std::string_view path, FileHandle& 
   return kOk;
 }
 
-Status file_read(const FileHook& hook, const FileHandle& handle, std::span<std::uint8_t> area, std::size_t& count) {
-  count = 0;
-  if (const Status refused = ask_hook(hook, FileOp::read, handle.path); refused != kOk) return refused;
-  while (count < area.size()) {
-    const ssize_t got = read(handle.fd, area.data() + count, area.size() - count);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return system_error();
-    }
-    if (got == 0) break;
-    count += static_cast<std::size_t>(got);
-  }
-  return kOk;
-}
-
-// A partial write is resumed; a write that stores nothing ends with the short count.
-Status file_write(const FileHook& hook, const FileHandle& handle, std::span<const std::uint8_t> bytes,
-                  std::size_t& written) {
-  written = 0;
-  if (const Status refused = ask_hook(hook, FileOp::write, handle.path); refused != kOk) return refused;
-  while (written < bytes.size()) {
-    const ssize_t count = write(handle.fd, bytes.data() + written, bytes.size() - written);
+// Moves the bytes with `transfer` (a read or a write of the rest) until all
+// are moved or one moves none: a partial transfer is resumed, one that a
+// signal interrupted is retried. `done` receives the count moved.
+template <typename Byte, typename Transfer>
+Status transfer_all(std::span<Byte> bytes, std::size_t& done, Transfer transfer) {
+  done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = transfer(bytes.data() + done, bytes.size() - done);
     if (count < 0) {
       if (errno == EINTR) continue;
       return system_error();
     }
     if (count == 0) break;
-    written += static_cast<std::size_t>(count);
+    done += static_cast<std::size_t>(count);
   }
   return kOk;
+}
+
+Status file_read(const FileHook& hook, const FileHandle& handle, std::span<std::uint8_t> area, std::size_t& count) {
+  count = 0;
+  if (const Status refused = ask_hook(hook, FileOp::read, handle.path); refused != kOk) return refused;
+  return transfer_all(area, count, [&handle](std::uint8_t* at, std::size_t size) { return read(handle.fd, at, size); });
+}
+
+// A write that stores nothing ends with the short count.
+Status file_write(const FileHook& hook, const FileHandle& handle, std::span<const std::uint8_t> bytes,
+                  std::size_t& written) {
+  written = 0;
+  if (const Status refused = ask_hook(hook, FileOp::write, handle.path); refused != kOk) return refused;
+  return transfer_all(bytes, written,
+                      [&handle](const std::uint8_t* at, std::size_t size) { return write(handle.fd, at, size); });
 }
 
 Status file_truncate(const FileHook& hook, const FileHandle& handle, std::uint64_t size) {

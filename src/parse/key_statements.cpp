@@ -23,6 +23,38 @@ void emit_key_operation(Parser& p, Op operation) {
   expect_semicolon(p);
 }
 
+// MACRO_TO_KEY's macro name, a string, up to its ",".
+bool compile_macro_name_argument(Parser& p) {
+  compile_typed_argument(p, ArgType::string, ",");
+  return true;
+}
+
+// CMD_TO_KEY's simple command, named, up to its ","; false after an error.
+bool compile_command_argument(Parser& p) {
+  next_token(p.scan);
+  if (!compile_command_number(p)) {
+    report(p.diag, Error::editor_command_expected);
+    return false;
+  }
+  next_token(p.scan);
+  if (!token_is(p.scan, ",")) {
+    report(p.diag, Error::comma);
+    return false;
+  }
+  return true;
+}
+
+// A key-binding statement: "(", the key, the arguments `middle` compiles
+// (none without it), the integer mode and ")", then the operation and ";".
+void compile_key_binding(Parser& p, Op operation, bool (*middle)(Parser&)) {
+  if (!expect_lparen(p)) return;
+  compile_key_argument(p);
+  if (p.diag.error_flag) return;
+  if (middle != nullptr && !middle(p)) return;
+  compile_typed_argument(p, ArgType::integer, ")");
+  emit_key_operation(p, operation);
+}
+
 }  // namespace
 
 void compile_key_list(Parser& p) {
@@ -52,39 +84,10 @@ void compile_key_list(Parser& p) {
   }
 }
 
-void compile_macro_to_key(Parser& p) {
-  if (!expect_lparen(p)) return;
-  compile_key_argument(p);
-  if (p.diag.error_flag) return;
-  compile_typed_argument(p, ArgType::string, ",");
-  compile_typed_argument(p, ArgType::integer, ")");
-  emit_key_operation(p, Op::macro_to_key);
-}
+void compile_macro_to_key(Parser& p) { compile_key_binding(p, Op::macro_to_key, compile_macro_name_argument); }
 
-void compile_cmd_to_key(Parser& p) {
-  if (!expect_lparen(p)) return;
-  compile_key_argument(p);
-  if (p.diag.error_flag) return;
-  next_token(p.scan);
-  if (!compile_command_number(p)) {
-    report(p.diag, Error::editor_command_expected);
-    return;
-  }
-  next_token(p.scan);
-  if (!token_is(p.scan, ",")) {
-    report(p.diag, Error::comma);
-    return;
-  }
-  compile_typed_argument(p, ArgType::integer, ")");
-  emit_key_operation(p, Op::cmd_to_key);
-}
+void compile_cmd_to_key(Parser& p) { compile_key_binding(p, Op::cmd_to_key, compile_command_argument); }
 
-void compile_unassign_key(Parser& p) {
-  if (!expect_lparen(p)) return;
-  compile_key_argument(p);
-  if (p.diag.error_flag) return;
-  compile_typed_argument(p, ArgType::integer, ")");
-  emit_key_operation(p, Op::unassign_key);
-}
+void compile_unassign_key(Parser& p) { compile_key_binding(p, Op::unassign_key, nullptr); }
 
 }  // namespace quorc
