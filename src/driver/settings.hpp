@@ -7,7 +7,8 @@
 
 namespace quorc {
 
-// Paths are never cut.
+// The -D address is read from the first 40 characters after the option
+// letters; paths are never cut.
 inline constexpr std::size_t kOptionTextMax = 40;
 
 struct RunSettings {
