@@ -12,7 +12,7 @@ constexpr std::array kCombinations = {Combination::plain, Combination::shift, Co
 
 }  // namespace
 
-KeyName split_key_prefix(std::string_view name) {
+KeyNameParts split_key_prefix(std::string_view name) {
   for (const KeyPrefix& prefix : kKeyPrefixes) {
     if (name.starts_with(prefix.text)) return {prefix.combination, name.substr(prefix.text.size())};
   }

@@ -172,13 +172,13 @@ inline constexpr std::array kKeyPrefixes = {
 };
 
 // A key name split into its combination and the name of the key's row.
-struct KeyName {
+struct KeyNameParts {
   Combination combination = Combination::plain;
   std::string_view row_name;
 };
 
 // Takes the first matching prefix off an upper-case key name.
-KeyName split_key_prefix(std::string_view name);
+KeyNameParts split_key_prefix(std::string_view name);
 
 // The row named exactly `name`; an empty name names none.
 const KeyRow* find_key_row(std::string_view name);

@@ -39,7 +39,7 @@ std::optional<KeyCode> parse_key(Parser& p) {
   }
   mark_shifted_capital(name);
   upcase_text(name);
-  const KeyName key = split_key_prefix(name);
+  const KeyNameParts key = split_key_prefix(name);
   const KeyRow* row = find_key_row(key.row_name);
   if (row == nullptr) return std::nullopt;
   const KeyCode code = key_code(*row, key.combination);
