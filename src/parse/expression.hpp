@@ -14,7 +14,7 @@ struct Parser;
 inline constexpr std::size_t kTerminatorMax = 20;
 
 // Compiles an expression whose first token is current, up to and including
-// the terminator token; answers its TypeCode (1, 2 or 5).
+// the terminator token; answers its type: string, integer or real.
 TypeCode compile_expression(Parser& p, std::string_view terminator);
 
 // Compiles one operand whose first token is current; the operand's last
