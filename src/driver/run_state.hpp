@@ -17,6 +17,12 @@
 namespace quorc {
 
 struct Run {
+  // The layers hold references to the members before them: a copy would
+  // point into the run it was made from.
+  Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
   RunSettings settings;                                   // what the command line asked for
   io::FileHook file_hook;                                 // asked before every file operation
   Diagnostics diag{nullptr, &settings.source_file_name};  // shows the source as the command line names it
