@@ -34,7 +34,7 @@ void skip_leading_blanks(Scanner& scan) {
 // A source that cannot be read is an error at the first character that
 // could not be read, not an early end of the file.
 void report_read_error(Scanner& scan) {
-  scan.diag.position = Position{scan.line_number, static_cast<std::uint16_t>(scan.line_text.size() + 1)};
+  scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(scan.line_text.size() + 1)};
   report(scan.diag, Error::source_read_error);
 }
 
