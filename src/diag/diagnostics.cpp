@@ -35,6 +35,29 @@ std::string diagnostic_line(const Diagnostics& diag, Error number, std::string_v
   return cut(line, kDiagnosticLineMax);
 }
 
+// "<path>:<line>:<column>: error: <message> [<n>]", the form editors and
+// build tools jump from; before a source is known the program names itself.
+std::string gnu_line(const Diagnostics& diag, Error number, std::string_view detail) {
+  std::string line;
+  if (diag.host_path.empty()) {
+    line = "quorc";
+  } else {
+    line = diag.host_path + ':' + decimal(diag.position.line) + ':' + decimal(diag.position.column);
+  }
+  line += error_row(number).severity == Severity::warning ? ": warning: " : ": error: ";
+  line += error_message(number, detail);
+  line += " [" + decimal(static_cast<std::uint16_t>(number)) + ']';
+  return line;
+}
+
+// Writes the gnu form of a report, LF-ended, when it was asked for.
+void write_gnu_line(const Diagnostics& diag, Error number, std::string_view detail) {
+  if (!diag.gnu_format || diag.err == nullptr) return;
+  const std::string line = gnu_line(diag, number, detail) + '\n';
+  diag.err->write(line.data(), static_cast<std::streamsize>(line.size()));
+  diag.err->flush();
+}
+
 }  // namespace
 
 std::string error_message(Error number, std::string_view detail) {
@@ -44,6 +67,7 @@ std::string error_message(Error number, std::string_view detail) {
 void report(Diagnostics& diag, Error number, std::string_view detail) {
   if (diag.error_flag) return;
   write_line(diag, diagnostic_line(diag, number, detail));
+  write_gnu_line(diag, number, detail);
   if (error_row(number).severity == Severity::error) {
     diag.abort_flag = true;
     diag.error_flag = true;

@@ -24,6 +24,9 @@ struct Diagnostics {
   Position position{};                       // where the current token begins; the scanner keeps it
   bool error_flag = false;                   // the first error was reported; nothing more is written
   bool abort_flag = false;                   // ends the statement loop; the scanner reads nothing new
+  std::ostream* err = nullptr;               // standard error
+  bool gnu_format = false;                   // each report also goes to `err` as path:line:column
+  std::string host_path{};                   // the source as named on disk, for that form
 };
 
 inline constexpr std::size_t kMessageMax = 60;

@@ -1,8 +1,12 @@
 #include "driver/command_line.hpp"
 
+#include <array>
+
 #include "diag/errors.hpp"
 #include "driver/file_names.hpp"
+#include "driver/run_compiler.hpp"
 #include "driver/run_state.hpp"
+#include "driver/version.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -61,7 +65,72 @@ void read_debug_option(Run& run, std::string_view param, std::span<const std::st
   write_line(run.diag, "Finding Run-time error in macro " + settings.debug.macro_name + "...");
 }
 
+// The long options, compared upper-cased as every option is.
+constexpr std::string_view kHelpOption = "--HELP";
+constexpr std::string_view kVersionOption = "--VERSION";
+constexpr std::string_view kGnuDiagnosticsOption = "--DIAGNOSTICS=GNU";
+
+// The text --help prints after the usage line.
+constexpr std::array<std::string_view, 13> kHelpLines = {
+    "Compiles a Quorvex macro source (.SRC) into a compiled macro file (.MAC).",
+    "",
+    "  filename           the macro source; .SRC is added when it has no extension",
+    "  -Ppathname         the directory for the compiled macro file",
+    "  -Dpc name          find the statement of the macro name whose code reaches",
+    "                     the address pc (decimal, or hexadecimal after $)",
+    "  --diagnostics=gnu  also write each diagnostic to standard error as",
+    "                     path:line:column: error: message [number]",
+    "  --help, --version  print this text, or the version, and exit",
+    "",
+    "A file whose name starts with '-' is given as ./-name.",
+    "Exit status: 0 compiled without error; 2 no parameters, an unknown option",
+    "or a reported error; 234 the working storage could not be allocated.",
+};
+
+// True for a parameter that starts like an option.
+bool looks_like_option(std::string_view param) { return param.starts_with('-'); }
+
+// The request one parameter makes by itself.
+Request request_of(std::string_view upcased_param) {
+  if (upcased_param == kHelpOption) return Request::help;
+  if (upcased_param == kVersionOption) return Request::version;
+  const bool known = upcased_param.starts_with("-P") || upcased_param.starts_with("-D") ||
+                     upcased_param == kGnuDiagnosticsOption;
+  if (looks_like_option(upcased_param) && !known) return Request::unknown_option;
+  return Request::compile;
+}
+
 }  // namespace
+
+CommandLineRequest classify_command_line(std::span<const std::string> params) {
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const std::string param = upcased(params[i]);
+    const Request request = request_of(param);
+    if (request != Request::compile) return {request, params[i]};
+    // The macro name after a valid address is never an option.
+    if (param.starts_with("-D") && parse_debug_pc(option_text(param))) ++i;
+  }
+  return {};
+}
+
+int answer_request(Run& run, const CommandLineRequest& request) {
+  switch (request.request) {
+    case Request::help:
+      write_line(run.diag, kUsage);
+      for (const std::string_view line : kHelpLines) write_line(run.diag, line);
+      return kExitOk;
+    case Request::version:
+      write_line(run.diag, std::string("quorc ") + std::string(kVersion));
+      return kExitOk;
+    case Request::unknown_option:
+      write_line(run.diag, "Unknown option '" + request.option + "': a file whose name starts with '-' is given as ./" +
+                               request.option);
+      return kExitError;
+    case Request::compile:
+      break;
+  }
+  return kExitError;
+}
 
 std::optional<std::uint16_t> parse_debug_pc(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -91,6 +160,8 @@ void read_command_line(Run& run, std::span<const std::string> params) {
       settings.output_directory = directory_option(params[i]);
     } else if (param.starts_with("-D")) {
       read_debug_option(run, param, params, i);
+    } else if (param == kGnuDiagnosticsOption) {
+      run.diag.gnu_format = true;
     } else {
       settings.source_file_name = params[i];
     }

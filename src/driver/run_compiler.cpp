@@ -1,5 +1,6 @@
 #include "driver/run_compiler.hpp"
 
+#include <iostream>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -13,8 +14,6 @@
 namespace quorc {
 
 namespace {
-
-constexpr std::string_view kUsage = "FORMAT:  QUORC [filename] [-Ppathname] [-Dpc name]";
 
 // Start-up: the per-macro tables, then the code buffer and the source block
 // sized by the memory budget. Empty answer on success, else the failed place.
@@ -54,7 +53,13 @@ void report_fatal_startup(Diagnostics& diag, std::string_view place) {
 
 // The run after start-up: banner, command line and the source file.
 int compile_from_command_line(Run& run, std::span<const std::string> params) {
+  const CommandLineRequest request = classify_command_line(params);
+  // --help and --version answer alone, for scripts that read them.
+  if (request.request == Request::help || request.request == Request::version) {
+    return answer_request(run, request);
+  }
   write_line(run.diag, kBanner);
+  if (request.request == Request::unknown_option) return answer_request(run, request);
   if (params.empty()) {
     write_line(run.diag, kUsage);
     return kExitError;
@@ -68,6 +73,7 @@ int compile_from_command_line(Run& run, std::span<const std::string> params) {
 std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options) {
   auto run = std::make_unique<Run>();
   run->diag.out = &out;
+  run->diag.err = options.err != nullptr ? options.err : &std::cerr;
   run->file_hook = std::move(options.file_hook);
   if (const std::string_view failed = allocate_working_storage(*run, options.memory); !failed.empty()) {
     report_fatal_startup(run->diag, failed);

@@ -21,6 +21,7 @@ inline constexpr int kExitFatal = 234;  // fatal error 1002, modulo 256
 struct RunOptions {
   MemoryPool memory;       // the host's (unbounded) unless a test sets a pool
   io::FileHook file_hook;  // lets every file operation through unless a test says otherwise
+  std::ostream* err = nullptr;  // standard error unless a test sets a stream
 };
 
 // Start-up: a fresh run with its working storage allocated, writing to

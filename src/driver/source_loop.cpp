@@ -9,6 +9,7 @@
 #include "driver/run_compiler.hpp"
 #include "driver/run_state.hpp"
 #include "io/buffered_file.hpp"
+#include "io/dos_path.hpp"
 #include "parse/statements.hpp"
 #include "text/text.hpp"
 
@@ -97,6 +98,10 @@ int run_source_loop(Run& run) {
   RunSettings& settings = run.settings;
   SourceLoop& source = run.source;
   complete_source_name(settings);
+  // Editors open the file by the name it has on disk, not as it is shown.
+  if (run.diag.gnu_format) {
+    run.diag.host_path = io::host_path(run.file_hook, settings.source_file_name, io::PathUse::open_existing);
+  }
   const bool opened = open_source_file(run);
   if (!opened) report(run.diag, Error::file_not_found);
   source.macro_count = 0;
