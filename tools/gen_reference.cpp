@@ -249,7 +249,9 @@ void write_keys(std::ostream& out) {
   for (const KeyRow& row : kKeyTable) {
     if (std::ranges::find(seen, row.name) != seen.end()) continue;
     seen.push_back(row.name);
-    out << "| " << code(row.name) << " | " << key_spelling(row, nullptr);
+    // A code span of one blank would show nothing a reader can see.
+    const std::string label = row.name == " " ? std::string("a blank") : code(row.name);
+    out << "| " << label << " | " << key_spelling(row, nullptr);
     for (const Combination combination : {Combination::shift, Combination::ctrl, Combination::alt}) {
       const auto prefix = std::ranges::find(kKeyPrefixes, combination, &KeyPrefix::combination);
       out << " | " << key_spelling(row, &*prefix);
