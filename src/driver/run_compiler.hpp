@@ -23,8 +23,8 @@ inline constexpr int kExitFatal = 234;  // fatal error 1002, modulo 256
 struct RunOptions {
   MemoryPool memory;       // the host's (unbounded) unless a test sets a pool
   io::FileHook file_hook;  // lets every file operation through unless a test says otherwise
-  StatementObserver on_statement;  // told where each statement begins, when set
-  RecordObserver on_record;        // when set, takes every record and no file is written
+  StatementObserver on_statement{};  // told where each statement begins, when set
+  RecordObserver on_record{};      // when set, takes every record and no file is written
 };
 
 // Start-up: a fresh run with its working storage allocated, writing to
