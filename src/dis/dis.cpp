@@ -1,5 +1,6 @@
 #include "dis/dis.hpp"
 
+#include <algorithm>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -73,10 +74,14 @@ int list_records(std::string_view name, std::span<const std::uint8_t> bytes,
     list_record(file.records[i], i < sources.size() ? sources[i] : std::span<const SourceLine>(), text, faults);
   }
   out << text;
+  for (const mac::Record& record : file.records) {
+    if (!record.oddity.empty()) report(out, name, address_text(record.offset), ": " + std::string(record.oddity));
+  }
   for (const DecodeFault& fault : faults) report(out, name, fault.macro + " " + address_text(fault.address), ": " + fault.what);
   if (file.malformed) report(out, name, address_text(file.malformed->offset), ": " + std::string(file.malformed->what));
   if (file.records.empty() && !file.malformed) report(out, name, {}, ": no record");
-  return faults.empty() && !file.malformed && !file.records.empty() ? kDisOk : kDisUndecodable;
+  const bool odd = std::ranges::any_of(file.records, [](const mac::Record& record) { return !record.oddity.empty(); });
+  return faults.empty() && !odd && !file.malformed && !file.records.empty() ? kDisOk : kDisUndecodable;
 }
 
 // The lines of a source as the compiler's line reader cuts them; empty
@@ -121,7 +126,7 @@ int list_source(const std::string& name, std::ostream& out) {
 }
 
 bool is_source_name(std::string_view name) {
-  return name.size() >= kSourceExtension.size() && same_text(name.substr(name.size() - kSourceExtension.size()), kSourceExtension);
+  return name.size() >= kSourceExtension.size() && upcased(name.substr(name.size() - kSourceExtension.size())) == kSourceExtension;
 }
 
 // One file's listing; its status.
