@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "dis/dis.hpp"
+#include "dis/listing.hpp"
+#include "mac/instructions.hpp"
+#include "mac/record.hpp"
 #include "support/e2e.hpp"
 #include "support/temp_dir.hpp"
 
@@ -19,6 +22,7 @@ struct DisResult {
   std::string out;
 };
 
+// The lister run in-process on these parameters.
 DisResult run_dis(const std::vector<std::string>& params) {
   std::ostringstream out;
   DisResult result;
@@ -30,6 +34,7 @@ DisResult run_dis(const std::vector<std::string>& params) {
 constexpr std::string_view kWhileSource =
     "$MACRO DEMO;\r\nDEF_INT(I);\r\nWHILE I < 3 DO\r\n++ I;\r\nEND;\r\nEND_MACRO;\r\n";
 
+// The header lines of the WHILE example's record.
 const std::string kWhileHead = lines({
     "MACRO DEMO",
     "  key        none  00 00",
@@ -121,6 +126,25 @@ TEST(Dis, ASourceWithAnErrorGivesTheCompilersDiagnostic) {
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, lines({"BAD.SRC(4, 10): ERROR 14: Label 'NOWHERE' not found"}));
   EXPECT_EQ(entries("."), std::vector<std::string>{"bad.src"});
+}
+
+// Every byte, quoted as the listing quotes it, compiles back to itself.
+TEST(Dis, QuotedStringsCompileBackToTheirBytes) {
+  constexpr std::size_t kChunk = 32;
+  for (std::size_t first = 0; first < 256; first += kChunk) {
+    SCOPED_TRACE(first);
+    std::vector<std::uint8_t> chars;
+    for (std::size_t c = first; c < first + kChunk; ++c) chars.push_back(static_cast<std::uint8_t>(c));
+    TempDir dir;
+    write_file("q.src", "$MACRO Q; MAKE_MESSAGE(" + dis::quoted(chars) + "); END_MACRO;\r\n");
+    ASSERT_EQ(run_quorc({"q.src"}).status, 0);
+    const std::string file = read_file("Q.MAC");
+    const mac::DecodedFile decoded = mac::decode_records(bytes_of(file));
+    ASSERT_EQ(decoded.records.size(), 1u);
+    const std::vector<mac::Instruction> code = mac::decode_instructions(decoded.records[0].code);
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(hex(code[0].text), hex(std::span<const std::uint8_t>(chars)));
+  }
 }
 
 struct DisCase {

@@ -31,6 +31,7 @@ constexpr std::string_view kSourceExtension = ".SRC";
 constexpr std::size_t kReadPiece = 1 << 16;
 constexpr std::size_t kSourceBlock = 1 << 12;  // the line reader's block; its indexes are 16 bits
 
+// A console line, ended as the compiler ends its lines.
 void write_line(std::ostream& out, std::string_view text) { out << text << kLineEnd; }
 
 // A diagnostic line: the file as the compiler shows names, where, and what.
@@ -125,6 +126,7 @@ int list_source(const std::string& name, std::ostream& out) {
   return list_records(name, records, sources, out);
 }
 
+// A name ending in .SRC, in any case, names a source to compile.
 bool is_source_name(std::string_view name) {
   return name.size() >= kSourceExtension.size() && upcased(name.substr(name.size() - kSourceExtension.size())) == kSourceExtension;
 }

@@ -22,6 +22,7 @@ constexpr std::size_t kMnemonicColumn = 16;
 constexpr std::string_view kNoMeaning = "???";
 constexpr int kRealDigits = 12;  // a 6-byte real's 39-bit fraction shows in 12 digits
 
+// A byte as two upper-case hex digits.
 std::string hex_byte(std::uint8_t byte) {
   std::array<char, 3> text{};
   std::snprintf(text.data(), text.size(), "%02X", byte);
@@ -38,11 +39,13 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
+// The text filled with blanks to a column's width.
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
   return text;
 }
 
+// One listing line, without trailing blanks.
 void add_line(std::string& out, std::string_view text) {
   out.append(text.substr(0, text.find_last_not_of(' ') + 1));
   out.append(kLineEnd);
@@ -61,6 +64,7 @@ std::string real_text(const Real6& real) {
 // A byte inside a string literal: printable ASCII stays itself.
 bool plain_character(std::uint8_t c) { return c >= 0x20 && c < 0x7F && c != kQuote && c != kEscape; }
 
+// A variable by its slot, as the code names it.
 std::string slot_text(std::uint32_t slot) { return "slot " + std::to_string(slot); }
 
 // The operands of a fixed opcode.
@@ -84,6 +88,7 @@ std::string fixed_operand_text(const mac::Instruction& ins) {
   return ins.opcode->operands == Operands::byte ? slot_text(ins.value) : std::string();
 }
 
+// The name of an instruction's row.
 std::string mnemonic(const mac::Instruction& ins) {
   using enum mac::InstructionKind;
   switch (ins.kind) {
@@ -122,6 +127,7 @@ std::string flags_text(std::uint8_t flags) {
   return text.empty() ? "none" : text;
 }
 
+// The header and the variable counts, a line each.
 void list_head(const mac::RecordHead& head, std::string& out) {
   add_line(out, "MACRO " + head.name);
   const std::string key = head.key == KeyCode{} ? "none" : key_text(head.key);
