@@ -35,14 +35,27 @@ TEST(Docs, CiRunsTheReadmeTestCommandAndTheBuildCommandNeedsNoTests) {
   EXPECT_NE(tree_file(".ci/run").find("quorc-gen-reference --check docs/language.md"), std::string::npos);
 }
 
-TEST(Docs, TheManualPageHasItsSectionsAndOptions) {
-  const std::string page = tree_file("docs/quorc.1");
+// The usual sections of a manual page, each on a line of its own.
+void expect_sections(const std::string& page) {
   for (const std::string_view section :
        {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH OPTIONS", ".SH EXIT STATUS", ".SH DIAGNOSTICS",
         ".SH EXAMPLES"}) {
     EXPECT_NE(page.find(std::string(section) + "\n"), std::string::npos) << section;
   }
+}
+
+TEST(Docs, TheManualPageHasItsSectionsAndOptions) {
+  const std::string page = tree_file("docs/quorc.1");
+  expect_sections(page);
   for (const std::string_view option : {"\\-\\-help", "\\-\\-version", "\\-\\-diagnostics=gnu", "\\-P", "\\-D"}) {
+    EXPECT_NE(page.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(Docs, TheDisassemblersManualPageHasItsSectionsAndOptions) {
+  const std::string page = tree_file("docs/quorc-dis.1");
+  expect_sections(page);
+  for (const std::string_view option : {"\\-\\-help", "\\-\\-version"}) {
     EXPECT_NE(page.find(option), std::string::npos) << option;
   }
 }

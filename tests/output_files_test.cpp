@@ -130,11 +130,12 @@ struct AppendCase {
 void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 
 // A record whose code block is `code_bytes` long: the prefix, then 92 01
-// pairs (a simple command) and the final 00.
+// pairs (a simple command), an END_MACRO when the length is odd, and the
+// final 00.
 std::string big_record(std::string_view name, std::size_t code_bytes) {
   std::string code_hex(kEmptyMacroCode.substr(0, 14));
   for (std::size_t i = 5; i + 1 < code_bytes; i += 2) code_hex += " 92 01";
-  if (code_bytes % 2 == 1) code_hex += " 92";
+  if (code_bytes % 2 == 1) code_hex += " 05";
   code_hex += " 00";
   return record({name, code_hex});
 }
@@ -576,13 +577,13 @@ TEST(Console, AFailedConsoleWriteChangesNothingButTheExitStatus) {
     ShortConsole console(room);
     std::ostream out(&console);
     const std::vector<std::string> params = {"T.SRC"};
-    EXPECT_EQ(run_compiler(params, out), 2);
+    EXPECT_EQ(run_compiler_checked(params, out), 2);
     EXPECT_EQ(hex(read_file("A.MAC")), hex(kA + empty_macro("B")));
   }
   ShortConsole roomy(1000);
   std::ostream out(&roomy);
   const std::vector<std::string> params = {"T.SRC"};
-  EXPECT_EQ(run_compiler(params, out), 0);
+  EXPECT_EQ(run_compiler_checked(params, out), 0);
 }
 
 }  // namespace

@@ -86,17 +86,6 @@ constexpr bool causes_match_errors() {
 }
 static_assert(causes_match_errors());
 
-// The name of a value type as the reference writes it.
-std::string_view type_name(TypeCode type) {
-  switch (type) {
-    case TypeCode::string: return "string";
-    case TypeCode::integer: return "integer";
-    case TypeCode::real: return "real";
-    case TypeCode::character: return "character";
-  }
-  return "?";
-}
-
 // An argument: a value of a type, or a variable of a type passed by reference.
 std::string arg_name(ArgType arg) {
   if (const std::optional<TypeCode> type = referenced_type(arg)) return std::string(type_name(*type)) + " variable";

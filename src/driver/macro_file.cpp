@@ -35,6 +35,10 @@ bool write_macro_record(Run& run, OutputUse use) {
   return !run.diag.error_flag;
 }
 
+void hand_macro_record(const Run& run) {
+  run.on_record(mac::encode_record(run.code.header, statements_code(run.code)));
+}
+
 std::string macro_file_path(const Run& run, std::string_view macro_file_name) {
   std::string path(macro_file_name);
   if (ext_of(path).empty()) path += ".MAC";

@@ -22,4 +22,7 @@ std::string macro_file_path(const Run& run, std::string_view macro_file_name);
 // that name. Every failure is error 102.
 bool write_macro_record(Run& run, OutputUse use);
 
+// Hands the current macro's record, whole, to the run's record observer.
+void hand_macro_record(const Run& run);
+
 }  // namespace quorc

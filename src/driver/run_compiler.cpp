@@ -75,6 +75,8 @@ std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options) {
   run->diag.out = &out;
   run->diag.err = options.err != nullptr ? options.err : &std::cerr;
   run->file_hook = std::move(options.file_hook);
+  run->parser.on_statement = std::move(options.on_statement);
+  run->on_record = std::move(options.on_record);
   if (const std::string_view failed = allocate_working_storage(*run, options.memory); !failed.empty()) {
     report_fatal_startup(run->diag, failed);
     return nullptr;

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "driver/memory_budget.hpp"
+#include "driver/record_observer.hpp"
 #include "driver/version.hpp"
 #include "io/file_hook.hpp"
+#include "parse/statement_observer.hpp"
 
 namespace quorc {
 
@@ -22,6 +24,8 @@ struct RunOptions {
   MemoryPool memory;       // the host's (unbounded) unless a test sets a pool
   io::FileHook file_hook;  // lets every file operation through unless a test says otherwise
   std::ostream* err = nullptr;  // standard error unless a test sets a stream
+  StatementObserver on_statement{};  // told where each statement begins, when set
+  RecordObserver on_record{};      // when set, takes every record and no file is written
 };
 
 // Start-up: a fresh run with its working storage allocated, writing to

@@ -8,6 +8,7 @@
 #include "codegen/code.hpp"
 #include "diag/diagnostics.hpp"
 #include "driver/output_files.hpp"
+#include "driver/record_observer.hpp"
 #include "driver/settings.hpp"
 #include "driver/source_loop.hpp"
 #include "io/file_hook.hpp"
@@ -32,6 +33,7 @@ struct Run {
   Parser parser{scan, code, diag, settings.debug};
   SourceLoop source;                                      // the top level of the source
   OutputFiles outputs;                                    // the compiled macro files being written
+  RecordObserver on_record;                               // takes the records in place of the files, when set
 };
 
 }  // namespace quorc

@@ -73,6 +73,10 @@ bool write_macro(Run& run) {
   const bool first = run.source.macro_count == 1;
   if (first && run.source.macro_file_name.empty()) run.source.macro_file_name = run.code.header.name;
   if (run.settings.debug.on) return true;
+  if (run.on_record) {
+    hand_macro_record(run);
+    return true;
+  }
   return write_macro_record(run, first ? OutputUse::create : OutputUse::append);
 }
 

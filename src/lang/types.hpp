@@ -6,10 +6,22 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 
 namespace quorc {
 
 enum class TypeCode : std::uint8_t { string = 1, integer = 2, real = 5, character = 7 };
+
+// The word a listing names a type by.
+constexpr std::string_view type_name(TypeCode type) {
+  switch (type) {
+    case TypeCode::string: return "string";
+    case TypeCode::integer: return "integer";
+    case TypeCode::real: return "real";
+    case TypeCode::character: return "character";
+  }
+  return "?";
+}
 
 // 1, 2, 5, 7: a value of the TypeCode with that byte; 3, 4, 6, 8: a declared
 // variable of string, integer, real or character type, passed as its slot.

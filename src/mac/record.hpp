@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lang/keys.hpp"
+#include "lang/types.hpp"
 
 namespace quorc::mac {
 
@@ -27,6 +28,10 @@ inline constexpr std::size_t kNameMax = 8;
 // The header and the code prefix: what a record holds besides its statements' code.
 inline constexpr std::size_t kHeadBytes = kHeaderBytes + kCodePrefixBytes;
 
+// The types whose variable counts the code prefix holds, in its order.
+inline constexpr std::array kVariableCountTypes = {TypeCode::string, TypeCode::integer, TypeCode::real,
+                                                   TypeCode::character};
+
 // A record's header and code prefix.
 struct RecordHead {
   std::string name;               // up to 8 characters
@@ -34,7 +39,7 @@ struct RecordHead {
   std::uint8_t mode = 0;
   KeyCode key;                    // 00 00 when the macro has no key
   std::uint16_t code_length = 0;  // N: the code block's bytes, prefix included
-  std::array<std::uint8_t, 4> variable_counts{};  // string, integer, real, character
+  std::array<std::uint8_t, kVariableCountTypes.size()> variable_counts{};
 };
 
 // The first 22 bytes of a record; the name is followed by zeros, so that a

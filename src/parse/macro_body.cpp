@@ -106,6 +106,7 @@ void run_statement_loop(Parser& p) {
     // A word that the end of the file ended is still compiled, so that its
     // parser reports what is missing after it.
     if (p.diag.error_flag || (p.diag.abort_flag && p.scan.token.empty())) return;
+    if (p.on_statement) p.on_statement({code_position(p.code), p.diag.position});
     compile_statement(p);
   }
 }

@@ -10,6 +10,7 @@
 #include "codegen/code.hpp"
 #include "diag/diagnostics.hpp"
 #include "parse/debug_watch.hpp"
+#include "parse/statement_observer.hpp"
 #include "scan/scanner.hpp"
 
 namespace quorc {
@@ -43,6 +44,7 @@ struct Parser {
   Diagnostics& diag;
   const DebugWatch& watch;
   MacroParse macro{};
+  StatementObserver on_statement{};  // told of each statement before it compiles, when set
 };
 
 // Error 1, quoting the current token.

@@ -1,14 +1,38 @@
 #include "support/e2e.hpp"
 
 #include <cctype>
+#include <filesystem>
+#include <memory>
 #include <sstream>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "support/run_promises.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quorc::test {
+
+int run_compiler_checked(std::span<const std::string> params, std::ostream& out, RunOptions options) {
+  auto placed = std::make_shared<std::vector<std::string>>();
+  options.file_hook.before = [placed, inner = std::move(options.file_hook)](io::FileOp op, std::string_view path) {
+    const io::Status status = io::ask_hook(inner, op, path);
+    if (op == io::FileOp::rename && status == io::kOk) placed->emplace_back(path);
+    return status;
+  };
+  const int status = run_compiler(params, out, std::move(options));
+  for (const std::string& path : *placed) {
+    if (!std::filesystem::exists(path)) continue;
+    const std::string broken = broken_record_promise(read_file(path));
+    if (!broken.empty()) ADD_FAILURE() << path << ": " << broken;
+  }
+  return status;
+}
 
 RunResult run_quorc(const std::vector<std::string>& params, RunOptions options) {
   std::ostringstream out;
   RunResult result;
-  result.status = run_compiler(params, out, options);
+  result.status = run_compiler_checked(params, out, std::move(options));
   result.out = out.str();
   return result;
 }

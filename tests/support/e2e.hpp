@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,10 @@ struct RunResult {
 };
 
 RunResult run_quorc(const std::vector<std::string>& params, RunOptions options = {});
+
+// run_compiler, and then every compiled macro file the run put in place is
+// held to the record promise: a broken one fails the test.
+int run_compiler_checked(std::span<const std::string> params, std::ostream& out, RunOptions options = {});
 
 // The console lines, each followed by CR LF.
 std::string lines(std::initializer_list<std::string_view> texts);

@@ -1,9 +1,11 @@
 #include "support/run_promises.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 #include "driver/version.hpp"
+#include "mac/instructions.hpp"
 #include "mac/record.hpp"
 #include "support/bytes.hpp"
 
@@ -37,7 +39,30 @@ std::string at_offset(std::string_view what, std::size_t offset) {
   return std::string(what) + " at " + std::to_string(offset);
 }
 
+// A fault of an instruction, and its code address.
+std::string at_address(std::string_view what, std::size_t address) {
+  return std::string(what) + " at code address " + std::to_string(address);
+}
+
 }  // namespace
+
+std::string broken_code_promise(std::span<const std::uint8_t> code) {
+  const std::vector<mac::Instruction> all = mac::decode_instructions(code);
+  const auto starts = [&all](std::size_t address) {
+    return std::ranges::binary_search(all, address, {}, &mac::Instruction::address);
+  };
+  for (const mac::Instruction& ins : all) {
+    if (ins.kind == mac::InstructionKind::undecodable) return at_address(ins.fault, ins.address);
+    if (const std::optional<std::size_t> target = mac::jump_target(ins); target && !starts(*target)) {
+      return at_address("a jump to " + std::to_string(*target) + ", no instruction start,", ins.address);
+    }
+    if (ins.kind == mac::InstructionKind::opcode && ins.opcode->op == Op::key_list &&
+        ins.value != ins.address + ins.bytes.size()) {
+      return at_address("a KEY_IN position word not after its list", ins.address);
+    }
+  }
+  return {};
+}
 
 std::string broken_console_promise(int status, std::string_view out, std::string_view source) {
   if (status != 0 && status != 2) return "exit status " + std::to_string(status);
@@ -62,6 +87,9 @@ std::string broken_record_promise(std::string_view bytes) {
   if (file.malformed) return at_offset(file.malformed->what, file.malformed->offset);
   for (const mac::Record& record : file.records) {
     if (!record.oddity.empty()) return at_offset(record.oddity, record.offset);
+    if (const std::string broken = broken_code_promise(record.code); !broken.empty()) {
+      return at_offset(broken + " of the record", record.offset);
+    }
   }
   return {};
 }

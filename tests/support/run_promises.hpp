@@ -2,6 +2,8 @@
 // the fuzzer. Each check answers an empty text when the promise holds, else
 // what was broken.
 #pragma once
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,12 @@ std::string broken_console_promise(int status, std::string_view out, std::string
 
 // A compiled macro file as the compiler writes it: whole records back to
 // back, each with a name of 1 to 8 characters, its code prefix closed by AA
-// and its code ending in 00.
+// and its code ending in 00, and code that decodes: every byte part of an
+// instruction, every jump and call target the start of one, every KEY_IN
+// position word the address after its list.
 std::string broken_record_promise(std::string_view bytes);
+
+// The code promise of one record's code block; empty when it holds.
+std::string broken_code_promise(std::span<const std::uint8_t> code);
 
 }  // namespace quorc::test

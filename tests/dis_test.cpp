@@ -1,0 +1,207 @@
+// quorc-dis end to end: the listing's bytes for a source and for its
+// compiled file, what it writes (nothing), and its exit statuses.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dis/dis.hpp"
+#include "dis/listing.hpp"
+#include "mac/instructions.hpp"
+#include "mac/record.hpp"
+#include "support/e2e.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quorc::test {
+namespace {
+
+struct DisResult {
+  int status = -1;
+  std::string out;
+};
+
+// The lister run in-process on these parameters.
+DisResult run_dis(const std::vector<std::string>& params) {
+  std::ostringstream out;
+  DisResult result;
+  result.status = dis::run_dis(params, out);
+  result.out = out.str();
+  return result;
+}
+
+constexpr std::string_view kWhileSource =
+    "$MACRO DEMO;\r\nDEF_INT(I);\r\nWHILE I < 3 DO\r\n++ I;\r\nEND;\r\nEND_MACRO;\r\n";
+
+// The header lines of the WHILE example's record.
+const std::string kWhileHead = lines({
+    "MACRO DEMO",
+    "  key        none  00 00",
+    "  mode       EDIT",
+    "  flags      none",
+    "  code       22 bytes",
+    "  variables  string 0, integer 1, real 0, character 0",
+});
+
+TEST(Dis, ListsTheWhileLoopBeneathItsSourceLines) {
+  TempDir dir;
+  write_file("w.src", kWhileSource);
+  const DisResult result = run_dis({"w.src"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kWhileHead + lines({
+                                         "; 2: DEF_INT(I);",
+                                         "; 3: WHILE I < 3 DO",
+                                         "$0005  01 01              READ_INT        slot 1",
+                                         "$0007  E4 03              INT1            3",
+                                         "$0009  0B                 <               integer",
+                                         "$000A  09 12 00           GOTO_IF_FALSE   $0012",
+                                         "; 4: ++ I;",
+                                         "$000D  CA 01              ++              slot 1",
+                                         "; 5: END;",
+                                         "$000F  08 05 00           GOTO            $0005",
+                                         "; 6: END_MACRO;",
+                                         "$0012  05                 END_MACRO",
+                                         "$0013  05                 END_MACRO",
+                                         "$0014  05                 END_MACRO",
+                                         "$0015  00                 END_OF_CODE",
+                                     }));
+  EXPECT_EQ(entries("."), std::vector<std::string>{"w.src"});  // nothing written, no temporary file
+}
+
+TEST(Dis, ListsACompiledFileAsItsSourceWithoutTheSourceLines) {
+  TempDir dir;
+  write_file("w.src", std::string(kWhileSource) + "$MACRO B TO <ALTF1> FROM ALL TRANS PERM; KEY_IN(<A><ALTF1>); END_MACRO;\r\n");
+  ASSERT_EQ(run_quorc({"w.src"}).status, 0);
+  const DisResult listed = run_dis({"demo.mac"});
+  EXPECT_EQ(listed.status, 0);
+  const std::string from_source = run_dis({"w.src"}).out;
+  std::string without_source_lines;
+  for (std::size_t at = 0; at < from_source.size();) {
+    const std::size_t end = from_source.find("\r\n", at) + 2;
+    if (from_source[at] != ';') without_source_lines += from_source.substr(at, end - at);
+    at = end;
+  }
+  EXPECT_EQ(listed.out, without_source_lines);
+  EXPECT_NE(listed.out.find("\r\nMACRO B\r\n  key        <ALTF1>  00 68\r\n  mode       ALL\r\n  flags      TRANS PERM\r\n"),
+            std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("$0005  36 0D 00 41 1E 00  KEY_IN          <SHFTA><ALTF1> end $000D\r\n"), std::string::npos) << listed.out;
+}
+
+TEST(Dis, ShowsEveryStatementOfTheExampleAboveItsCode) {
+  const std::string demo = std::string(QUORC_SOURCE_DIR) + "/examples/DEMO.SRC";
+  std::set<std::uint32_t> statement_lines;
+  RunOptions options;
+  options.on_statement = [&](const StatementStart& start) { statement_lines.insert(start.position.line); };
+  options.on_record = [](std::span<const std::uint8_t>) {};
+  ASSERT_EQ(run_quorc({demo}, std::move(options)).status, 0);
+  const DisResult result = run_dis({demo});
+  EXPECT_EQ(result.status, 0);
+  ASSERT_GT(statement_lines.size(), 40u);
+  for (const std::uint32_t line : statement_lines) {
+    EXPECT_NE(result.out.find("\r\n; " + std::to_string(line) + ": "), std::string::npos) << line;
+  }
+}
+
+TEST(Dis, WatchingStatementsChangesNothingTheCompilerPrintsOrWrites) {
+  TempDir dir;
+  write_file("w.src", kWhileSource);
+  const RunResult plain = run_quorc({"w.src"});
+  const std::string plain_bytes = read_file("DEMO.MAC");
+  RunOptions options;
+  int statements = 0;
+  options.on_statement = [&statements](const StatementStart&) { ++statements; };
+  const RunResult watched = run_quorc({"w.src"}, std::move(options));
+  EXPECT_GE(statements, 5);
+  EXPECT_EQ(watched.status, plain.status);
+  EXPECT_EQ(watched.out, plain.out);
+  EXPECT_EQ(read_file("DEMO.MAC"), plain_bytes);
+}
+
+TEST(Dis, ASourceWithAnErrorGivesTheCompilersDiagnostic) {
+  TempDir dir;
+  write_file("bad.src", "$MACRO_FILE OUT\r\n$MACRO A;\r\nGOTO NOWHERE;\r\nEND_MACRO;\r\n");
+  const DisResult result = run_dis({"bad.src"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, lines({"BAD.SRC(4, 10): ERROR 14: Label 'NOWHERE' not found"}));
+  EXPECT_EQ(entries("."), std::vector<std::string>{"bad.src"});
+}
+
+// Every byte, quoted as the listing quotes it, compiles back to itself.
+TEST(Dis, QuotedStringsCompileBackToTheirBytes) {
+  constexpr std::size_t kChunk = 32;
+  for (std::size_t first = 0; first < 256; first += kChunk) {
+    SCOPED_TRACE(first);
+    std::vector<std::uint8_t> chars;
+    for (std::size_t c = first; c < first + kChunk; ++c) chars.push_back(static_cast<std::uint8_t>(c));
+    TempDir dir;
+    write_file("q.src", "$MACRO Q; MAKE_MESSAGE(" + dis::quoted(chars) + "); END_MACRO;\r\n");
+    ASSERT_EQ(run_quorc({"q.src"}).status, 0);
+    const std::string file = read_file("Q.MAC");
+    const mac::DecodedFile decoded = mac::decode_records(bytes_of(file));
+    ASSERT_EQ(decoded.records.size(), 1u);
+    const std::vector<mac::Instruction> code = mac::decode_instructions(decoded.records[0].code);
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(hex(code[0].text), hex(std::span<const std::uint8_t>(chars)));
+  }
+}
+
+struct DisCase {
+  std::string_view name;
+  std::string file;  // the bytes of X.MAC, unless `missing`
+  bool missing;
+  int status;
+  std::string_view last_line;
+};
+
+void PrintTo(const DisCase& c, std::ostream* os) { *os << c.name; }
+
+class DisFiles : public ::testing::TestWithParam<DisCase> {};
+
+TEST_P(DisFiles, EndWithAClearMessageAndTheirStatus) {
+  const DisCase& c = GetParam();
+  TempDir dir;
+  if (!c.missing) write_file("x.mac", c.file);
+  const DisResult result = run_dis({"x.mac"});
+  EXPECT_EQ(result.status, c.status);
+  ASSERT_TRUE(result.out.ends_with(std::string(c.last_line) + "\r\n")) << result.out;
+}
+
+const std::string kWhileRecord = record({"DEMO", "00 01 00 00 AA 01 01 E4 03 0B 09 12 00 CA 01 08 05 00 05 05 05 00"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Dis, DisFiles,
+    ::testing::Values(
+        DisCase{"a missing file", "", true, 2, "X.MAC: ERROR 101: File NOT Found"},
+        DisCase{"an empty file", "", false, 1, "X.MAC: ERROR: no record"},
+        DisCase{"text", "hello, world\n", false, 1, "X.MAC($0000): ERROR: header cut"},
+        DisCase{"a record cut short", kWhileRecord.substr(0, kWhileRecord.size() - 1), false, 1,
+                "X.MAC($0000): ERROR: code cut"},
+        DisCase{"a byte that reads as nothing",
+                record({"A", "00 00 00 00 AA 01 01 FF 05 05 05 00"}), false, 1,
+                "X.MAC(A $0007): ERROR: FF decodes as nothing"},
+        DisCase{"a record as the compiler never writes it", record({"A", "00 00 00 00 AA 05"}), false, 1,
+                "X.MAC($0000): ERROR: code not ending in 00"},
+        DisCase{"a key list cut short", record({"A", "00 00 00 00 AA 36 0B 00 0D"}), false, 1,
+                "X.MAC(A $0005): ERROR: 36 0B operands cut off by the end of the code"}),
+    [](const ::testing::TestParamInfo<DisCase>& param) { return test_name_of(param.param.name); });
+
+TEST(Dis, CommandLine) {
+  const DisResult none = run_dis({});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.out, lines({"FORMAT:  QUORC-DIS file.MAC|file.SRC ..."}));
+  EXPECT_EQ(run_dis({"-x", "a.mac"}).status, 2);
+  const DisResult version = run_dis({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, lines({"quorc-dis 3.01"}));
+  const DisResult help = run_dis({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with(none.out)) << help.out;
+  TempDir dir;
+  std::filesystem::create_directory("d.mac");
+  EXPECT_EQ(run_dis({"d.mac"}).out, lines({"D.MAC: ERROR 101: File NOT Found"}));
+}
+
+}  // namespace
+}  // namespace quorc::test
