@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace quorc {
 
@@ -196,6 +197,19 @@ Real6 pack_real(std::uint64_t mantissa, int biased_exponent) {
   return real;
 }
 
+// The real of quotient * 2^-shift, for a rounded quotient of 40 bits or one
+// that carried to 2^40; empty beyond the largest real.
+std::optional<Real6> rounded_real(std::uint64_t quotient, int shift) {
+  if (quotient == (std::uint64_t{1} << kMantissaBits)) {
+    quotient >>= 1u;
+    --shift;
+  }
+  const int biased_exponent = kRealExponentBias + (kMantissaBits - 1) - shift;
+  if (biased_exponent > kMaxBiasedExponent) return std::nullopt;
+  if (biased_exponent < 1) return Real6{};
+  return pack_real(quotient, biased_exponent);
+}
+
 // Rounds numerator / denominator, both non-zero, to the nearest 6-byte real
 // (ties to even); empty beyond the largest.
 std::optional<Real6> round_quotient(const FixedUint& numerator, const FixedUint& denominator) {
@@ -220,14 +234,38 @@ std::optional<Real6> round_quotient(const FixedUint& numerator, const FixedUint&
       break;
     }
   }
-  if (quotient == (std::uint64_t{1} << kMantissaBits)) {
-    quotient >>= 1u;
-    --shift;
+  return rounded_real(quotient, shift);
+}
+
+// Literals of up to 15 digits and a power of ten of at most 22, by far the
+// most common, through the double nearest their value: that is one correctly
+// rounded operation on exact doubles away, and rounding it again to 40 bits
+// gives what rounding the exact value does unless it lies just halfway
+// between two reals. Empty when the literal is not of that kind or the
+// double is such a halfway value.
+std::optional<Real6> round_through_double(const DecimalParts& parts) {
+  constexpr int kExactDigits = 15;
+  constexpr int kExactPowerOfTen = 22;
+  constexpr int kDoubleBits = 53;
+  constexpr int kDroppedBits = kDoubleBits - kMantissaBits;
+  if (parts.count > kExactDigits || parts.exponent > kExactPowerOfTen || parts.exponent < -kExactPowerOfTen) {
+    return std::nullopt;
   }
-  const int biased_exponent = kRealExponentBias + (kMantissaBits - 1) - shift;
-  if (biased_exponent > kMaxBiasedExponent) return std::nullopt;
-  if (biased_exponent < 1) return Real6{};
-  return pack_real(quotient, biased_exponent);
+  std::uint64_t digits = 0;
+  for (int i = 0; i < parts.count; ++i) {
+    digits = digits * 10 + static_cast<std::uint64_t>(parts.digits[static_cast<std::size_t>(i)] - '0');
+  }
+  double power = 1.0;
+  for (int i = 0; i < std::abs(parts.exponent); ++i) power *= 10.0;
+  const auto whole = static_cast<double>(digits);
+  const double value = parts.exponent < 0 ? whole / power : whole * power;
+  int exponent = 0;
+  const auto bits = static_cast<std::uint64_t>(std::ldexp(std::frexp(value, &exponent), kDoubleBits));
+  const std::uint64_t half = std::uint64_t{1} << (kDroppedBits - 1);
+  const std::uint64_t dropped = bits & ((half << 1u) - 1);
+  if (dropped == half) return std::nullopt;
+  const std::uint64_t quotient = (bits >> kDroppedBits) + (dropped > half ? 1 : 0);
+  return rounded_real(quotient, kMantissaBits - exponent);
 }
 
 }  // namespace
@@ -239,6 +277,8 @@ std::optional<Real6> encode_real(std::string_view literal) {
   const int lead_power = parts->exponent + parts->count - 1;
   if (lead_power > kLargestLeadPower) return std::nullopt;
   if (lead_power < kSmallestLeadPower) return Real6{};
+  // Beyond the largest real the exact way answers the same: it is only taken once more.
+  if (const std::optional<Real6> quick = round_through_double(*parts)) return quick;
   FixedUint numerator;
   for (int i = 0; i < parts->count; ++i) {
     multiply_add(numerator, 10, static_cast<std::uint32_t>(parts->digits[static_cast<std::size_t>(i)] - '0'));
