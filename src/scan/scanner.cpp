@@ -1,5 +1,6 @@
 #include "scan/scanner.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -98,13 +99,24 @@ void scan_string_literal(Scanner& scan) {
   unread_char(scan);
 }
 
-// A word: everything up to a token ender, upper-cased, first 255 kept.
+// Adds characters of a word to the token, as far as it has room, and to the
+// spelling when that is kept.
+void add_to_word(Scanner& scan, std::string_view chars) {
+  scan.token.append(chars.substr(0, kTokenMax - std::min(kTokenMax, scan.token.size())));
+  if (scan.keep_spelling) scan.spelling.append(chars);
+}
+
+// A word: everything up to a token ender, upper-cased, first 255 kept. A word
+// never goes on past its line, so it is taken from the line in one piece.
 void scan_word(Scanner& scan) {
-  while (!is_token_ender(scan.current_char)) {
-    if (scan.token.size() < kTokenMax) scan.token += scan.current_char;
-    if (scan.keep_spelling) scan.spelling += scan.current_char;
-    read_char(scan);
-  }
+  add_to_word(scan, std::string_view(&scan.current_char, 1));
+  const std::string_view line = scan.line_text;
+  const std::size_t start = scan.column - 1u;
+  std::size_t end = start;
+  while (end < line.size() && !is_token_ender(line[end])) ++end;
+  add_to_word(scan, line.substr(start, end - start));
+  scan.column = static_cast<std::uint32_t>(end + 1);
+  read_char(scan);  // the ender, or the blank of the line end
   unread_char(scan);
   upcase_text(scan.token);
 }
