@@ -398,24 +398,45 @@ std::string source_of_two_chunks() {
 const std::string kPrevious = "previous contents";
 const std::string kA = empty_macro("A");
 
+// A one-line macro of `returns` RET statements, and its record: two of 20,000
+// are more than one write of the output takes, so each goes out on its own.
+constexpr std::size_t kBigReturns = 20000;
+std::string big_macro_source(std::string_view name) {
+  std::string line = "$MACRO " + std::string(name) + ";";
+  for (std::size_t i = 0; i < kBigReturns; ++i) line += "RET;";
+  return line + "END_MACRO;\n";
+}
+std::string big_macro(std::string_view name) {
+  std::string code_hex(kEmptyMacroCode.substr(0, 14));
+  for (std::size_t i = 0; i < kBigReturns; ++i) code_hex += " 07";
+  return record({name, code_hex + std::string(kEmptyMacroCode.substr(14))});
+}
+// The position of the error 102 reported for a big macro on `line`.
+std::string big_macro_error(int line) {
+  return "T.SRC(" + std::to_string(line) + ", " + std::to_string(19 + 4 * kBigReturns) +
+         "): ERROR 102: Output File Error";
+}
+
 // One fault at each step of a run that writes A.MAC (holding kPrevious
 // before) or adds to LIB.MAC (holding library()).
 std::vector<FaultCase> fault_cases() {
   const std::string error_at_a = "T.SRC(1, 19): ERROR 102: Output File Error";
-  const std::string error_at_b = "T.SRC(2, 19): ERROR 102: Output File Error";
   const std::string error_at_end = "T.SRC(3, 1): ERROR 102: Output File Error";
-  const std::string error_at_c = "T.SRC(4, 19): ERROR 102: Output File Error";
   const std::string lib = library();
+  const std::string two_big = big_macro_source("A") + big_macro_source("B");
+  const std::string big_to_lib = "$MACRO A;END_MACRO;\n$MACRO_FILE LIB\n" + big_macro_source("B") + big_macro_source("C");
   return {
       {"no fault", kTwoMacros, {}, "Output-file = A.MAC", 0, {{"A.MAC", kA + empty_macro("B")}}},
       {"the temporary file cannot be created", kTwoMacros, {{FileOp::create, 1, EACCES}}, error_at_a, 2,
        {{"A.MAC", kPrevious}}},
-      {"the first record's header", kTwoMacros, {{FileOp::write, 1, ENOSPC}}, error_at_a, 2, {{"A.MAC", kPrevious}}},
-      {"the first record's code", kTwoMacros, {{FileOp::write, 2, EIO}}, error_at_a, 2, {{"A.MAC", kPrevious}}},
-      {"a later record's header", kTwoMacros, {{FileOp::write, 3, ENOSPC}}, error_at_b, 2, {{"A.MAC", kA}}},
-      {"a later record's code", kTwoMacros, {{FileOp::write, 4, EFBIG}}, error_at_b, 2, {{"A.MAC", kA}}},
-      {"a failed record that cannot be cut off", kTwoMacros,
-       {{FileOp::write, 4, EFBIG}, {FileOp::truncate, 1, EIO}}, error_at_b, 2, {{"A.MAC", kPrevious}}},
+      {"the one write of small records", kTwoMacros, {{FileOp::write, 1, ENOSPC}}, error_at_a, 2, {{"A.MAC", kPrevious}}},
+      {"the first record's write", two_big, {{FileOp::write, 1, EIO}}, big_macro_error(1), 2, {{"A.MAC", kPrevious}}},
+      {"a later record's write", two_big, {{FileOp::write, 2, ENOSPC}}, big_macro_error(2), 2,
+       {{"A.MAC", big_macro("A")}}},
+      {"a later record's write past the size limit", two_big, {{FileOp::write, 2, EFBIG}}, big_macro_error(2), 2,
+       {{"A.MAC", big_macro("A")}}},
+      {"a failed record that cannot be cut off", two_big, {{FileOp::write, 2, EFBIG}, {FileOp::truncate, 1, EIO}},
+       big_macro_error(2), 2, {{"A.MAC", kPrevious}}},
       {"the permissions of the existing target", kTwoMacros, {{FileOp::set_mode, 1, EPERM}}, error_at_a, 2,
        {{"A.MAC", kPrevious}}},
       {"every look at the target", kTwoMacros, {{FileOp::stat, 0, EIO}}, error_at_a, 2, {{"A.MAC", kPrevious}}},
@@ -438,12 +459,12 @@ std::vector<FaultCase> fault_cases() {
        {{"A.MAC", kA}, {"LIB.MAC", lib}}},
       {"the library cannot be read", kAppendToLib, {{FileOp::read, 2, EIO}}, "T.SRC(3, 19): ERROR 102: Output File Error", 2,
        {{"A.MAC", kA}, {"LIB.MAC", lib}}},
-      {"the copy of the library", kAppendToLib, {{FileOp::write, 3, ENOSPC}}, "T.SRC(3, 19): ERROR 102: Output File Error", 2,
+      {"the copy of the library", kAppendToLib, {{FileOp::write, 1, ENOSPC}}, "T.SRC(3, 19): ERROR 102: Output File Error", 2,
        {{"A.MAC", kA}, {"LIB.MAC", lib}}},
-      {"the record after the library", kAppendToLib, {{FileOp::write, 5, ENOSPC}}, "T.SRC(3, 19): ERROR 102: Output File Error", 2,
+      {"the record after the library", kAppendToLib, {{FileOp::write, 3, ENOSPC}}, "T.SRC(3, 19): ERROR 102: Output File Error", 2,
        {{"A.MAC", kA}, {"LIB.MAC", lib}}},
-      {"the second record after the library", kAppendToLib, {{FileOp::write, 7, ENOSPC}}, error_at_c, 2,
-       {{"A.MAC", kA}, {"LIB.MAC", lib + empty_macro("B")}}},
+      {"the second record after the library", big_to_lib, {{FileOp::write, 4, ENOSPC}}, big_macro_error(4), 2,
+       {{"A.MAC", kA}, {"LIB.MAC", lib + big_macro("B")}}},
   };
 }
 
@@ -493,7 +514,6 @@ TEST(FileHook, SeesEveryOperationWithItsHostPath) {
       {FileOp::read, "t.src"},    {FileOp::stat, "./A.MAC"},  {FileOp::list, "."},
       {FileOp::stat, "a.mac"},    {FileOp::stat, target},
       {FileOp::stat, target},     {FileOp::create, temp},     {FileOp::set_mode, temp},
-      {FileOp::write, temp},      {FileOp::write, temp},      {FileOp::write, temp},
       {FileOp::write, temp},      {FileOp::close, temp},      {FileOp::stat, target},
       {FileOp::rename, target},   {FileOp::close, "t.src"},
   };
@@ -503,8 +523,8 @@ TEST(FileHook, SeesEveryOperationWithItsHostPath) {
 // ------------------------------------------------------------ stop signals
 
 // Runs the compiler in a child process that blocks `signal_number` as the
-// executable does; the hook raises it at the third write, in the middle of
-// the second record. Answers the child's wait status.
+// executable does; the hook raises it at the first write, which takes all
+// the records. Answers the child's wait status.
 int run_stopped_at_a_write(int signal_number) {
   const pid_t child = fork();
   if (child == 0) {
@@ -515,7 +535,7 @@ int run_stopped_at_a_write(int signal_number) {
     RunOptions options;
     auto writes = std::make_shared<int>(0);
     options.file_hook.before = [writes, signal_number](FileOp op, std::string_view) -> Status {
-      if (op == FileOp::write && ++*writes == 3) raise(signal_number);
+      if (op == FileOp::write && ++*writes == 1) raise(signal_number);
       return 0;
     };
     std::ostringstream out;

@@ -23,15 +23,15 @@ std::string output_path(Run& run) {
 }  // namespace
 
 bool write_macro_record(Run& run, OutputUse use) {
-  stop_if_signalled(run);
   PendingOutput* output = open_output(run, output_path(run), use);
   const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.code.header);
   const std::array<std::span<const std::uint8_t>, 2> pieces = {std::span<const std::uint8_t>(head),
                                                               statements_code(run.code)};
-  if (output == nullptr || !add_record(run, *output, pieces)) {
+  if (output == nullptr) {
     report(run.diag, Error::output_file);
     return false;
   }
+  if (!add_record(run, *output, pieces)) return false;
   return !run.diag.error_flag;
 }
 

@@ -17,6 +17,10 @@ namespace {
 // Names that other runs, or files left by a killed one, may hold already.
 constexpr int kTempNameAttempts = 100;
 constexpr std::size_t kCopyChunkBytes = 32768;
+// Records go out in writes of about this many bytes, so that a run makes far
+// fewer system calls than it writes records. A record of the largest code
+// fits; a larger one would make the buffer grow rather than split.
+constexpr std::size_t kOutputBufferBytes = 32768;
 
 struct HostPathParts {
   std::string directory;  // through the last '/', or empty
@@ -138,23 +142,72 @@ PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use) {
   return &run.outputs.pending.back();
 }
 
+namespace {
+
+// The bytes of the buffered records that a write of `written` bytes put in
+// the file whole.
+std::size_t whole_records_within(const PendingOutput& output, std::size_t written) {
+  std::size_t whole = 0;
+  for (const BufferedRecord& record : output.records) {
+    if (record.end > written) break;
+    whole = record.end;
+  }
+  return whole;
+}
+
+// Where the first record that did not reach the file whole was added.
+Position first_lost_record(const PendingOutput& output, std::size_t whole) {
+  for (const BufferedRecord& record : output.records) {
+    if (record.end > whole) return record.position;
+  }
+  return output.records.back().position;
+}
+
+// Writes the buffered records to the temporary file, then looks for a stop
+// signal: the flushes and the top-level tokens are where a run polls for one,
+// not every record. A failed write keeps the records it put in the file
+// whole, reports error 102 where the first lost record was added, and makes
+// every later write fail.
+bool flush_output(Run& run, PendingOutput& output) {
+  if (output.write_failed) return false;
+  if (output.buffer.empty()) return true;
+  std::size_t written = 0;
+  const bool ok = io::file_write(run.file_hook, output.handle, output.buffer, written) == io::kOk &&
+                  written == output.buffer.size();
+  const std::size_t whole = ok ? written : whole_records_within(output, written);
+  output.whole_size += whole;
+  if (whole != 0) output.record_added = true;
+  if (!ok) {
+    output.write_failed = true;
+    run.diag.position = first_lost_record(output, whole);
+    report(run.diag, Error::output_file);
+  }
+  output.buffer.clear();
+  output.records.clear();
+  if (ok) stop_if_signalled(run);
+  return ok;
+}
+
+}  // namespace
+
 bool add_record(Run& run, PendingOutput& output, std::span<const std::span<const std::uint8_t>> pieces) {
   if (output.write_failed) return false;
-  std::uint64_t size = output.whole_size;
+  std::size_t size = 0;
+  for (const std::span<const std::uint8_t> piece : pieces) size += piece.size();
+  if (output.buffer.size() + size > kOutputBufferBytes && !flush_output(run, output)) return false;
+  if (output.buffer.capacity() < kOutputBufferBytes) output.buffer.reserve(kOutputBufferBytes);
   for (const std::span<const std::uint8_t> piece : pieces) {
-    if (!write_whole(run.file_hook, output.handle, piece)) {
-      output.write_failed = true;
-      return false;
-    }
-    size += piece.size();
+    output.buffer.insert(output.buffer.end(), piece.begin(), piece.end());
   }
-  output.whole_size = size;
-  output.record_added = true;
+  output.records.push_back({output.buffer.size(), run.diag.position});
   return true;
 }
 
 void commit_outputs(Run& run) {
   for (PendingOutput& output : run.outputs.pending) {
+    // The whole records written before a failed last write still replace
+    // the target.
+    flush_output(run, output);
     if (output.record_added && replace_target(run, output)) continue;
     // Without a record of this run the target stays as it was; a write that
     // failed there has been reported already.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diag/diagnostics.hpp"
 #include "io/file_io.hpp"
 
 namespace quorc {
@@ -22,13 +23,21 @@ enum class OutputUse {
   append,  // the records go after those of the existing file
 };
 
+// A record waiting in an output's buffer.
+struct BufferedRecord {
+  std::size_t end = 0;  // offset in the buffer just past its last byte
+  Position position;    // where the run was when it was added: a failed write is reported there
+};
+
 struct PendingOutput {
   std::string dos_path;           // the name the run gave it first
   std::string target;             // host path the temporary file replaces
   std::string temp;               // host path of the temporary file, in the target's directory
   io::FileHandle handle;          // open on the temporary file
   std::uint64_t whole_size = 0;   // bytes of whole records in the temporary file
-  bool record_added = false;      // this run put a record into it
+  std::vector<std::uint8_t> buffer;      // whole records not yet written to the temporary file
+  std::vector<BufferedRecord> records;   // those records, in order
+  bool record_added = false;      // a record of this run reached the temporary file
   bool write_failed = false;      // bytes after whole_size are part of a failed record
 };
 
@@ -42,8 +51,10 @@ struct OutputFiles {
 // (for an append) it is missing or no compiled macro file.
 PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use);
 
-// Writes one record's pieces to the temporary file; false when one failed,
-// which leaves the record out of what reaches the target.
+// Adds one record's pieces to the output's buffer, writing the buffer out
+// first when the record would not fit; false when that write failed, which
+// is reported as error 102 and leaves the records it did not put in the
+// file whole out of what reaches the target.
 bool add_record(Run& run, PendingOutput& output, std::span<const std::span<const std::uint8_t>> pieces);
 
 // The end of the run: every temporary file that received a record replaces

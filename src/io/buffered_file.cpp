@@ -67,6 +67,17 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
   return file_open_regular(hook, host_path(hook, name, PathUse::open_existing), file.handle, file.info);
 }
 
+// Moves the bytes before the next line end in the data area, or all of it,
+// onto the line in one piece.
+static void take_line_part(BufferedFile& file, std::string& line) {
+  const std::uint8_t* start = file.data.data() + file.next_byte;
+  std::size_t count = 0;
+  while (count < file.remaining && start[count] != kCarriageReturn && start[count] != kLineFeed) ++count;
+  line.append(reinterpret_cast<const char*>(start), count);
+  file.next_byte = static_cast<std::uint16_t>(file.next_byte + count);
+  file.remaining = static_cast<std::uint16_t>(file.remaining - count);
+}
+
 // Collects bytes up to a line end or the end of the file, however many. The
 // string keeps its capacity from line to line, so ordinary lines cost no
 // allocation.
@@ -74,6 +85,7 @@ Status read_line(const FileHook& hook, BufferedFile& file, std::string& line) {
   line.clear();
   std::uint8_t byte = 0;
   for (;;) {
+    if (file.remaining != 0) take_line_part(file, line);
     if (const Status status = get_char(hook, file, byte); status != kOk) return finish_at_end(line, status);
     if (byte == kCarriageReturn) {
       if (const Status status = get_char(hook, file, byte); status != kOk) return finish_at_end(line, status);
@@ -81,7 +93,7 @@ Status read_line(const FileHook& hook, BufferedFile& file, std::string& line) {
       return kOk;
     }
     if (byte == kLineFeed) return kOk;  // files written on this host end lines with LF alone
-    line.push_back(static_cast<char>(byte));
+    line.push_back(static_cast<char>(byte));  // the first byte of the next chunk
   }
 }
 

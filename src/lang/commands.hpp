@@ -158,9 +158,12 @@ inline constexpr std::array<CommandRow, 121> kCommandTable = [] {
 // A missing row would leave the last one empty; an extra row does not compile.
 static_assert(!kCommandTable.back().name.empty(), "the table has 121 rows");
 
+// The rows by name, for the lookups by name.
+inline constexpr NameIndex<kCommandTable.size()> kCommandIndex = build_name_index(kCommandTable);
+
 // The command of that name; none for names of fewer than two characters.
 constexpr const CommandRow* find_command(std::string_view name) {
-  return find_named_row(std::span<const CommandRow>(kCommandTable), name);
+  return find_indexed_row(kCommandTable, kCommandIndex, name);
 }
 // The command whose own opcode, after that page prefix (0 for none), is `code`.
 constexpr const CommandRow* find_command_by_code(std::uint8_t prefix, std::uint8_t code) {

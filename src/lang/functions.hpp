@@ -177,10 +177,13 @@ inline constexpr std::array<FunctionRow, 132> kFunctionTable = [] {
 static_assert(std::ranges::count(kFunctionTable, FunctionKind::function, &FunctionRow::kind) == 110);
 static_assert(std::ranges::count(kFunctionTable, FunctionKind::constant, &FunctionRow::kind) == 22);
 
+// The rows by name, for the lookups by name.
+inline constexpr NameIndex<kFunctionTable.size()> kFunctionIndex = build_name_index(kFunctionTable);
+
 // The function or named constant of that name; none for names of fewer than
 // two characters.
 constexpr const FunctionRow* find_function(std::string_view name) {
-  return find_named_row(std::span<const FunctionRow>(kFunctionTable), name);
+  return find_indexed_row(kFunctionTable, kFunctionIndex, name);
 }
 // The function (not a constant) whose code, after that page prefix (0 for
 // none), is `code`.

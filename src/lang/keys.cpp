@@ -21,7 +21,7 @@ KeyNameParts split_key_prefix(std::string_view name) {
 
 const KeyRow* find_key_row(std::string_view name) {
   if (name.empty()) return nullptr;
-  return find_first_named(std::span<const KeyRow>(kKeyTable), name);
+  return find_indexed(kKeyTable, kKeyIndex, name);
 }
 
 KeyCode key_code(const KeyRow& row, Combination combination) {

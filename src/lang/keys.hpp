@@ -15,6 +15,8 @@
 #include <optional>
 #include <string_view>
 
+#include "lang/table_search.hpp"
+
 namespace quorc {
 
 // Two bytes: the character byte, then the scan-code byte. 00 00 is no key.
@@ -153,6 +155,9 @@ inline constexpr std::array<KeyRow, 110> kKeyTable{{
 // silently with an empty one; no real row has an empty name.
 static_assert(std::ranges::none_of(kKeyTable, [](const KeyRow& row) { return row.name.empty(); }),
               "kKeyTable has fewer than 110 rows");
+
+// The rows by name, for the lookups by name.
+inline constexpr NameIndex<kKeyTable.size()> kKeyIndex = build_name_index(kKeyTable);
 
 enum class Combination : std::uint8_t { plain, shift, ctrl, alt };
 

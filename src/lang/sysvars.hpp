@@ -104,9 +104,12 @@ inline constexpr std::array<SysVarRow, 72> kSysVarTable = [] {
 
 static_assert(!kSysVarTable.back().name.empty(), "the table has 72 rows");
 
+// The rows by name, for the lookups by name.
+inline constexpr NameIndex<kSysVarTable.size()> kSysVarIndex = build_name_index(kSysVarTable);
+
 // The system variable of that name; none for names of fewer than two characters.
 constexpr const SysVarRow* find_sysvar(std::string_view name) {
-  return find_named_row(std::span<const SysVarRow>(kSysVarTable), name);
+  return find_indexed_row(kSysVarTable, kSysVarIndex, name);
 }
 // The first system variable read by `code` after that page prefix (0 for none).
 constexpr const SysVarRow* find_sysvar_read(std::uint8_t prefix, std::uint8_t code) {

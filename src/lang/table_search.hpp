@@ -3,6 +3,9 @@
 // same name is never reached; a lookup by bytes likewise takes the first row
 // that has them.
 #pragma once
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -29,6 +32,58 @@ template <typename Row>
 constexpr const Row* find_named_row(std::span<const Row> table, std::string_view name) {
   if (name.size() < 2) return nullptr;
   return find_first_named(table, name);
+}
+
+// A hash table of the row numbers of a table by name, built at compile time,
+// that holds the first row of each name in table order: a lookup hashes the
+// name and compares it with about one row instead of with every row.
+inline constexpr std::uint16_t kNoRow = 0xFFFF;
+template <std::size_t N>
+struct NameIndex {
+  std::array<std::uint16_t, std::bit_ceil(2 * N)> slots{};  // row numbers; kNoRow where empty
+};
+
+// FNV-1a over the bytes of the name.
+constexpr std::uint32_t name_hash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+// The slot that holds `name`, or the empty slot where it would go.
+template <typename Row, std::size_t N>
+constexpr std::size_t slot_of(const std::array<Row, N>& table, const NameIndex<N>& index, std::string_view name) {
+  const std::size_t mask = index.slots.size() - 1;
+  std::size_t slot = name_hash(name) & mask;
+  while (index.slots[slot] != kNoRow && table[index.slots[slot]].name != name) slot = (slot + 1) & mask;
+  return slot;
+}
+
+// Enters every row in table order; a later row of a name already entered is
+// left out, as the search in table order never reaches it.
+template <typename Row, std::size_t N>
+constexpr NameIndex<N> build_name_index(const std::array<Row, N>& table) {
+  NameIndex<N> index{};
+  index.slots.fill(kNoRow);
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::size_t slot = slot_of(table, index, table[i].name);
+    if (index.slots[slot] == kNoRow) index.slots[slot] = static_cast<std::uint16_t>(i);
+  }
+  return index;
+}
+
+// The first row, in table order, named exactly `name`, or none.
+template <typename Row, std::size_t N>
+constexpr const Row* find_indexed(const std::array<Row, N>& table, const NameIndex<N>& index, std::string_view name) {
+  const std::uint16_t row = index.slots[slot_of(table, index, name)];
+  return row == kNoRow ? nullptr : &table[row];
+}
+
+// find_named_row through an index.
+template <typename Row, std::size_t N>
+constexpr const Row* find_indexed_row(const std::array<Row, N>& table, const NameIndex<N>& index, std::string_view name) {
+  if (name.size() < 2) return nullptr;
+  return find_indexed(table, index, name);
 }
 
 }  // namespace quorc

@@ -1,5 +1,7 @@
 #include "scan/scanner.hpp"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "text/text.hpp"
@@ -8,21 +10,43 @@ namespace quorc {
 
 namespace {
 
-// Tab and space; a line end arrives as a space.
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// What the scanner needs to know of a character, one bit each.
+enum CharClass : std::uint8_t {
+  kBlank = 1,         // tab and space; a line end arrives as a space
+  kSingleToken = 2,   // a token on its own
+  kDoubling = 4,      // joins a second identical character: "++", "--"
+  kTokenEnder = 8,    // ends a word; `=` and `:` do not, so `X:=5` is one word
+};
+
+// The class of every byte, built once at compile time so that a character
+// is classified by one load.
+constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  const auto mark = [&classes](std::string_view chars, std::uint8_t bits) {
+    for (const char c : chars) classes[static_cast<unsigned char>(c)] |= bits;
+  };
+  mark(" \t", kBlank | kTokenEnder);
+  mark("()*+,-/;=[]{}", kSingleToken);
+  mark("()*+,-/;[]{}", kTokenEnder);
+  classes[static_cast<unsigned char>(kEndOfSource)] |= kTokenEnder;
+  mark("+-", kDoubling);
+  return classes;
+}();
+
+// True when `c` is of the class `bits`.
+bool is_of_class(char c, std::uint8_t bits) { return (kCharClasses[static_cast<unsigned char>(c)] & bits) != 0; }
+
+// Tab and space.
+bool is_blank(char c) { return is_of_class(c, kBlank); }
 
 // Characters that are a token on their own.
-bool is_single_char_token(char c) {
-  return std::string_view("()*+,-/;=[]{}").find(c) != std::string_view::npos;
-}
+bool is_single_char_token(char c) { return is_of_class(c, kSingleToken); }
 
-// `+` and `-` join a second identical character: "++", "--".
-bool is_doubling(char c) { return c == '+' || c == '-'; }
+// `+` and `-`.
+bool is_doubling(char c) { return is_of_class(c, kDoubling); }
 
-// Characters that end a word; `=` and `:` do not, so `X:=5` is one word.
-bool is_token_ender(char c) {
-  return c == kEndOfSource || is_blank(c) || (c != '=' && is_single_char_token(c));
-}
+// Characters that end a word.
+bool is_token_ender(char c) { return is_of_class(c, kTokenEnder); }
 
 // Skips the leading blanks of the line just read.
 void skip_leading_blanks(Scanner& scan) {
@@ -75,13 +99,24 @@ void scan_string_literal(Scanner& scan) {
   unread_char(scan);
 }
 
-// A word: everything up to a token ender, upper-cased, first 255 kept.
+// Adds characters of a word to the token, as far as it has room, and to the
+// spelling when that is kept.
+void add_to_word(Scanner& scan, std::string_view chars) {
+  scan.token.append(chars.substr(0, kTokenMax - std::min(kTokenMax, scan.token.size())));
+  if (scan.keep_spelling) scan.spelling.append(chars);
+}
+
+// A word: everything up to a token ender, upper-cased, first 255 kept. A word
+// never goes on past its line, so it is taken from the line in one piece.
 void scan_word(Scanner& scan) {
-  while (!is_token_ender(scan.current_char)) {
-    if (scan.token.size() < kTokenMax) scan.token += scan.current_char;
-    if (scan.keep_spelling) scan.spelling += scan.current_char;
-    read_char(scan);
-  }
+  add_to_word(scan, std::string_view(&scan.current_char, 1));
+  const std::string_view line = scan.line_text;
+  const std::size_t start = scan.column - 1u;
+  std::size_t end = start;
+  while (end < line.size() && !is_token_ender(line[end])) ++end;
+  add_to_word(scan, line.substr(start, end - start));
+  scan.column = static_cast<std::uint32_t>(end + 1);
+  read_char(scan);  // the ender, or the blank of the line end
   unread_char(scan);
   upcase_text(scan.token);
 }

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <string>
+#include <vector>
 
 #include "lang/commands.hpp"
 #include "lang/functions.hpp"
+#include "lang/keys.hpp"
 #include "lang/operators.hpp"
 #include "lang/sysvars.hpp"
 #include "lang/table_search.hpp"
@@ -53,6 +56,47 @@ TEST(TableSearch, OperatorsAreChosenByTheLeftOperandsType) {
   EXPECT_EQ(find_operator("AND", TypeCode::real), nullptr);
   EXPECT_EQ(find_operator("=", TypeCode::character), nullptr);
   EXPECT_EQ(find_operator("an", TypeCode::integer), nullptr);
+}
+
+// Every name of the table and names one step from it: cut short, one
+// character longer, in lower case, with the last character changed.
+template <typename Row, std::size_t N>
+std::vector<std::string> names_and_near_misses(const std::array<Row, N>& table) {
+  std::vector<std::string> names = {"", "A", "ZZZZZZZZ", "~"};
+  for (const Row& row : table) {
+    const std::string name(row.name);
+    names.push_back(name);
+    names.push_back(name + "X");
+    names.push_back(name + "_");
+    if (!name.empty()) {
+      names.push_back(name.substr(0, name.size() - 1));
+      names.push_back(name.substr(1));
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      names.push_back(lower);
+      std::string changed = name;
+      changed.back() = static_cast<char>(changed.back() + 1);
+      names.push_back(changed);
+    }
+  }
+  return names;
+}
+
+// The index finds what the search in table order finds, for every name.
+template <typename Row, std::size_t N>
+void expect_index_agrees(const std::array<Row, N>& table, const NameIndex<N>& index) {
+  for (const std::string& name : names_and_near_misses(table)) {
+    EXPECT_EQ(find_indexed(table, index, name), find_first_named(std::span<const Row>(table), name)) << name;
+    EXPECT_EQ(find_indexed_row(table, index, name), find_named_row(std::span<const Row>(table), name)) << name;
+  }
+}
+
+TEST(TableSearch, TheIndexFindsTheFirstRowInTableOrderForEveryName) {
+  expect_index_agrees(kCommandTable, kCommandIndex);
+  expect_index_agrees(kFunctionTable, kFunctionIndex);
+  expect_index_agrees(kSysVarTable, kSysVarIndex);
+  expect_index_agrees(kKeyTable, kKeyIndex);
+  expect_index_agrees(kToyTable, build_name_index(kToyTable));
 }
 
 }  // namespace

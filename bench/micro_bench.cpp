@@ -1,0 +1,92 @@
+// Micro-benchmarks of the scanner, the lookups of names in the language
+// tables and the conversion of real literals.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "lang/commands.hpp"
+#include "lang/functions.hpp"
+#include "lang/keys.hpp"
+#include "lang/real.hpp"
+#include "lang/sysvars.hpp"
+#include "scan/scanner.hpp"
+
+namespace {
+
+constexpr std::string_view kMacro =
+    "$MACRO M000001 PERM;\n"
+    "  DEF_INT(I, J, K);\n"
+    "  S := 'cursor ' + STR(I) + ' of ' + STR(J); { a comment }\n"
+    "  R := REAL_I(I) / 3.25 + 150.5;\n"
+    "  WHILE NOT(AT_EOF) AND (K < I) DO EOL; ++ K; END;\n"
+    "  TEXT_COLOR := WHITE + (BLUE * 16);\n"
+    "  KEY_IN(<ENTER><HOME>);\n"
+    "END_MACRO;\n";
+
+// Every token of a 1 MB source, read from a file as the compiler reads it.
+void BM_Scanner(benchmark::State& state) {
+  const std::string path = "quorc_micro_bench_" + std::to_string(getpid()) + ".src";
+  std::string source;
+  while (source.size() < 1'000'000) source += kMacro;
+  std::ofstream(path, std::ios::binary) << source;
+  std::vector<std::uint8_t> block(32768);
+  std::ostringstream out;
+  const std::string name = path;
+  for (auto _ : state) {
+    quorc::Diagnostics diag{&out, &name};
+    const quorc::io::FileHook hook;
+    quorc::Scanner scan{diag, hook};
+    quorc::open_source(scan, path, block);
+    do {
+      quorc::next_token(scan);
+    } while (!scan.token.empty() && !diag.abort_flag);
+    quorc::close_source(scan);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_Scanner);
+
+// Every name of the command, function, system variable and key tables, and
+// as many names that are none of them.
+void BM_TableLookups(benchmark::State& state) {
+  std::vector<std::string> names;
+  for (const auto& row : quorc::kCommandTable) names.emplace_back(row.name);
+  for (const auto& row : quorc::kFunctionTable) names.emplace_back(row.name);
+  for (const auto& row : quorc::kSysVarTable) names.emplace_back(row.name);
+  const std::size_t known = names.size();
+  for (std::size_t i = 0; i < known; ++i) names.push_back(names[i] + "Q");
+  for (auto _ : state) {
+    for (const std::string& name : names) {
+      benchmark::DoNotOptimize(quorc::find_command(name));
+      benchmark::DoNotOptimize(quorc::find_function(name));
+      benchmark::DoNotOptimize(quorc::find_sysvar(name));
+      benchmark::DoNotOptimize(quorc::find_key_row(name));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size() * 4));
+}
+BENCHMARK(BM_TableLookups);
+
+// Real literals of the usual kind, and long ones that need the exact way.
+void BM_RealConversion(benchmark::State& state) {
+  const std::array<std::string_view, 8> literals = {
+      "3.25", "150.5", "8.208419E18", "93914.9163", "0.1", "96904.065032506",
+      "1.0000000000009094947017729282379150390625", "170141183460314489226776631181521715200.0",
+  };
+  for (auto _ : state) {
+    for (const std::string_view literal : literals) benchmark::DoNotOptimize(quorc::encode_real(literal));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(literals.size()));
+}
+BENCHMARK(BM_RealConversion);
+
+}  // namespace
