@@ -14,20 +14,16 @@ const CommandRow* command_of_token(const Parser& p) { return find_command(p.scan
 
 }  // namespace
 
-bool is_command_name(const Parser& p) { return command_of_token(p) != nullptr; }
-
-void compile_command(Parser& p) {
-  const CommandRow* row = command_of_token(p);
-  if (row == nullptr) return;
-  if (row->kind == CommandKind::simple) {
+void compile_command(Parser& p, const CommandRow& row) {
+  if (row.kind == CommandKind::simple) {
     emit_op(p.code, Op::editor_command);
-    emit_byte(p.code, row->code);
+    emit_byte(p.code, row.code);
     expect_semicolon(p);
     return;
   }
-  compile_call_arguments(p, row->args);
+  compile_call_arguments(p, row.args);
   if (p.diag.error_flag) return;
-  emit_paged(p.code, row->prefix, row->code);
+  emit_paged(p.code, row.prefix, row.code);
   expect_semicolon(p);
 }
 

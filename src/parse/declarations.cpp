@@ -64,8 +64,6 @@ void compile_increment(Parser& p, bool up) {
   emit_byte(p.code, var.slot);
 }
 
-bool is_variable_name(const Parser& p) { return find_named_variable(p).slot != 0; }
-
 void compile_variable_assignment(Parser& p) {
   const VariableRef var = find_named_variable(p);
   if (var.slot == 0) {

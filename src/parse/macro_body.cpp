@@ -5,6 +5,9 @@
 #include "codegen/labels.hpp"
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
+#include "lang/commands.hpp"
+#include "lang/sysvars.hpp"
+#include "lang/table_search.hpp"
 #include "parse/debug_watch.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -30,72 +33,51 @@ void compile_def_char(Parser& p) { compile_declaration(p, TypeCode::character); 
 void compile_plus_plus(Parser& p) { compile_increment(p, true); }
 void compile_minus_minus(Parser& p) { compile_increment(p, false); }
 void compile_nothing(Parser&) {}
-void compile_unknown(Parser& p) { report_syntax_error(p); }
 
-// How a statement form is recognised by its first token.
-enum class Match { label, keyword, empty, form_feed, command, sysvar, variable, anything };
-
-struct StatementForm {
-  Match match;
-  std::string_view keyword;  // for Match::keyword
+// A statement that a keyword begins.
+struct StatementKeyword {
+  std::string_view name;
   void (*compile)(Parser&);
 };
 
-// The statement forms in the order they are tested: the first that matches
-// compiles the statement, so a keyword shadows a command of the same name, a
-// command a system variable, and a system variable a declared variable.
-constexpr std::array kStatementForms = {
-    StatementForm{Match::label, {}, compile_label_definition},
-    StatementForm{Match::keyword, "END_MACRO", compile_end_macro},
-    StatementForm{Match::keyword, "CALL", compile_call},
-    StatementForm{Match::keyword, "GOTO", compile_goto},
-    StatementForm{Match::keyword, "DEF_STR", compile_def_str},
-    StatementForm{Match::keyword, "DEF_INT", compile_def_int},
-    StatementForm{Match::keyword, "DEF_REAL", compile_def_real},
-    StatementForm{Match::keyword, "DEF_CHAR", compile_def_char},
-    StatementForm{Match::keyword, "WHILE", compile_while},
-    StatementForm{Match::keyword, "IF", compile_if},
-    StatementForm{Match::keyword, "END", compile_end},
-    StatementForm{Match::keyword, "ELSE", compile_else},
-    StatementForm{Match::keyword, ";", compile_nothing},
-    StatementForm{Match::keyword, "KEY_IN", compile_key_list},
-    StatementForm{Match::keyword, "MACRO_TO_KEY", compile_macro_to_key},
-    StatementForm{Match::keyword, "CMD_TO_KEY", compile_cmd_to_key},
-    StatementForm{Match::keyword, "UNASSIGN_KEY", compile_unassign_key},
-    StatementForm{Match::empty, {}, compile_nothing},
-    StatementForm{Match::form_feed, {}, compile_nothing},
-    StatementForm{Match::keyword, "++", compile_plus_plus},
-    StatementForm{Match::keyword, "--", compile_minus_minus},
-    StatementForm{Match::command, {}, compile_command},
-    StatementForm{Match::sysvar, {}, compile_sysvar_assignment},
-    StatementForm{Match::variable, {}, compile_variable_assignment},
-    StatementForm{Match::anything, {}, compile_unknown},
+constexpr std::array kStatementKeywords = {
+    StatementKeyword{"END_MACRO", compile_end_macro},
+    StatementKeyword{"CALL", compile_call},
+    StatementKeyword{"GOTO", compile_goto},
+    StatementKeyword{"DEF_STR", compile_def_str},
+    StatementKeyword{"DEF_INT", compile_def_int},
+    StatementKeyword{"DEF_REAL", compile_def_real},
+    StatementKeyword{"DEF_CHAR", compile_def_char},
+    StatementKeyword{"WHILE", compile_while},
+    StatementKeyword{"IF", compile_if},
+    StatementKeyword{"END", compile_end},
+    StatementKeyword{"ELSE", compile_else},
+    StatementKeyword{";", compile_nothing},
+    StatementKeyword{"KEY_IN", compile_key_list},
+    StatementKeyword{"MACRO_TO_KEY", compile_macro_to_key},
+    StatementKeyword{"CMD_TO_KEY", compile_cmd_to_key},
+    StatementKeyword{"UNASSIGN_KEY", compile_unassign_key},
+    StatementKeyword{"++", compile_plus_plus},
+    StatementKeyword{"--", compile_minus_minus},
 };
+constexpr NameIndex<kStatementKeywords.size()> kStatementKeywordIndex = build_name_index(kStatementKeywords);
 
-// Whether the current token begins a statement of this form.
-bool matches(const Parser& p, const StatementForm& form) {
-  const std::string& token = p.scan.token;
-  switch (form.match) {
-    case Match::label: return !token.empty() && token.back() == ':';
-    case Match::keyword: return token_is(p.scan, form.keyword);
-    case Match::empty: return token.empty();
-    case Match::form_feed: return !token.empty() && token.front() == kFormFeed;
-    case Match::command: return is_command_name(p);
-    case Match::sysvar: return is_sysvar_name(p);
-    case Match::variable: return is_variable_name(p);
-    case Match::anything: return true;
-  }
-  return true;
-}
-
-// Hands the statement whose first token is current to its compiler.
+// Hands the statement whose first token is current to its compiler. The
+// forms are tried in this order, so a keyword shadows a command of the same
+// name, a command a system variable, and a system variable a declared
+// variable. A label ends in a colon and no keyword does; no keyword is empty
+// or begins with a form feed. Each name is looked up once and its row handed on.
 void compile_statement(Parser& p) {
-  for (const StatementForm& form : kStatementForms) {
-    if (matches(p, form)) {
-      form.compile(p);
-      return;
-    }
+  const std::string& token = p.scan.token;
+  if (!token.empty() && token.back() == ':') return compile_label_definition(p);
+  if (const StatementKeyword* keyword = find_indexed(kStatementKeywords, kStatementKeywordIndex, token)) {
+    return keyword->compile(p);
   }
+  if (token.empty() || token.front() == kFormFeed) return;
+  if (const CommandRow* command = find_command(token)) return compile_command(p, *command);
+  if (const SysVarRow* sysvar = find_sysvar(token)) return compile_sysvar_assignment(p, *sysvar);
+  // Anything else that is not a declared variable is a syntax error there.
+  compile_variable_assignment(p);
 }
 
 // Compiles statements until END_MACRO, an error, or the end of the file.

@@ -9,6 +9,8 @@
 namespace quorc {
 
 struct Parser;
+struct CommandRow;
+struct SysVarRow;
 
 // Compiles the macro of that name: header options, statements, and the end
 // of the macro, into the code's record head and buffer. True when no error
@@ -33,13 +35,11 @@ void compile_macro_to_key(Parser& p);
 void compile_cmd_to_key(Parser& p);
 void compile_unassign_key(Parser& p);
 void compile_increment(Parser& p, bool up);
-bool is_command_name(const Parser& p);
-void compile_command(Parser& p);
+void compile_command(Parser& p, const CommandRow& row);
 // A simple command's number as an integer constant; false for anything else.
 bool compile_command_number(Parser& p);
-bool is_sysvar_name(const Parser& p);
-void compile_sysvar_assignment(Parser& p);
-bool is_variable_name(const Parser& p);
+void compile_sysvar_assignment(Parser& p, const SysVarRow& row);
+// A syntax error when the current token is no declared variable.
 void compile_variable_assignment(Parser& p);
 
 // Reads ":=" and the expression up to ";", checks its type and emits the

@@ -22,12 +22,8 @@ bool compile_sysvar_read(Parser& p, TypeCode& type) {
   return true;
 }
 
-bool is_sysvar_name(const Parser& p) { return sysvar_of_token(p) != nullptr; }
-
-void compile_sysvar_assignment(Parser& p) {
-  const SysVarRow* row = sysvar_of_token(p);
-  if (row == nullptr) return;
-  compile_assignment_tail(p, row->type, row->prefix, row->write_code);
+void compile_sysvar_assignment(Parser& p, const SysVarRow& row) {
+  compile_assignment_tail(p, row.type, row.prefix, row.write_code);
 }
 
 }  // namespace quorc
