@@ -99,22 +99,21 @@ void scan_string_literal(Scanner& scan) {
   unread_char(scan);
 }
 
-// Adds characters of a word to the token, as far as it has room, and to the
-// spelling when that is kept.
-void add_to_word(Scanner& scan, std::string_view chars) {
-  scan.token.append(chars.substr(0, kTokenMax - std::min(kTokenMax, scan.token.size())));
-  if (scan.keep_spelling) scan.spelling.append(chars);
-}
-
-// A word: everything up to a token ender, upper-cased, first 255 kept. A word
-// never goes on past its line, so it is taken from the line in one piece.
+// A word: everything up to a token ender, upper-cased, first 255 kept; the
+// spelling, when kept, is never cut. A word never goes on past its line, so
+// it is taken from the line in one piece after its first character.
 void scan_word(Scanner& scan) {
-  add_to_word(scan, std::string_view(&scan.current_char, 1));
   const std::string_view line = scan.line_text;
   const std::size_t start = scan.column - 1u;
   std::size_t end = start;
   while (end < line.size() && !is_token_ender(line[end])) ++end;
-  add_to_word(scan, line.substr(start, end - start));
+  const std::string_view rest = line.substr(start, end - start);
+  scan.token.assign(1, scan.current_char);
+  scan.token.append(rest.substr(0, kTokenMax - 1));
+  if (scan.keep_spelling) {
+    scan.spelling.assign(1, scan.current_char);
+    scan.spelling.append(rest);
+  }
   scan.column = static_cast<std::uint32_t>(end + 1);
   read_char(scan);  // the ender, or the blank of the line end
   unread_char(scan);
