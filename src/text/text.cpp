@@ -2,8 +2,6 @@
 
 namespace quorc {
 
-bool same_text(std::string_view a, std::string_view b) { return a == b; }
-
 void upcase_text(std::string& text) {
   for (char& c : text) c = upcase_char(c);
 }
@@ -15,7 +13,7 @@ std::string upcased(std::string_view text) {
 }
 
 std::string cut(std::string_view text, std::size_t max) {
-  return std::string(text.substr(0, max));
+  return std::string(first_chars(text, max));
 }
 
 std::string decimal(unsigned long value) { return std::to_string(value); }

@@ -9,7 +9,7 @@
 namespace quorc {
 
 // Exact comparison: same length, same characters, case counts.
-bool same_text(std::string_view a, std::string_view b);
+constexpr bool same_text(std::string_view a, std::string_view b) { return a == b; }
 
 // The capital of a to z; every other byte as it is.
 constexpr char upcase_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -22,6 +22,8 @@ std::string upcased(std::string_view text);
 
 // The first `max` characters of `text` (all of it when shorter).
 std::string cut(std::string_view text, std::size_t max);
+// The same characters as cut, seen in place rather than copied.
+constexpr std::string_view first_chars(std::string_view text, std::size_t max) { return text.substr(0, max); }
 
 // Decimal text of an unsigned number, without leading zeros or blanks.
 std::string decimal(unsigned long value);
