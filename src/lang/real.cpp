@@ -122,7 +122,7 @@ std::uint64_t divide(FixedUint& numerator, const FixedUint& denominator, int bit
 // The digits of a literal without the point, the leading zeros and the
 // trailing zeros: value = digits * 10^exponent.
 struct DecimalParts {
-  std::array<char, kSignificantDigits + 1> digits{};
+  std::array<char, kSignificantDigits + 1> digits;  // only the first `count` are ever read
   int count = 0;
   int exponent = 0;
 };
