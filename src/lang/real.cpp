@@ -165,27 +165,28 @@ void collect_digits(std::string_view whole, std::string_view fraction, DecimalPa
   parts.count = last_nonzero;
 }
 
-// Splits "digits.digits[Eexponent]"; empty when the text has another form.
-std::optional<DecimalParts> split_decimal(std::string_view text) {
+// Splits "digits.digits[Eexponent]" into `parts`; false when the text has
+// another form. The parts are filled in place: they are too big to copy for
+// every literal.
+bool split_decimal(std::string_view text, DecimalParts& parts) {
   const std::size_t point = text.find('.');
-  if (point == std::string_view::npos || point == 0) return std::nullopt;
+  if (point == std::string_view::npos || point == 0) return false;
   const std::size_t e = text.find('E', point);
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = text.substr(point + 1, e == std::string_view::npos ? e : e - point - 1);
-  if (!all_digits(whole) || !all_digits(fraction)) return std::nullopt;
+  if (!all_digits(whole) || !all_digits(fraction)) return false;
   int exponent = 0;
   if (e != std::string_view::npos) {
     const std::string_view exponent_text = text.substr(e + 1);
-    if (exponent_text.empty() || !all_digits(exponent_text)) return std::nullopt;
+    if (exponent_text.empty() || !all_digits(exponent_text)) return false;
     for (const char c : exponent_text) {
       exponent = exponent * 10 + (c - '0');
-      if (exponent > kMaxDecimalExponent) return std::nullopt;
+      if (exponent > kMaxDecimalExponent) return false;
     }
   }
-  DecimalParts parts;
   parts.exponent = exponent;
   collect_digits(whole, fraction, parts);
-  return parts;
+  return true;
 }
 
 // Packs a 40-bit mantissa (leading bit set) and a biased exponent.
@@ -271,23 +272,23 @@ std::optional<Real6> round_through_double(const DecimalParts& parts) {
 }  // namespace
 
 std::optional<Real6> encode_real(std::string_view literal) {
-  const std::optional<DecimalParts> parts = split_decimal(literal);
-  if (!parts) return std::nullopt;
-  if (parts->count == 0) return Real6{};
-  const int lead_power = parts->exponent + parts->count - 1;
+  DecimalParts parts;
+  if (!split_decimal(literal, parts)) return std::nullopt;
+  if (parts.count == 0) return Real6{};
+  const int lead_power = parts.exponent + parts.count - 1;
   if (lead_power > kLargestLeadPower) return std::nullopt;
   if (lead_power < kSmallestLeadPower) return Real6{};
   // Beyond the largest real the exact way answers the same: it is only taken once more.
-  if (const std::optional<Real6> quick = round_through_double(*parts)) return quick;
+  if (const std::optional<Real6> quick = round_through_double(parts)) return quick;
   FixedUint numerator;
-  for (int i = 0; i < parts->count; ++i) {
-    multiply_add(numerator, 10, static_cast<std::uint32_t>(parts->digits[static_cast<std::size_t>(i)] - '0'));
+  for (int i = 0; i < parts.count; ++i) {
+    multiply_add(numerator, 10, static_cast<std::uint32_t>(parts.digits[static_cast<std::size_t>(i)] - '0'));
   }
   FixedUint denominator;
   denominator.limbs[0] = 1;
   denominator.used = 1;
-  for (int i = 0; i < parts->exponent; ++i) multiply_add(numerator, 10, 0);
-  for (int i = 0; i < -parts->exponent; ++i) multiply_add(denominator, 10, 0);
+  for (int i = 0; i < parts.exponent; ++i) multiply_add(numerator, 10, 0);
+  for (int i = 0; i < -parts.exponent; ++i) multiply_add(denominator, 10, 0);
   return round_quotient(numerator, denominator);
 }
 
