@@ -1,6 +1,7 @@
 #include "io/buffered_file.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "io/dos_path.hpp"
@@ -67,12 +68,18 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
   return file_open_regular(hook, host_path(hook, name, PathUse::open_existing), file.handle, file.info);
 }
 
+// How many of the first `count` bytes come before the first `byte`.
+static std::size_t bytes_before(const std::uint8_t* start, std::uint8_t byte, std::size_t count) {
+  const void* found = std::memchr(start, byte, count);
+  return found == nullptr ? count : static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - start);
+}
+
 // Moves the bytes before the next line end in the data area, or all of it,
-// onto the line in one piece.
+// onto the line in one piece. The line feed is searched for first and a
+// carriage return only before it, each by the library's block search.
 static void take_line_part(BufferedFile& file, std::string& line) {
   const std::uint8_t* start = file.data.data() + file.next_byte;
-  std::size_t count = 0;
-  while (count < file.remaining && start[count] != kCarriageReturn && start[count] != kLineFeed) ++count;
+  const std::size_t count = bytes_before(start, kCarriageReturn, bytes_before(start, kLineFeed, file.remaining));
   line.append(reinterpret_cast<const char*>(start), count);
   file.next_byte = static_cast<std::uint16_t>(file.next_byte + count);
   file.remaining = static_cast<std::uint16_t>(file.remaining - count);
