@@ -9,7 +9,15 @@
 namespace quorc {
 
 // Exact comparison: same length, same characters, case counts.
-constexpr bool same_text(std::string_view a, std::string_view b) { return a == b; }
+// Written out rather than left to the library's memcmp: the texts compared
+// are short names, for which the call costs more than the comparison.
+constexpr bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 // The capital of a to z; every other byte as it is.
 constexpr char upcase_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
