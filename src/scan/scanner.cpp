@@ -108,8 +108,11 @@ void scan_word(Scanner& scan) {
   std::size_t end = start;
   while (end < line.size() && !is_token_ender(line[end])) ++end;
   const std::string_view rest = line.substr(start, end - start);
-  scan.token.assign(1, scan.current_char);
-  scan.token.append(rest.substr(0, kTokenMax - 1));
+  // Upper-cased as it is copied, in one pass.
+  const std::string_view kept = rest.substr(0, kTokenMax - 1);
+  scan.token.resize(1 + kept.size());
+  scan.token[0] = upcase_char(scan.current_char);
+  std::transform(kept.begin(), kept.end(), scan.token.begin() + 1, upcase_char);
   if (scan.keep_spelling) {
     scan.spelling.assign(1, scan.current_char);
     scan.spelling.append(rest);
@@ -117,7 +120,6 @@ void scan_word(Scanner& scan) {
   scan.column = static_cast<std::uint32_t>(end + 1);
   read_char(scan);  // the ender, or the blank of the line end
   unread_char(scan);
-  upcase_text(scan.token);
 }
 
 // A single-character token, doubled for "++" and "--".
