@@ -213,6 +213,4 @@ void next_token(Scanner& scan) {
   }
 }
 
-bool token_is(const Scanner& scan, std::string_view text) { return same_text(scan.token, text); }
-
 }  // namespace quorc

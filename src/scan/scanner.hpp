@@ -12,6 +12,7 @@
 #include "io/buffered_file.hpp"
 #include "io/file_hook.hpp"
 #include "io/status.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 
@@ -52,7 +53,8 @@ void scan_token(Scanner& scan);
 // The next token with brace comments (which nest) skipped.
 void next_token(Scanner& scan);
 
-// True when the current token is exactly `text`.
-bool token_is(const Scanner& scan, std::string_view text);
+// True when the current token is exactly `text`. Inline: it is asked of
+// nearly every token, often more than once.
+inline bool token_is(const Scanner& scan, std::string_view text) { return same_text(scan.token, text); }
 
 }  // namespace quorc
