@@ -129,6 +129,7 @@ char escaped_code(std::string_view digits) {
 std::string string_literal_value(std::string_view token) {
   const std::string_view text = token.size() >= 2 ? token.substr(1, token.size() - 2) : std::string_view{};
   std::string value;
+  value.reserve(text.size());  // escapes only ever shorten the text
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != kEscape) {
       value += text[i];
