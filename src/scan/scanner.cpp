@@ -81,10 +81,26 @@ void start_next_line(Scanner& scan) {
   skip_leading_blanks(scan);
 }
 
+// Takes the characters of a string literal up to the next quote, the next
+// end-of-source byte or the end of the line in one piece, as far as the
+// token stays within its limit, so that the character by character reading
+// sees only the quotes, line ends, those bytes and the character that makes
+// the literal too long.
+void take_string_run(Scanner& scan) {
+  if (scan.pushed_back) return;
+  const std::string_view line = std::string_view(scan.line_text).substr(std::min<std::size_t>(scan.column - 1u, scan.line_text.size()));
+  const std::size_t room = kStringTokenMax - std::min(kStringTokenMax, scan.token.size());
+  const std::string_view before_quote = line.substr(0, std::min(line.find('\''), room));
+  const std::string_view run = before_quote.substr(0, before_quote.find(kEndOfSource));
+  scan.token.append(run);
+  scan.column += static_cast<std::uint32_t>(run.size());
+}
+
 // A string literal: the quotes kept, each doubled quote reduced to one.
 void scan_string_literal(Scanner& scan) {
   bool complete = false;
   do {
+    take_string_run(scan);
     read_char(scan);
     scan.token += scan.current_char;
     if (scan.token.size() > kStringTokenMax) {
