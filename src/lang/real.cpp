@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -256,12 +257,25 @@ std::optional<Real6> round_through_double(const DecimalParts& parts) {
   for (int i = 0; i < parts.count; ++i) {
     digits = digits * 10 + static_cast<std::uint64_t>(parts.digits[static_cast<std::size_t>(i)] - '0');
   }
-  double power = 1.0;
-  for (int i = 0; i < std::abs(parts.exponent); ++i) power *= 10.0;
+  // Every power of ten up to 10^22 is a double exactly.
+  constexpr std::array<double, kExactPowerOfTen + 1> kPowersOfTen = [] {
+    std::array<double, kExactPowerOfTen + 1> powers{};
+    double power = 1.0;
+    for (double& entry : powers) {
+      entry = power;
+      power *= 10.0;
+    }
+    return powers;
+  }();
+  const double power = kPowersOfTen[static_cast<std::size_t>(std::abs(parts.exponent))];
   const auto whole = static_cast<double>(digits);
   const double value = parts.exponent < 0 ? whole / power : whole * power;
-  int exponent = 0;
-  const auto bits = static_cast<std::uint64_t>(std::ldexp(std::frexp(value, &exponent), kDoubleBits));
+  // The value is a positive normal double (at least 10^-22): its 53-bit
+  // significand and its exponent, as frexp gives them, read from its fields.
+  constexpr int kStoredBits = kDoubleBits - 1;
+  const auto fields = std::bit_cast<std::uint64_t>(value);
+  const int exponent = static_cast<int>(fields >> kStoredBits) - 1022;
+  const std::uint64_t bits = (fields & ((std::uint64_t{1} << kStoredBits) - 1)) | (std::uint64_t{1} << kStoredBits);
   const std::uint64_t half = std::uint64_t{1} << (kDroppedBits - 1);
   const std::uint64_t dropped = bits & ((half << 1u) - 1);
   if (dropped == half) return std::nullopt;
