@@ -1,5 +1,6 @@
 #include "io/dos_path.hpp"
 
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -101,26 +102,33 @@ static bool entry_present(const FileHook& hook, const std::string& dir, std::str
 
 // The host name for one component: as written or upper-cased when such an
 // entry exists, else the case variant the directory's listing holds.
-static std::string resolve_component(const FileHook& hook, const std::string& dir, std::string_view component,
-                                     bool new_file) {
+static std::optional<std::string> resolve_component(const FileHook& hook, const std::string& dir,
+                                                    std::string_view component) {
   if (passes_through(component)) return std::string(component);
   if (entry_present(hook, dir, component)) return std::string(component);
   if (std::string upper = upcased(component); upper != component && entry_present(hook, dir, upper)) return upper;
-  if (std::optional<std::string> found = find_entry(hook, dir, component)) return std::move(*found);
-  return new_file ? upcased(component) : std::string(component);
+  return find_entry(hook, dir, component);
 }
 
-// Walks the name from the root or the working directory, one entry at a time.
+// Walks the name from the root or the working directory, one entry at a
+// time. Past a component that names nothing there is nothing to look up, and
+// a name longer than the host takes cannot name a file: both are kept as
+// written, so that even an absurd name costs no more than reading it.
 std::string host_path(const FileHook& hook, std::string_view dos_name, PathUse use) {
   const std::string slashed = with_forward_slashes(dos_name);
+  if (slashed.size() >= PATH_MAX) return slashed;
   const std::vector<std::string_view> parts = split_components(slashed);
   const bool absolute = !slashed.empty() && slashed.front() == '/';
   std::string dir = absolute ? "/" : ".";
   std::string result;
+  bool reachable = true;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (absolute && i == 0) continue;  // the root itself, written as the leading slash
     const bool new_file = use == PathUse::create && i + 1 == parts.size();
-    const std::string host = resolve_component(hook, dir, parts[i], new_file);
+    std::optional<std::string> found;
+    if (reachable) found = resolve_component(hook, dir, parts[i]);
+    reachable = found.has_value();
+    const std::string host = found ? std::move(*found) : (new_file ? upcased(parts[i]) : std::string(parts[i]));
     if (i > 0) result += '/';
     result += host;
     if (dir.back() != '/') dir += '/';
