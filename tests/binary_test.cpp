@@ -82,9 +82,6 @@ ProcessResult run_binary(const std::vector<std::string>& params, const std::func
   return result;
 }
 
-// The record of a macro that is only END_MACRO.
-std::string empty_macro(std::string_view name) { return record({name, "00 00 00 00 AA 05 05 05 00"}); }
-
 // Macros A, B, C, ... of one line each.
 std::string macros(int count) {
   std::string source;

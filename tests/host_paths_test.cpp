@@ -14,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kEmptyMacroCode = "00 00 00 00 AA 05 05 05 00";
-
 TEST(HostPaths, ALongBaseNameIsNotCutWhenSrcIsAdded) {
   TempDir dir;
   write_file("my_editor_tools.src", "$MACRO TOOLS;END_MACRO;\n");

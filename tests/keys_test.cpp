@@ -114,7 +114,7 @@ struct HeaderCase {
 };
 
 TEST(HeaderOptions, KeyModeAndFlagsLandInTheRecord) {
-  const std::string code = "00 00 00 00 AA 05 05 05 00";
+  const std::string_view code = kEmptyMacroCode;
   const HeaderCase cases[] = {
       {"the example", "MYMAC TO <ALTF1> FROM EDIT TRANS;", hex(record({"MYMAC", code, 0x80, 0x00, 0x6800}))},
       {"no options", "M;", hex(record({"M", code}))},

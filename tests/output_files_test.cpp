@@ -32,11 +32,6 @@ namespace fs = std::filesystem;
 using io::FileOp;
 using io::Status;
 
-constexpr std::string_view kEmptyMacroCode = "00 00 00 00 AA 05 05 05 00";
-
-// The record of a macro that is only END_MACRO.
-std::string empty_macro(std::string_view name) { return record({name, kEmptyMacroCode}); }
-
 // Two macros of one line each: their records go to A.MAC.
 const std::string kTwoMacros = "$MACRO A;END_MACRO;\n$MACRO B;END_MACRO;\n";
 // A first macro in A.MAC, then two more added to LIB.MAC.

@@ -23,9 +23,6 @@ namespace {
 const std::string kNul(1, '\0');
 const std::string kCtrlZ = "\x1a";
 
-// The code of a macro that is only END_MACRO.
-constexpr std::string_view kEmptyMacroCode = "00 00 00 00 AA 05 05 05 00";
-
 // The source reader takes the file in chunks of 32,751 bytes (a 32,767-byte
 // block less its 16-byte header); this source puts `line_end` so that its
 // first byte is the last of the first chunk, with "123;" on the line after:

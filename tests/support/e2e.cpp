@@ -62,6 +62,8 @@ std::string test_name_of(std::string_view description) {
   return name;
 }
 
+std::string empty_macro(std::string_view name) { return record({name, kEmptyMacroCode}); }
+
 std::string record(const RecordSpec& spec) {
   const std::string code = unhex(spec.code_hex);
   std::string bytes = unhex("16 AA");

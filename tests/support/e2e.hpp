@@ -51,4 +51,8 @@ std::string test_name_of(std::string_view description);
 // A compiled macro record; the name is followed by zeros to its eight bytes.
 std::string record(const RecordSpec& spec);
 
+// The code of a macro that is only END_MACRO, and its whole record.
+inline constexpr std::string_view kEmptyMacroCode = "00 00 00 00 AA 05 05 05 00";
+std::string empty_macro(std::string_view name);
+
 }  // namespace quorc::test
