@@ -7,6 +7,7 @@
 
 #include "lang/header_options.hpp"
 #include "lang/keys.hpp"
+#include "lang/literals.hpp"
 #include "lang/types.hpp"
 
 namespace quorc::dis {
@@ -14,8 +15,6 @@ namespace quorc::dis {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr char kQuote = '\'';
-constexpr char kEscape = '|';
 constexpr std::size_t kBytesPerLine = 6;
 constexpr std::size_t kBytesColumn = 3 * kBytesPerLine + 1;  // "xx " each, and a blank
 constexpr std::size_t kMnemonicColumn = 16;
@@ -62,7 +61,7 @@ std::string real_text(const Real6& real) {
 }
 
 // A byte inside a string literal: printable ASCII stays itself.
-bool plain_character(std::uint8_t c) { return c >= 0x20 && c < 0x7F && c != kQuote && c != kEscape; }
+bool plain_character(std::uint8_t c) { return c >= 0x20 && c < 0x7F && c != kStringQuote && c != kStringEscape; }
 
 // A variable by its slot, as the code names it.
 std::string slot_text(std::uint32_t slot) { return "slot " + std::to_string(slot); }
@@ -172,22 +171,22 @@ std::string address_text(std::size_t address) {
 }
 
 std::string quoted(std::span<const std::uint8_t> characters) {
-  std::string text(1, kQuote);
+  std::string text(1, kStringQuote);
   bool after_escape = false;  // a digit right after |NNN would join its number
   for (const std::uint8_t c : characters) {
     const bool digit = c >= '0' && c <= '9';
     if (plain_character(c) && !(after_escape && digit)) {
       text += static_cast<char>(c);
       after_escape = false;
-    } else if (c == kEscape) {
+    } else if (c == kStringEscape) {
       text += "||";
       after_escape = false;
     } else {
-      text += kEscape + std::to_string(c);
+      text += kStringEscape + std::to_string(c);
       after_escape = true;
     }
   }
-  return text + kQuote;
+  return text + kStringQuote;
 }
 
 std::string key_text(KeyCode key) {

@@ -5,6 +5,7 @@
 #include "codegen/macro_tables.hpp"
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
+#include "lang/literals.hpp"
 #include "lang/opcodes.hpp"
 #include "lang/operators.hpp"
 #include "lang/real.hpp"
@@ -23,7 +24,6 @@ constexpr std::uint8_t kRealSubtract = find_operator("-", TypeCode::real)->opcod
 constexpr std::uint8_t kRealMultiply = find_operator("*", TypeCode::real)->opcode;
 constexpr std::int32_t kMaxDecimal = 2147483647;
 constexpr std::size_t kMaxHexToken = 9;  // "$" and eight digits
-constexpr char kEscape = '|';
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -131,12 +131,12 @@ std::string string_literal_value(std::string_view token) {
   std::string value;
   value.reserve(text.size());  // escapes only ever shorten the text
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != kEscape) {
+    if (text[i] != kStringEscape) {
       value += text[i];
     } else if (i + 1 == text.size()) {
       break;  // a final | gives nothing
-    } else if (text[i + 1] == kEscape) {
-      value += kEscape;
+    } else if (text[i + 1] == kStringEscape) {
+      value += kStringEscape;
       ++i;
     } else if (is_digit(text[i + 1])) {
       std::size_t end = i + 1;
@@ -189,7 +189,7 @@ TypeCode compile_other_operand(Parser& p) {
   if (token_is(p.scan, "SEG")) return compile_address_operand(p, Op::segment);
   if (token_is(p.scan, "OFS")) return compile_address_operand(p, Op::offset);
   if (token.starts_with('$')) return compile_hex_operand(p);
-  if (token.starts_with('\'')) return compile_string_operand(p);
+  if (token.starts_with(kStringQuote)) return compile_string_operand(p);
   if (token_is(p.scan, "(")) return compile_parenthesised_operand(p);
   if (compile_sysvar_read(p, type)) return type;
   if (compile_function_or_constant(p, type)) return type;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "lang/literals.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -90,7 +91,7 @@ void take_string_run(Scanner& scan) {
   if (scan.pushed_back) return;
   const std::string_view line = std::string_view(scan.line_text).substr(std::min<std::size_t>(scan.column - 1u, scan.line_text.size()));
   const std::size_t room = kStringTokenMax - std::min(kStringTokenMax, scan.token.size());
-  const std::string_view before_quote = line.substr(0, std::min(line.find('\''), room));
+  const std::string_view before_quote = line.substr(0, std::min(line.find(kStringQuote), room));
   const std::string_view run = before_quote.substr(0, before_quote.find(kEndOfSource));
   scan.token.append(run);
   scan.column += static_cast<std::uint32_t>(run.size());
@@ -107,9 +108,9 @@ void scan_string_literal(Scanner& scan) {
       report(scan.diag, Error::string_too_long);
       return;
     }
-    if (scan.current_char == '\'') {
+    if (scan.current_char == kStringQuote) {
       read_char(scan);
-      complete = scan.current_char != '\'';
+      complete = scan.current_char != kStringQuote;
     }
   } while (!complete && scan.current_char != kEndOfSource);
   unread_char(scan);
@@ -210,7 +211,7 @@ void scan_token(Scanner& scan) {
     scan_single_char(scan);
   } else if (c == kEndOfSource) {
     if (scan.eof_is_error) report(scan.diag, Error::premature_end);
-  } else if (c == '\'') {
+  } else if (c == kStringQuote) {
     scan.token = c;
     scan_string_literal(scan);
   } else {
