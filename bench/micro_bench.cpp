@@ -89,4 +89,19 @@ void BM_RealConversion(benchmark::State& state) {
 }
 BENCHMARK(BM_RealConversion);
 
+// Real literals as sources mostly write them: a few digits after the point,
+// or a short mantissa and a small power of ten.
+void BM_RealConversionCommon(benchmark::State& state) {
+  const std::array<std::string_view, 16> literals = {
+      "1.959004E8", "49906.580", "8.583708E5", "6.321576E14", "4.286729E20", "3.700149E12",
+      "2.220124E9", "13933.426449620", "52319.2362", "39959.8", "96407.4", "87610.89690812",
+      "20932.007270570", "51897.7611", "43266.4430", "8.462759E11",
+  };
+  for (auto _ : state) {
+    for (const std::string_view literal : literals) benchmark::DoNotOptimize(quorc::encode_real(literal));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(literals.size()));
+}
+BENCHMARK(BM_RealConversionCommon);
+
 }  // namespace

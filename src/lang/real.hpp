@@ -26,6 +26,11 @@ inline constexpr Real6 kRealMinusOne = {0x81, 0x00, 0x00, 0x00, 0x00, 0x80};
 // that form or the value is beyond the largest 6-byte real.
 std::optional<Real6> encode_real(std::string_view literal);
 
+// The same conversion by exact big-number arithmetic alone, which
+// encode_real falls back on when its faster way does not apply; for checking
+// that way.
+std::optional<Real6> encode_real_exact(std::string_view literal);
+
 // The value of a 6-byte real. A double holds every one of them exactly.
 double decode_real(const Real6& real);
 

@@ -3,6 +3,7 @@
 // between two reals and just beside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -154,6 +155,47 @@ TEST(RealConversion, AgreesWithTheNearestDoubleAtTheEndsOfTheRange) {
     expect_same("170141183460469231731687303715884105727.0E" + std::to_string(e % 3));
     expect_same("9." + std::string(240, '9') + "E" + std::to_string(e));
     expect_same("0." + std::string(200, '0') + "1E" + std::to_string(e));
+  }
+}
+
+// digits * 10^power with the point in it: "12.5", "0.0125", "1250.0".
+std::string literal_of(std::uint64_t digits, int power) {
+  std::string text = std::to_string(digits);
+  if (power >= 0) return text + std::string(static_cast<std::size_t>(power), '0') + ".0";
+  const auto places = static_cast<std::size_t>(-power);
+  if (text.size() <= places) text.insert(0, places - text.size() + 1, '0');
+  text.insert(text.size() - places, ".");
+  return text;
+}
+
+// The same value with the point moved by an exponent of 0 to 63.
+std::string with_exponent(std::uint64_t digits, int power, std::mt19937_64& random) {
+  const int exponent = static_cast<int>(random() % 64);
+  return literal_of(digits, power - exponent) + "E" + std::to_string(exponent);
+}
+
+// The conversion takes a faster way for literals of up to 19 significant
+// digits and a small power of ten, which must answer as the exact way does:
+// on random literals, and on values of 19 digits or fewer that lie halfway
+// between two reals and one unit of their last digit beside them.
+TEST(RealConversion, FastWayAgreesWithTheExactWay) {
+  std::mt19937_64 random(1220);
+  const auto expect_agree = [](const std::string& text) { EXPECT_EQ(encode_real(text), encode_real_exact(text)) << text; };
+  for (int i = 0; i < 50000; ++i) expect_agree(random_literal(random, 21));
+  for (int i = 0; i < 20000; ++i) {
+    // odd * 2^power with a 41-bit odd number: 2^-9 * 5^9 keeps it in 19 digits.
+    const int power = static_cast<int>(random() % 32) - 9;
+    const std::uint64_t odd = (random() >> 23u) | kMantissaEnd | 1u;
+    std::uint64_t digits = odd << static_cast<unsigned>(std::max(power, 0));
+    for (int j = power; j < 0; ++j) digits *= 5;
+    const int ten_power = std::min(power, 0);
+    for (const std::uint64_t near : {digits - 1, digits, digits + 1}) {
+      expect_agree(literal_of(near, ten_power));
+      expect_agree(with_exponent(near, ten_power, random));
+    }
+    if (digits < 1'000'000'000'000'000'000u) {
+      for (const std::uint64_t near : {digits * 10 - 1, digits * 10 + 1}) expect_agree(literal_of(near, ten_power - 1));
+    }
   }
 }
 
