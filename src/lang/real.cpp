@@ -4,6 +4,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace quorc {
 
@@ -420,6 +424,99 @@ std::optional<Rounded> round_short_real(std::string_view literal) {
   return round_wide({0, quotient}, remainder != 0, power - shift);
 }
 
+// The 39 fraction bits of a real, sign bit cleared.
+std::uint64_t real_fraction(const Real6& real) {
+  std::uint64_t fraction = 0;
+  for (std::size_t i = 5; i > 0; --i) fraction = fraction << 8u | real[i];
+  return fraction & ((std::uint64_t{1} << kRealFractionBits) - 1);
+}
+
+// A positive decimal: its significant digits, the last one not 0 (or the
+// single digit 0), and the power of ten of the last one.
+struct DecimalDigits {
+  std::string digits;
+  int exponent = 0;
+};
+
+// Moves the trailing zeros of the digits into the exponent.
+void drop_trailing_zeros(DecimalDigits& decimal) {
+  while (decimal.digits.size() > 1 && decimal.digits.back() == '0') {
+    decimal.digits.pop_back();
+    ++decimal.exponent;
+  }
+}
+
+// A number in limbs of nine decimal digits, lowest first, times a factor of
+// at most 2^32.
+constexpr std::uint32_t kDecimalLimb = 1'000'000'000;
+void multiply_decimal(std::vector<std::uint32_t>& limbs, std::uint64_t factor) {
+  std::uint64_t carry = 0;
+  for (std::uint32_t& limb : limbs) {
+    const std::uint64_t product = limb * factor + carry;
+    limb = static_cast<std::uint32_t>(product % kDecimalLimb);
+    carry = product / kDecimalLimb;
+  }
+  for (; carry != 0; carry /= kDecimalLimb) limbs.push_back(static_cast<std::uint32_t>(carry % kDecimalLimb));
+}
+
+// The exact decimal of mantissa * 2^power, for a mantissa below 10^18: the
+// mantissa times 2^power, or times 5^-power and then 10^power.
+DecimalDigits exact_decimal(std::uint64_t mantissa, int power) {
+  std::vector<std::uint32_t> limbs = {static_cast<std::uint32_t>(mantissa % kDecimalLimb),
+                                      static_cast<std::uint32_t>(mantissa / kDecimalLimb)};
+  // 2^32 and 5^13 are the largest powers of each that fit the factor.
+  const int step = power < 0 ? 13 : 32;
+  for (int left = std::abs(power); left > 0; left -= step) {
+    std::uint64_t factor = 1;
+    for (int i = 0; i < std::min(left, step); ++i) factor *= power < 0 ? 5 : 2;
+    multiply_decimal(limbs, factor);
+  }
+  DecimalDigits decimal{"", std::min(power, 0)};
+  for (auto limb = limbs.rbegin(); limb != limbs.rend(); ++limb) {
+    const std::string text = std::to_string(*limb);
+    decimal.digits += std::string(9 - text.size(), '0') + text;
+  }
+  decimal.digits.erase(0, std::min(decimal.digits.find_first_not_of('0'), decimal.digits.size() - 1));
+  drop_trailing_zeros(decimal);
+  return decimal;
+}
+
+// The decimal cut to its first `count` digits: rounded toward zero, or away
+// from it by one unit of the last digit kept.
+DecimalDigits cut_decimal(const DecimalDigits& exact, std::size_t count, bool up) {
+  DecimalDigits cut{exact.digits.substr(0, count), exact.exponent + static_cast<int>(exact.digits.size() - count)};
+  std::size_t at = count;
+  for (; up && at > 0 && cut.digits[at - 1] == '9'; --at) cut.digits[at - 1] = '0';
+  if (up && at == 0) cut.digits.insert(0, 1, '1');
+  if (up && at != 0) ++cut.digits[at - 1];
+  drop_trailing_zeros(cut);
+  return cut;
+}
+
+// digits * 10^exponent with a point and no exponent part: "125.", "1.25",
+// "0.0125".
+std::string plain_literal(std::string_view digits, int exponent) {
+  std::string text(digits);
+  if (exponent >= 0) return text.append(static_cast<std::size_t>(exponent), '0') + '.';
+  const auto places = static_cast<std::size_t>(-exponent);
+  if (text.size() <= places) text.insert(0, places - text.size() + 1, '0');
+  return text.insert(text.size() - places, 1, '.');
+}
+
+// The shortest literal of the decimal: plain, or with an exponent part (which
+// cannot be negative): "1.5E3" first among those, plain on a tie.
+std::string literal_text(const DecimalDigits& decimal) {
+  std::string best = plain_literal(decimal.digits, decimal.exponent);
+  const int lead = decimal.exponent + static_cast<int>(decimal.digits.size()) - 1;
+  const auto consider = [&](int exponent) {
+    std::string text = plain_literal(decimal.digits, decimal.exponent - exponent) + 'E' + std::to_string(exponent);
+    if (text.size() < best.size()) best = std::move(text);
+  };
+  if (lead >= 0 && lead <= kMaxDecimalExponent) consider(lead);
+  for (int exponent = 0; exponent < std::min(lead, kMaxDecimalExponent + 1); ++exponent) consider(exponent);
+  return best;
+}
+
 }  // namespace
 
 std::optional<Real6> encode_real(std::string_view literal) {
@@ -451,10 +548,7 @@ std::optional<Real6> encode_real_exact(std::string_view literal) {
 
 double decode_real(const Real6& real) {
   if (real[0] == 0) return 0.0;
-  std::uint64_t fraction = 0;
-  for (std::size_t i = 5; i > 0; --i) fraction = fraction << 8u | real[i];
-  fraction &= (std::uint64_t{1} << kRealFractionBits) - 1;
-  const double mantissa = static_cast<double>(fraction | std::uint64_t{1} << kRealFractionBits);
+  const double mantissa = static_cast<double>(real_fraction(real) | std::uint64_t{1} << kRealFractionBits);
   const double magnitude = std::ldexp(mantissa, real[0] - kRealExponentBias - kRealFractionBits);
   return (real[5] & kRealSignBit) != 0 ? -magnitude : magnitude;
 }
@@ -462,6 +556,32 @@ double decode_real(const Real6& real) {
 Real6 negate_real(Real6 value) {
   if (value[0] != 0) value[5] = static_cast<std::uint8_t>(value[5] ^ kRealSignBit);
   return value;
+}
+
+std::string shortest_real_literal(const Real6& value) {
+  Real6 magnitude = value;
+  magnitude[5] = static_cast<std::uint8_t>(magnitude[5] & ~kRealSignBit);
+  const std::uint64_t fraction = real_fraction(magnitude);
+  if (magnitude[0] == 0) return fraction == 0 ? literal_text({"0", 0}) : std::string();
+  const DecimalDigits exact = exact_decimal(fraction | std::uint64_t{1} << kRealFractionBits,
+                                            magnitude[0] - kRealExponentBias - kRealFractionBits);
+  // The literals that convert to the value form a range around it, so at each
+  // count of digits only the two nearest, below and above, can.
+  for (std::size_t count = 1; count < exact.digits.size(); ++count) {
+    const std::string low = literal_text(cut_decimal(exact, count, false));
+    const std::string high = literal_text(cut_decimal(exact, count, true));
+    const bool low_converts = encode_real(low) == magnitude;
+    const bool high_converts = encode_real(high) == magnitude;
+    if (low_converts != high_converts) return low_converts ? low : high;
+    if (!low_converts) continue;
+    // Both: the nearer, as the rest of the digits is below or above half a unit.
+    const std::string_view rest = std::string_view(exact.digits).substr(count);
+    if (rest[0] != '5') return rest[0] < '5' ? low : high;
+    if (rest.size() > 1) return high;
+    if (low.size() != high.size()) return low.size() < high.size() ? low : high;
+    return (exact.digits[count - 1] - '0') % 2 == 0 ? low : high;
+  }
+  return literal_text(exact);
 }
 
 }  // namespace quorc

@@ -1,17 +1,22 @@
 // The exact real conversion on many random literals, against what the
 // nearest double gives whenever that cannot differ, and on literals halfway
-// between two reals and just beside them.
+// between two reals and just beside them; its fast way against its exact
+// way; and the shortest literal of a real.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lang/real.hpp"
+#include "support/bytes.hpp"
 
 namespace quorc::test {
 namespace {
@@ -196,6 +201,132 @@ TEST(RealConversion, FastWayAgreesWithTheExactWay) {
     if (digits < 1'000'000'000'000'000'000u) {
       for (const std::uint64_t near : {digits * 10 - 1, digits * 10 + 1}) expect_agree(literal_of(near, ten_power - 1));
     }
+  }
+}
+
+// The significant digits of a literal: "0.0120E3" has "12".
+std::string significant_digits(std::string_view literal) {
+  std::string digits;
+  for (const char c : literal.substr(0, literal.find('E'))) {
+    if (c != '.') digits += c;
+  }
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return "0";
+  return digits.substr(first, digits.find_last_not_of('0') - first + 1);
+}
+
+// The literal printed for a real (sign bit clear) converts back to it;
+// neither of the two nearest literals of one digit fewer does; and of the two
+// nearest of as many digits, the other is no nearer or does not convert.
+void expect_shortest(const Real6& real) {
+  const std::string text = shortest_real_literal(real);
+  ASSERT_EQ(encode_real(text), real) << text;
+  const std::string printed = significant_digits(text);
+  const auto count = static_cast<int>(printed.size());
+  // The C library prints the exact decimal of a double: "d.ddd...e+XX".
+  char exact[256];
+  std::snprintf(exact, sizeof exact, "%.200e", decode_real(real));
+  const std::string_view exact_text(exact);
+  const std::size_t e = exact_text.find('e');
+  const std::string digits = significant_digits(exact_text.substr(0, e));
+  const int lead = std::atoi(exact + e + 1);
+  // digits cut to n of them, and the next n-digit number: as literals.
+  const auto near = [&](int n, bool up) {
+    const std::uint64_t cut = std::stoull((digits + std::string(20, '0')).substr(0, static_cast<std::size_t>(n)));
+    return literal_of(cut + (up ? 1 : 0), lead - n + 1);
+  };
+  for (const bool up : {false, true}) {
+    if (count > 1) {
+      EXPECT_NE(encode_real(near(count - 1, up)), real) << text << " is longer than " << near(count - 1, up);
+    }
+  }
+  if (digits.size() <= printed.size()) return;  // exact
+  const bool printed_below = significant_digits(near(count, false)) == printed;
+  if (encode_real(near(count, printed_below)) != real) return;
+  // Both convert: the rest of the digits tells which is nearer.
+  const std::string rest = digits.substr(printed.size());
+  if (rest == "5") return;
+  EXPECT_EQ(printed_below, rest < "5") << text << " is farther than " << near(count, printed_below);
+}
+
+TEST(RealLiteralText, FixedCases) {
+  const std::pair<std::string_view, std::string_view> from_literals[] = {
+      {"0.0", "0."},
+      {"1.0", "1."},
+      {"0.1", "0.1"},
+      {"1500.0", "1500."},  // as short as 1.5E3
+      {"1000.0", "1.E3"},
+      {"1.0E10", "1.E10"},
+      {"12345678901234567890.0", "1234567890123.E7"},
+      // Halfway between two reals: 1.0, the even one.
+      {"1.0000000000009094947017729282379150390625", "1."},
+      // 2^37 + 1/4: ...472.2 and ...472.3 are as near and as long.
+      {"137438953472.25", "137438953472.2"},
+  };
+  for (const auto& [literal, text] : from_literals) EXPECT_EQ(shortest_real_literal(*encode_real(literal)), text) << literal;
+  const std::pair<std::string_view, std::string_view> from_bytes[] = {
+      {"00 00 00 00 00 80", "0."},
+      {"81 00 00 00 00 C0", "1.5"},
+      {"FF FF FF FF FF 7F", "1.701411834603E38"},
+      {"01 00 00 00 00 00", "0.000000000000000000000000000000000000002938735877056"},
+      {"00 01 00 00 00 00", ""},
+      {"00 00 00 00 00 40", ""},
+  };
+  for (const auto& [bytes, text] : from_bytes) {
+    const std::string raw = unhex(bytes);
+    Real6 real{};
+    std::copy(raw.begin(), raw.end(), real.begin());
+    EXPECT_EQ(shortest_real_literal(real), text) << bytes;
+  }
+}
+
+// Random literals of every kind the conversion meets: random digits and
+// exponents, values near the smallest real and the largest, halfway between
+// two reals, powers of ten and of two.
+TEST(RealLiteralText, EveryLiteralPrintsShortestAndConvertsBack) {
+  std::mt19937_64 random(314);
+  const auto random_digits = [&random](std::size_t count) {
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('1' + random() % 9);
+    return digits;
+  };
+  std::vector<std::string> literals;
+  for (int i = 0; i < 3000; ++i) literals.push_back(random_literal(random, 20));
+  for (int i = 0; i < 400; ++i) {
+    literals.push_back("0." + std::string(36 + random() % 6, '0') + random_digits(1 + random() % 20));
+    literals.push_back("1.7014118346" + random_digits(random() % 10) + "E38");
+    for (const std::string& text : halfway_literals(random).texts) literals.push_back(text);
+  }
+  for (int power = 0; power <= 63; ++power) literals.push_back("1.E" + std::to_string(power));
+  for (std::size_t places = 1; places <= 45; ++places) literals.push_back("0." + std::string(places - 1, '0') + "1");
+  for (int power = -128; power <= 127; ++power) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%.170f", std::ldexp(1.0, power));
+    literals.emplace_back(text);
+  }
+  for (const std::string& literal : literals) {
+    if (const std::optional<Real6> real = encode_real(literal)) expect_shortest(*real);
+  }
+}
+
+// Every 6-byte pattern but those of an exponent byte 0 with a fraction bit
+// set prints, whatever its sign, as the literal of its magnitude.
+TEST(RealLiteralText, EveryReachablePatternPrints) {
+  std::mt19937_64 random(2718);
+  for (int i = 0; i < 3000; ++i) {
+    const std::uint64_t bits = random();
+    Real6 real{};
+    for (std::size_t b = 0; b < 6; ++b) real[b] = static_cast<std::uint8_t>(bits >> (8 * b));
+    if (i % 6 == 0) real[0] = 0;
+    if (i % 6 == 1) real[0] = i % 4 == 1 ? 1 : 255;
+    Real6 magnitude = real;
+    magnitude[5] = static_cast<std::uint8_t>(magnitude[5] & ~kRealSignBit);
+    if (real[0] == 0 && magnitude != Real6{}) {
+      EXPECT_EQ(shortest_real_literal(real), "");
+      continue;
+    }
+    EXPECT_EQ(shortest_real_literal(real), shortest_real_literal(magnitude));
+    expect_shortest(magnitude);
   }
 }
 
