@@ -104,4 +104,20 @@ void BM_RealConversionCommon(benchmark::State& state) {
 }
 BENCHMARK(BM_RealConversionCommon);
 
+// The shortest literals of reals: of usual literals, and of the two ends of
+// the range, which only the exact way converts.
+void BM_ShortestRealLiteral(benchmark::State& state) {
+  std::vector<quorc::Real6> reals;
+  for (const std::string_view literal : {"3.25", "150.5", "8.208419E18", "93914.9163", "0.1", "96904.065032506"}) {
+    reals.push_back(*quorc::encode_real(literal));
+  }
+  reals.push_back({0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
+  reals.push_back({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+  for (auto _ : state) {
+    for (const quorc::Real6& real : reals) benchmark::DoNotOptimize(quorc::shortest_real_literal(real));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(reals.size()));
+}
+BENCHMARK(BM_ShortestRealLiteral);
+
 }  // namespace

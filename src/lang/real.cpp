@@ -390,29 +390,27 @@ std::optional<ShortDecimal> scan_short_decimal(std::string_view text) {
   return decimal;
 }
 
-// The fast way for a literal whose significant digits fit in 64 bits and
+// The fast way for a decimal whose significant digits fit in 64 bits and
 // whose power of ten is small: digits * 10^k is digits * 5^k * 2^k, and
 // digits * 5^k an exact 128-bit product; digits * 10^-k is the quotient of
 // digits * 2^s by 5^k, with enough bits for the rounding and the remainder
-// telling whether anything lies below them. Empty for every other literal
-// and for values near the largest real, which the exact way decides.
-std::optional<Rounded> round_short_real(std::string_view literal) {
-  const std::optional<ShortDecimal> decimal = scan_short_decimal(literal);
-  if (!decimal) return std::nullopt;
-  if (decimal->digits == 0) return Rounded{};
-  const int power = decimal->exponent;
+// telling whether anything lies below them. Empty for other decimals and
+// for values near the largest real, which the exact way decides.
+std::optional<Rounded> round_short_decimal(const ShortDecimal& decimal) {
+  if (decimal.digits == 0) return Rounded{};
+  const int power = decimal.exponent;
   if (power >= 0) {
     // Below 10^38, well inside the range.
-    if (power > kShortPowerOfTen || decimal->length + power > kLargestLeadPower) return std::nullopt;
-    return round_wide(multiply_wide(decimal->digits, kPowersOfFive[static_cast<std::size_t>(power)]), false, power);
+    if (power > kShortPowerOfTen || decimal.length + power > kLargestLeadPower) return std::nullopt;
+    return round_wide(multiply_wide(decimal.digits, kPowersOfFive[static_cast<std::size_t>(power)]), false, power);
   }
   if (-power > kShortPowerOfTen) return std::nullopt;
   const std::uint64_t divisor = kPowersOfFive[static_cast<std::size_t>(-power)];
   // A quotient of at least 42 bits: the 40 kept and the rounding bit lie in
   // it, so the remainder only tells whether anything lies below them.
-  const int width = static_cast<int>(std::bit_width(divisor)) - static_cast<int>(std::bit_width(decimal->digits));
+  const int width = static_cast<int>(std::bit_width(divisor)) - static_cast<int>(std::bit_width(decimal.digits));
   const int shift = std::max(0, kMantissaBits + 2 + width);
-  const Wide numerator = shift_wide(decimal->digits, shift);
+  const Wide numerator = shift_wide(decimal.digits, shift);
   std::uint64_t remainder = 0;
   std::uint64_t quotient = 0;
   if (numerator.high == 0) {
@@ -422,6 +420,12 @@ std::optional<Rounded> round_short_real(std::string_view literal) {
     quotient = divide_wide(numerator, divisor, remainder);
   }
   return round_wide({0, quotient}, remainder != 0, power - shift);
+}
+
+// The real of a value the fast way rounded.
+std::optional<Real6> real_of(const Rounded& rounded) {
+  if (rounded.mantissa == 0) return Real6{};
+  return rounded_real(rounded.mantissa, rounded.shift);
 }
 
 // The 39 fraction bits of a real, sign bit cleared.
@@ -446,9 +450,10 @@ void drop_trailing_zeros(DecimalDigits& decimal) {
   }
 }
 
-// A number in limbs of nine decimal digits, lowest first, times a factor of
-// at most 2^32.
+// Nine decimal digits a limb.
 constexpr std::uint32_t kDecimalLimb = 1'000'000'000;
+
+// A number in decimal limbs, lowest first, times a factor of at most 2^32.
 void multiply_decimal(std::vector<std::uint32_t>& limbs, std::uint64_t factor) {
   std::uint64_t carry = 0;
   for (std::uint32_t& limb : limbs) {
@@ -493,6 +498,13 @@ DecimalDigits cut_decimal(const DecimalDigits& exact, std::size_t count, bool up
   return cut;
 }
 
+// The length of plain_literal(digits, exponent) for `count` digits.
+std::size_t plain_length(std::size_t count, int exponent) {
+  if (exponent >= 0) return count + static_cast<std::size_t>(exponent) + 1;
+  const auto places = static_cast<std::size_t>(-exponent);
+  return places < count ? count + 1 : places + 2;
+}
+
 // digits * 10^exponent with a point and no exponent part: "125.", "1.25",
 // "0.0125".
 std::string plain_literal(std::string_view digits, int exponent) {
@@ -506,23 +518,40 @@ std::string plain_literal(std::string_view digits, int exponent) {
 // The shortest literal of the decimal: plain, or with an exponent part (which
 // cannot be negative): "1.5E3" first among those, plain on a tie.
 std::string literal_text(const DecimalDigits& decimal) {
-  std::string best = plain_literal(decimal.digits, decimal.exponent);
-  const int lead = decimal.exponent + static_cast<int>(decimal.digits.size()) - 1;
+  const std::size_t count = decimal.digits.size();
+  const int lead = decimal.exponent + static_cast<int>(count) - 1;
+  const auto length = [&](int exponent) {
+    return plain_length(count, decimal.exponent - exponent) + 1 + std::to_string(exponent).size();
+  };
+  std::size_t best_length = plain_length(count, decimal.exponent);
+  int best = -1;  // no exponent part
   const auto consider = [&](int exponent) {
-    std::string text = plain_literal(decimal.digits, decimal.exponent - exponent) + 'E' + std::to_string(exponent);
-    if (text.size() < best.size()) best = std::move(text);
+    if (length(exponent) < best_length) {
+      best_length = length(exponent);
+      best = exponent;
+    }
   };
   if (lead >= 0 && lead <= kMaxDecimalExponent) consider(lead);
   for (int exponent = 0; exponent < std::min(lead, kMaxDecimalExponent + 1); ++exponent) consider(exponent);
-  return best;
+  if (best < 0) return plain_literal(decimal.digits, decimal.exponent);
+  return plain_literal(decimal.digits, decimal.exponent - best) + 'E' + std::to_string(best);
+}
+
+// What encode_real gives for the literal of the decimal, without writing
+// it when the fast way takes it.
+std::optional<Real6> real_of_decimal(const DecimalDigits& decimal) {
+  if (decimal.digits.size() <= kShortDigits) {
+    const ShortDecimal digits{std::stoull(decimal.digits), static_cast<int>(decimal.digits.size()), decimal.exponent};
+    if (const std::optional<Rounded> quick = round_short_decimal(digits)) return real_of(*quick);
+  }
+  return encode_real_exact(plain_literal(decimal.digits, decimal.exponent));
 }
 
 }  // namespace
 
 std::optional<Real6> encode_real(std::string_view literal) {
-  if (const std::optional<Rounded> quick = round_short_real(literal)) {
-    if (quick->mantissa == 0) return Real6{};
-    return rounded_real(quick->mantissa, quick->shift);
+  if (const std::optional<ShortDecimal> decimal = scan_short_decimal(literal)) {
+    if (const std::optional<Rounded> quick = round_short_decimal(*decimal)) return real_of(*quick);
   }
   return encode_real_exact(literal);
 }
@@ -568,12 +597,14 @@ std::string shortest_real_literal(const Real6& value) {
   // The literals that convert to the value form a range around it, so at each
   // count of digits only the two nearest, below and above, can.
   for (std::size_t count = 1; count < exact.digits.size(); ++count) {
-    const std::string low = literal_text(cut_decimal(exact, count, false));
-    const std::string high = literal_text(cut_decimal(exact, count, true));
-    const bool low_converts = encode_real(low) == magnitude;
-    const bool high_converts = encode_real(high) == magnitude;
+    const DecimalDigits below = cut_decimal(exact, count, false);
+    const DecimalDigits above = cut_decimal(exact, count, true);
+    const bool low_converts = real_of_decimal(below) == magnitude;
+    const bool high_converts = real_of_decimal(above) == magnitude;
+    if (!low_converts && !high_converts) continue;
+    const std::string low = literal_text(below);
+    const std::string high = literal_text(above);
     if (low_converts != high_converts) return low_converts ? low : high;
-    if (!low_converts) continue;
     // Both: the nearer, as the rest of the digits is below or above half a unit.
     const std::string_view rest = std::string_view(exact.digits).substr(count);
     if (rest[0] != '5') return rest[0] < '5' ? low : high;
