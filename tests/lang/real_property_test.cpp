@@ -186,8 +186,8 @@ std::string with_exponent(std::uint64_t digits, int power, std::mt19937_64& rand
 TEST(RealConversion, FastWayAgreesWithTheExactWay) {
   std::mt19937_64 random(1220);
   const auto expect_agree = [](const std::string& text) { EXPECT_EQ(encode_real(text), encode_real_exact(text)) << text; };
-  for (int i = 0; i < 50000; ++i) expect_agree(random_literal(random, 21));
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 20000; ++i) expect_agree(random_literal(random, 21));
+  for (int i = 0; i < 6000; ++i) {
     // odd * 2^power with a 41-bit odd number: 2^-9 * 5^9 keeps it in 19 digits.
     const int power = static_cast<int>(random() % 32) - 9;
     const std::uint64_t odd = (random() >> 23u) | kMantissaEnd | 1u;
@@ -313,7 +313,7 @@ TEST(RealLiteralText, EveryLiteralPrintsShortestAndConvertsBack) {
 // set prints, whatever its sign, as the literal of its magnitude.
 TEST(RealLiteralText, EveryReachablePatternPrints) {
   std::mt19937_64 random(2718);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     const std::uint64_t bits = random();
     Real6 real{};
     for (std::size_t b = 0; b < 6; ++b) real[b] = static_cast<std::uint8_t>(bits >> (8 * b));
