@@ -1,5 +1,5 @@
 // Micro-benchmarks of the scanner, the lookups of names in the language
-// tables and the conversion of real literals.
+// tables and the conversion of real literals, both ways.
 #include <benchmark/benchmark.h>
 
 #include <array>
