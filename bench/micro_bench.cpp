@@ -1,5 +1,5 @@
 // Micro-benchmarks of the scanner, the lookups of names in the language
-// tables and the conversion of real literals.
+// tables and the conversion of real literals, both ways.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -88,5 +88,36 @@ void BM_RealConversion(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(literals.size()));
 }
 BENCHMARK(BM_RealConversion);
+
+// Real literals as sources mostly write them: a few digits after the point,
+// or a short mantissa and a small power of ten.
+void BM_RealConversionCommon(benchmark::State& state) {
+  const std::array<std::string_view, 16> literals = {
+      "1.959004E8", "49906.580", "8.583708E5", "6.321576E14", "4.286729E20", "3.700149E12",
+      "2.220124E9", "13933.426449620", "52319.2362", "39959.8", "96407.4", "87610.89690812",
+      "20932.007270570", "51897.7611", "43266.4430", "8.462759E11",
+  };
+  for (auto _ : state) {
+    for (const std::string_view literal : literals) benchmark::DoNotOptimize(quorc::encode_real(literal));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(literals.size()));
+}
+BENCHMARK(BM_RealConversionCommon);
+
+// The shortest literals of reals: of usual literals, and of the two ends of
+// the range, which only the exact way converts.
+void BM_ShortestRealLiteral(benchmark::State& state) {
+  std::vector<quorc::Real6> reals;
+  for (const std::string_view literal : {"3.25", "150.5", "8.208419E18", "93914.9163", "0.1", "96904.065032506"}) {
+    reals.push_back(*quorc::encode_real(literal));
+  }
+  reals.push_back({0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
+  reals.push_back({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+  for (auto _ : state) {
+    for (const quorc::Real6& real : reals) benchmark::DoNotOptimize(quorc::shortest_real_literal(real));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(reals.size()));
+}
+BENCHMARK(BM_ShortestRealLiteral);
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace quorc {
 
@@ -193,10 +196,9 @@ bool split_decimal(std::string_view text, DecimalParts& parts) {
 // Packs a 40-bit mantissa (leading bit set) and a biased exponent.
 Real6 pack_real(std::uint64_t mantissa, int biased_exponent) {
   const std::uint64_t fraction = mantissa & ((std::uint64_t{1} << kRealFractionBits) - 1);
-  Real6 real{};
-  real[0] = static_cast<std::uint8_t>(biased_exponent);
-  for (std::size_t i = 0; i < 5; ++i) real[i + 1] = static_cast<std::uint8_t>(fraction >> (8 * i));
-  return real;
+  // Written as one initializer, which compilers assemble in a register.
+  const auto byte = [fraction](unsigned i) { return static_cast<std::uint8_t>(fraction >> (8 * i)); };
+  return {static_cast<std::uint8_t>(biased_exponent), byte(0), byte(1), byte(2), byte(3), byte(4)};
 }
 
 // The real of quotient * 2^-shift, for a rounded quotient of 40 bits or one
@@ -239,61 +241,328 @@ std::optional<Real6> round_quotient(const FixedUint& numerator, const FixedUint&
   return rounded_real(quotient, shift);
 }
 
-// Literals of up to 15 digits and a power of ten of at most 22, by far the
-// most common, through the double nearest their value: that is one correctly
-// rounded operation on exact doubles away, and rounding it again to 40 bits
-// gives what rounding the exact value does unless it lies just halfway
-// between two reals. Empty when the literal is not of that kind or the
-// double is such a halfway value.
-std::optional<Real6> round_through_double(const DecimalParts& parts) {
-  constexpr int kExactDigits = 15;
-  constexpr int kExactPowerOfTen = 22;
-  constexpr int kDoubleBits = 53;
-  constexpr int kDroppedBits = kDoubleBits - kMantissaBits;
-  if (parts.count > kExactDigits || parts.exponent > kExactPowerOfTen || parts.exponent < -kExactPowerOfTen) {
-    return std::nullopt;
-  }
-  std::uint64_t digits = 0;
-  for (int i = 0; i < parts.count; ++i) {
-    digits = digits * 10 + static_cast<std::uint64_t>(parts.digits[static_cast<std::size_t>(i)] - '0');
-  }
-  // Every power of ten up to 10^22 is a double exactly.
-  constexpr std::array<double, kExactPowerOfTen + 1> kPowersOfTen = [] {
-    std::array<double, kExactPowerOfTen + 1> powers{};
-    double power = 1.0;
-    for (double& entry : powers) {
-      entry = power;
-      power *= 10.0;
+// An unsigned integer of 128 bits, as two halves.
+struct Wide {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+};
+
+// The full product of two 64-bit integers, from their 32-bit halves.
+Wide multiply_wide(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kHalf = 0xFFFFFFFFu;
+  const std::uint64_t low_low = (a & kHalf) * (b & kHalf);
+  const std::uint64_t high_low = (a >> 32u) * (b & kHalf);
+  const std::uint64_t low_high = (a & kHalf) * (b >> 32u);
+  const std::uint64_t high_high = (a >> 32u) * (b >> 32u);
+  const std::uint64_t middle = (low_low >> 32u) + (high_low & kHalf) + (low_high & kHalf);
+  return {high_high + (high_low >> 32u) + (low_high >> 32u) + (middle >> 32u), (middle << 32u) | (low_low & kHalf)};
+}
+
+// n * 2^bits, for a result below 2^128.
+Wide shift_wide(std::uint64_t n, int bits) {
+  if (bits == 0) return {0, n};
+  if (bits >= 64) return {n << static_cast<unsigned>(bits - 64), 0};
+  return {n >> static_cast<unsigned>(64 - bits), n << static_cast<unsigned>(bits)};
+}
+
+// floor(n / 2^bits) for 0 <= bits < 128, cut to 64 bits.
+std::uint64_t bits_from(const Wide& n, int bits) {
+  if (bits >= 64) return n.high >> static_cast<unsigned>(bits - 64);
+  if (bits == 0) return n.low;
+  return (n.low >> static_cast<unsigned>(bits)) | (n.high << static_cast<unsigned>(64 - bits));
+}
+
+// True when one of the lowest `bits` bits of n is set.
+bool any_bit_below(const Wide& n, int bits) {
+  const auto set_in = [](std::uint64_t half, int count) {
+    return count >= 64 ? half != 0 : (half & ((std::uint64_t{1} << static_cast<unsigned>(count)) - 1)) != 0;
+  };
+  if (bits <= 0) return false;
+  if (bits <= 64) return set_in(n.low, bits);
+  return n.low != 0 || set_in(n.high, bits - 64);
+}
+
+// floor((high * 2^64 + low) / divisor) for high < divisor, so that it fits
+// in 64 bits, with the remainder: long division in two 32-bit digits on the
+// divisor shifted up to its top bit, each digit estimated from the top half of
+// the divisor and corrected down.
+std::uint64_t divide_wide(Wide n, std::uint64_t divisor, std::uint64_t& remainder) {
+  constexpr std::uint64_t kHalf = 0xFFFFFFFFu;
+  const int norm = std::countl_zero(divisor);
+  divisor <<= static_cast<unsigned>(norm);
+  const Wide top = {norm == 0 ? n.high : (n.high << static_cast<unsigned>(norm)) | (n.low >> static_cast<unsigned>(64 - norm)),
+                    n.low << static_cast<unsigned>(norm)};
+  const std::uint64_t divisor_high = divisor >> 32u;
+  const std::uint64_t divisor_low = divisor & kHalf;
+  const auto digit = [&](std::uint64_t partial, std::uint64_t next) {
+    std::uint64_t q = partial / divisor_high;
+    std::uint64_t rest = partial - q * divisor_high;
+    while ((q >> 32u) != 0 || q * divisor_low > ((rest << 32u) | next)) {
+      --q;
+      rest += divisor_high;
+      if ((rest >> 32u) != 0) break;
     }
-    return powers;
-  }();
-  const double power = kPowersOfTen[static_cast<std::size_t>(std::abs(parts.exponent))];
-  const auto whole = static_cast<double>(digits);
-  const double value = parts.exponent < 0 ? whole / power : whole * power;
-  // The value is a positive normal double (at least 10^-22): its 53-bit
-  // significand and its exponent, as frexp gives them, read from its fields.
-  constexpr int kStoredBits = kDoubleBits - 1;
-  const auto fields = std::bit_cast<std::uint64_t>(value);
-  const int exponent = static_cast<int>(fields >> kStoredBits) - 1022;
-  const std::uint64_t bits = (fields & ((std::uint64_t{1} << kStoredBits) - 1)) | (std::uint64_t{1} << kStoredBits);
-  const std::uint64_t half = std::uint64_t{1} << (kDroppedBits - 1);
-  const std::uint64_t dropped = bits & ((half << 1u) - 1);
-  if (dropped == half) return std::nullopt;
-  const std::uint64_t quotient = (bits >> kDroppedBits) + (dropped > half ? 1 : 0);
-  return rounded_real(quotient, kMantissaBits - exponent);
+    return q;
+  };
+  const std::uint64_t q1 = digit(top.high, top.low >> 32u);
+  const std::uint64_t middle = ((top.high << 32u) | (top.low >> 32u)) - q1 * divisor;
+  const std::uint64_t q0 = digit(middle, top.low & kHalf);
+  remainder = (((middle << 32u) | (top.low & kHalf)) - q0 * divisor) >> static_cast<unsigned>(norm);
+  return (q1 << 32u) | q0;
+}
+
+// A rounded value, mantissa * 2^-shift, with a mantissa of 40 bits, or
+// 2^40 after a carry, or 0 for the value 0: what rounded_real packs. Kept
+// apart from the packed real so that the fast way hands on two registers.
+struct Rounded {
+  std::uint64_t mantissa = 0;
+  int shift = 0;
+};
+
+// (n + a fraction, non-zero when `inexact`) * 2^power, n non-zero, rounded
+// to 40 bits, ties to even.
+Rounded round_wide(const Wide& n, bool inexact, int power) {
+  const int length = n.high != 0 ? 128 - std::countl_zero(n.high) : 64 - std::countl_zero(n.low);
+  const int dropped = length - kMantissaBits;
+  if (dropped <= 0) return {n.low << static_cast<unsigned>(-dropped), -dropped - power};
+  std::uint64_t top = bits_from(n, dropped);
+  const bool above_half = (bits_from(n, dropped - 1) & 1u) != 0;
+  if (above_half && (inexact || any_bit_below(n, dropped - 1) || (top & 1u) != 0)) ++top;
+  return {top, -dropped - power};
+}
+
+// A literal's value as digits * 10^exponent, its digits fitting in 64 bits.
+struct ShortDecimal {
+  std::uint64_t digits = 0;
+  int length = 0;  // digits written, leading zeros counted: digits < 10^length
+  int exponent = 0;
+};
+
+// The literals of this many significant digits at most, with a power of ten
+// of at most this size either way, take the fast way: 5^27 < 2^63.
+constexpr int kShortDigits = 19;
+constexpr int kShortPowerOfTen = 27;
+
+constexpr std::array<std::uint64_t, kShortPowerOfTen + 1> kPowersOfFive = [] {
+  std::array<std::uint64_t, kShortPowerOfTen + 1> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 5;
+  }
+  return powers;
+}();
+
+// Reads the digits from `at` on into n, modulo 2^64 (leading zeros add
+// nothing; the caller counts the others); returns where they end.
+std::size_t read_digits(std::string_view text, std::size_t at, std::uint64_t& n) {
+  for (; at < text.size(); ++at) {
+    const auto digit = static_cast<unsigned char>(text[at] - '0');
+    if (digit > 9) break;
+    n = n * 10 + digit;
+  }
+  return at;
+}
+
+// Reads a literal of the form "digits.digits[Eexponent]"; empty when it has
+// another form, an exponent beyond the limit or more significant digits than
+// 64 bits hold (the exact way then decides).
+std::optional<ShortDecimal> scan_short_decimal(std::string_view text) {
+  ShortDecimal decimal;
+  const std::size_t point = read_digits(text, 0, decimal.digits);
+  if (point == 0 || point == text.size() || text[point] != '.') return std::nullopt;
+  const std::size_t end = read_digits(text, point + 1, decimal.digits);
+  decimal.length = static_cast<int>(end - 1);
+  if (decimal.length > kShortDigits) {
+    const std::size_t first = text.find_first_not_of("0.");
+    // All zeros: the sum is 0 and exact.
+    if (first != std::string_view::npos && first < end &&
+        static_cast<int>(end - first - (first < point ? 1 : 0)) > kShortDigits) {
+      return std::nullopt;
+    }
+  }
+  decimal.exponent = -static_cast<int>(end - point - 1);
+  if (end == text.size()) return decimal;
+  if (text[end] != 'E' || end + 1 == text.size() || end + 4 < text.size()) return std::nullopt;
+  std::uint64_t exponent = 0;
+  if (read_digits(text, end + 1, exponent) != text.size() || exponent > kMaxDecimalExponent) return std::nullopt;
+  decimal.exponent += static_cast<int>(exponent);
+  return decimal;
+}
+
+// The fast way for a decimal whose significant digits fit in 64 bits and
+// whose power of ten is small: digits * 10^k is digits * 5^k * 2^k, and
+// digits * 5^k an exact 128-bit product; digits * 10^-k is the quotient of
+// digits * 2^s by 5^k, with enough bits for the rounding and the remainder
+// telling whether anything lies below them. Empty for other decimals and
+// for values near the largest real, which the exact way decides.
+std::optional<Rounded> round_short_decimal(const ShortDecimal& decimal) {
+  if (decimal.digits == 0) return Rounded{};
+  const int power = decimal.exponent;
+  if (power >= 0) {
+    // Below 10^38, well inside the range.
+    if (power > kShortPowerOfTen || decimal.length + power > kLargestLeadPower) return std::nullopt;
+    return round_wide(multiply_wide(decimal.digits, kPowersOfFive[static_cast<std::size_t>(power)]), false, power);
+  }
+  if (-power > kShortPowerOfTen) return std::nullopt;
+  const std::uint64_t divisor = kPowersOfFive[static_cast<std::size_t>(-power)];
+  // A quotient of at least 42 bits: the 40 kept and the rounding bit lie in
+  // it, so the remainder only tells whether anything lies below them.
+  const int width = static_cast<int>(std::bit_width(divisor)) - static_cast<int>(std::bit_width(decimal.digits));
+  const int shift = std::max(0, kMantissaBits + 2 + width);
+  const Wide numerator = shift_wide(decimal.digits, shift);
+  std::uint64_t remainder = 0;
+  std::uint64_t quotient = 0;
+  if (numerator.high == 0) {
+    quotient = numerator.low / divisor;
+    remainder = numerator.low % divisor;
+  } else {
+    quotient = divide_wide(numerator, divisor, remainder);
+  }
+  return round_wide({0, quotient}, remainder != 0, power - shift);
+}
+
+// The real of a value the fast way rounded.
+std::optional<Real6> real_of(const Rounded& rounded) {
+  if (rounded.mantissa == 0) return Real6{};
+  return rounded_real(rounded.mantissa, rounded.shift);
+}
+
+// The 39 fraction bits of a real, sign bit cleared.
+std::uint64_t real_fraction(const Real6& real) {
+  std::uint64_t fraction = 0;
+  for (std::size_t i = 5; i > 0; --i) fraction = fraction << 8u | real[i];
+  return fraction & ((std::uint64_t{1} << kRealFractionBits) - 1);
+}
+
+// A positive decimal: its significant digits, the last one not 0 (or the
+// single digit 0), and the power of ten of the last one.
+struct DecimalDigits {
+  std::string digits;
+  int exponent = 0;
+};
+
+// Moves the trailing zeros of the digits into the exponent.
+void drop_trailing_zeros(DecimalDigits& decimal) {
+  while (decimal.digits.size() > 1 && decimal.digits.back() == '0') {
+    decimal.digits.pop_back();
+    ++decimal.exponent;
+  }
+}
+
+// Nine decimal digits a limb.
+constexpr std::uint32_t kDecimalLimb = 1'000'000'000;
+
+// A number in decimal limbs, lowest first, times a factor of at most 2^32.
+void multiply_decimal(std::vector<std::uint32_t>& limbs, std::uint64_t factor) {
+  std::uint64_t carry = 0;
+  for (std::uint32_t& limb : limbs) {
+    const std::uint64_t product = limb * factor + carry;
+    limb = static_cast<std::uint32_t>(product % kDecimalLimb);
+    carry = product / kDecimalLimb;
+  }
+  for (; carry != 0; carry /= kDecimalLimb) limbs.push_back(static_cast<std::uint32_t>(carry % kDecimalLimb));
+}
+
+// The exact decimal of mantissa * 2^power, for a mantissa below 10^18: the
+// mantissa times 2^power, or times 5^-power and then 10^power.
+DecimalDigits exact_decimal(std::uint64_t mantissa, int power) {
+  std::vector<std::uint32_t> limbs = {static_cast<std::uint32_t>(mantissa % kDecimalLimb),
+                                      static_cast<std::uint32_t>(mantissa / kDecimalLimb)};
+  // 2^32 and 5^13 are the largest powers of each that fit the factor.
+  const int step = power < 0 ? 13 : 32;
+  for (int left = std::abs(power); left > 0; left -= step) {
+    std::uint64_t factor = 1;
+    for (int i = 0; i < std::min(left, step); ++i) factor *= power < 0 ? 5 : 2;
+    multiply_decimal(limbs, factor);
+  }
+  DecimalDigits decimal{"", std::min(power, 0)};
+  for (auto limb = limbs.rbegin(); limb != limbs.rend(); ++limb) {
+    const std::string text = std::to_string(*limb);
+    decimal.digits += std::string(9 - text.size(), '0') + text;
+  }
+  decimal.digits.erase(0, std::min(decimal.digits.find_first_not_of('0'), decimal.digits.size() - 1));
+  drop_trailing_zeros(decimal);
+  return decimal;
+}
+
+// The decimal cut to its first `count` digits: rounded toward zero, or away
+// from it by one unit of the last digit kept.
+DecimalDigits cut_decimal(const DecimalDigits& exact, std::size_t count, bool up) {
+  DecimalDigits cut{exact.digits.substr(0, count), exact.exponent + static_cast<int>(exact.digits.size() - count)};
+  std::size_t at = count;
+  for (; up && at > 0 && cut.digits[at - 1] == '9'; --at) cut.digits[at - 1] = '0';
+  if (up && at == 0) cut.digits.insert(0, 1, '1');
+  if (up && at != 0) ++cut.digits[at - 1];
+  drop_trailing_zeros(cut);
+  return cut;
+}
+
+// The length of plain_literal(digits, exponent) for `count` digits.
+std::size_t plain_length(std::size_t count, int exponent) {
+  if (exponent >= 0) return count + static_cast<std::size_t>(exponent) + 1;
+  const auto places = static_cast<std::size_t>(-exponent);
+  return places < count ? count + 1 : places + 2;
+}
+
+// digits * 10^exponent with a point and no exponent part: "125.", "1.25",
+// "0.0125".
+std::string plain_literal(std::string_view digits, int exponent) {
+  std::string text(digits);
+  if (exponent >= 0) return text.append(static_cast<std::size_t>(exponent), '0') + '.';
+  const auto places = static_cast<std::size_t>(-exponent);
+  if (text.size() <= places) text.insert(0, places - text.size() + 1, '0');
+  return text.insert(text.size() - places, 1, '.');
+}
+
+// The shortest literal of the decimal: plain, or with an exponent part (which
+// cannot be negative): "1.5E3" first among those, plain on a tie.
+std::string literal_text(const DecimalDigits& decimal) {
+  const std::size_t count = decimal.digits.size();
+  const int lead = decimal.exponent + static_cast<int>(count) - 1;
+  const auto length = [&](int exponent) {
+    return plain_length(count, decimal.exponent - exponent) + 1 + std::to_string(exponent).size();
+  };
+  std::size_t best_length = plain_length(count, decimal.exponent);
+  int best = -1;  // no exponent part
+  const auto consider = [&](int exponent) {
+    if (length(exponent) < best_length) {
+      best_length = length(exponent);
+      best = exponent;
+    }
+  };
+  if (lead >= 0 && lead <= kMaxDecimalExponent) consider(lead);
+  for (int exponent = 0; exponent < std::min(lead, kMaxDecimalExponent + 1); ++exponent) consider(exponent);
+  if (best < 0) return plain_literal(decimal.digits, decimal.exponent);
+  return plain_literal(decimal.digits, decimal.exponent - best) + 'E' + std::to_string(best);
+}
+
+// What encode_real gives for the literal of the decimal, without writing
+// it when the fast way takes it.
+std::optional<Real6> real_of_decimal(const DecimalDigits& decimal) {
+  if (decimal.digits.size() <= kShortDigits) {
+    const ShortDecimal digits{std::stoull(decimal.digits), static_cast<int>(decimal.digits.size()), decimal.exponent};
+    if (const std::optional<Rounded> quick = round_short_decimal(digits)) return real_of(*quick);
+  }
+  return encode_real_exact(plain_literal(decimal.digits, decimal.exponent));
 }
 
 }  // namespace
 
 std::optional<Real6> encode_real(std::string_view literal) {
+  if (const std::optional<ShortDecimal> decimal = scan_short_decimal(literal)) {
+    if (const std::optional<Rounded> quick = round_short_decimal(*decimal)) return real_of(*quick);
+  }
+  return encode_real_exact(literal);
+}
+
+std::optional<Real6> encode_real_exact(std::string_view literal) {
   DecimalParts parts;
   if (!split_decimal(literal, parts)) return std::nullopt;
   if (parts.count == 0) return Real6{};
   const int lead_power = parts.exponent + parts.count - 1;
   if (lead_power > kLargestLeadPower) return std::nullopt;
   if (lead_power < kSmallestLeadPower) return Real6{};
-  // Beyond the largest real the exact way answers the same: it is only taken once more.
-  if (const std::optional<Real6> quick = round_through_double(parts)) return quick;
   FixedUint numerator;
   for (int i = 0; i < parts.count; ++i) {
     multiply_add(numerator, 10, static_cast<std::uint32_t>(parts.digits[static_cast<std::size_t>(i)] - '0'));
@@ -308,10 +577,7 @@ std::optional<Real6> encode_real(std::string_view literal) {
 
 double decode_real(const Real6& real) {
   if (real[0] == 0) return 0.0;
-  std::uint64_t fraction = 0;
-  for (std::size_t i = 5; i > 0; --i) fraction = fraction << 8u | real[i];
-  fraction &= (std::uint64_t{1} << kRealFractionBits) - 1;
-  const double mantissa = static_cast<double>(fraction | std::uint64_t{1} << kRealFractionBits);
+  const double mantissa = static_cast<double>(real_fraction(real) | std::uint64_t{1} << kRealFractionBits);
   const double magnitude = std::ldexp(mantissa, real[0] - kRealExponentBias - kRealFractionBits);
   return (real[5] & kRealSignBit) != 0 ? -magnitude : magnitude;
 }
@@ -319,6 +585,34 @@ double decode_real(const Real6& real) {
 Real6 negate_real(Real6 value) {
   if (value[0] != 0) value[5] = static_cast<std::uint8_t>(value[5] ^ kRealSignBit);
   return value;
+}
+
+std::string shortest_real_literal(const Real6& value) {
+  Real6 magnitude = value;
+  magnitude[5] = static_cast<std::uint8_t>(magnitude[5] & ~kRealSignBit);
+  const std::uint64_t fraction = real_fraction(magnitude);
+  if (magnitude[0] == 0) return fraction == 0 ? literal_text({"0", 0}) : std::string();
+  const DecimalDigits exact = exact_decimal(fraction | std::uint64_t{1} << kRealFractionBits,
+                                            magnitude[0] - kRealExponentBias - kRealFractionBits);
+  // The literals that convert to the value form a range around it, so at each
+  // count of digits only the two nearest, below and above, can.
+  for (std::size_t count = 1; count < exact.digits.size(); ++count) {
+    const DecimalDigits below = cut_decimal(exact, count, false);
+    const DecimalDigits above = cut_decimal(exact, count, true);
+    const bool low_converts = real_of_decimal(below) == magnitude;
+    const bool high_converts = real_of_decimal(above) == magnitude;
+    if (!low_converts && !high_converts) continue;
+    const std::string low = literal_text(below);
+    const std::string high = literal_text(above);
+    if (low_converts != high_converts) return low_converts ? low : high;
+    // Both: the nearer, as the rest of the digits is below or above half a unit.
+    const std::string_view rest = std::string_view(exact.digits).substr(count);
+    if (rest[0] != '5') return rest[0] < '5' ? low : high;
+    if (rest.size() > 1) return high;
+    if (low.size() != high.size()) return low.size() < high.size() ? low : high;
+    return (exact.digits[count - 1] - '0') % 2 == 0 ? low : high;
+  }
+  return literal_text(exact);
 }
 
 }  // namespace quorc

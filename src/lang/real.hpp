@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quorc {
@@ -26,8 +27,21 @@ inline constexpr Real6 kRealMinusOne = {0x81, 0x00, 0x00, 0x00, 0x00, 0x80};
 // that form or the value is beyond the largest 6-byte real.
 std::optional<Real6> encode_real(std::string_view literal);
 
+// The same conversion by exact big-number arithmetic alone, which
+// encode_real falls back on when its faster way does not apply; for checking
+// that way.
+std::optional<Real6> encode_real_exact(std::string_view literal);
+
 // The value of a 6-byte real. A double holds every one of them exactly.
 double decode_real(const Real6& real);
+
+// The shortest literal that encode_real turns back into the value with its
+// sign bit cleared (a minus sign is the caller's to write): the fewest
+// significant digits, then the nearest to the value, then the fewest
+// characters (then the even last digit), the plain form on a tie with an
+// exponent: "1.", "0.1", "1500.", "1.E10", "0." for 0. Empty for the only
+// patterns no literal gives, an exponent byte 0 with a fraction bit set.
+std::string shortest_real_literal(const Real6& value);
 
 // Flips the sign of a non-zero real.
 Real6 negate_real(Real6 value);
