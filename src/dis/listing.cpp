@@ -196,7 +196,12 @@ std::string key_text(KeyCode key) {
   for (const KeyPrefix& option : kKeyPrefixes) {
     if (option.combination == named->combination) prefix = option.text;
   }
-  return "<" + std::string(prefix) + std::string(named->row->name) + ">";
+  std::string name(named->row->name);
+  // A lone capital names the key with Shift; the plain letter is written small.
+  if (named->combination == Combination::plain && name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+    name[0] = static_cast<char>(name[0] - 'A' + 'a');
+  }
+  return "<" + std::string(prefix) + name + ">";
 }
 
 std::string operand_text(const mac::Instruction& ins) {

@@ -1,0 +1,138 @@
+#include "dis/recover_text.hpp"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "dis/listing.hpp"
+#include "lang/literals.hpp"
+
+namespace quorc::dis {
+
+namespace {
+
+constexpr int kMostRealDigits = 40;      // more than any 6-byte real needs to come back
+constexpr int kLargestPlainPower = 20;   // beyond this a real is written with E
+constexpr char kEndOfLineBytes[] = {'\r', '\n'};
+
+// The letter a made-up variable name starts with.
+char type_letter(TypeCode type) {
+  switch (type) {
+    case TypeCode::string: return 'S';
+    case TypeCode::integer: return 'I';
+    case TypeCode::real: return 'R';
+    case TypeCode::character: return 'C';
+  }
+  return 'X';
+}
+
+// A decimal literal of the digits `digits` times ten to `power`, the first
+// digit standing before the point, in the form the compiler reads: no sign
+// and no negative exponent.
+std::string decimal_literal(std::string_view digits, int power) {
+  const int count = static_cast<int>(digits.size());
+  if (power < 0) return "0." + std::string(static_cast<std::size_t>(-power - 1), '0') + std::string(digits);
+  if (power < count - 1) {
+    const auto point = static_cast<std::size_t>(power) + 1;
+    return std::string(digits.substr(0, point)) + "." + std::string(digits.substr(point));
+  }
+  if (power <= kLargestPlainPower) return std::string(digits) + std::string(static_cast<std::size_t>(power - count + 1), '0') + ".0";
+  const std::string rest = count > 1 ? std::string(digits.substr(1)) : "0";
+  return std::string(digits.substr(0, 1)) + "." + rest + "E" + std::to_string(power);
+}
+
+// A byte a literal may hold as itself: anything but a line end, the byte
+// that ends a source, the quote and the escape character.
+bool raw_character(std::uint8_t c) {
+  return c != 0 && c != kEndOfLineBytes[0] && c != kEndOfLineBytes[1] && c != kStringQuote && c != kStringEscape;
+}
+
+bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+// The text between the quotes that gives `characters` in the fewest
+// characters the scanner counts: bytes as themselves wherever they may be,
+// a doubled quote (one character to the scanner) for the quote, and escapes
+// for the rest; `counted` gets the scanner's count.
+std::string compact_literal_text(std::span<const std::uint8_t> characters, std::size_t& counted) {
+  std::string text;
+  counted = 0;
+  bool after_number = false;  // a digit here would join the escape's number
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const std::uint8_t c = characters[i];
+    const bool next_plain = i + 1 < characters.size() && !is_digit(characters[i + 1]) &&
+                            (raw_character(characters[i + 1]) || characters[i + 1] == kStringQuote);
+    if (is_digit(c) && after_number) {
+      text += kStringEscape + std::to_string(c);
+    } else if (c == 0 && next_plain) {
+      text += kStringEscape;  // | before an ordinary character gives 0
+      after_number = false;
+      counted += 1;
+      continue;
+    } else if (c == kStringEscape) {
+      text += "||";
+      after_number = false;
+      counted += 2;
+      continue;
+    } else if (c == kStringQuote) {
+      text += "''";
+      after_number = false;
+      counted += 1;
+      continue;
+    } else if (raw_character(c)) {
+      text += static_cast<char>(c);
+      after_number = false;
+      counted += 1;
+      continue;
+    } else {
+      text += kStringEscape + std::to_string(c);
+    }
+    after_number = true;
+    counted += text.size() - text.rfind(kStringEscape);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string variable_name(TypeCode type, std::size_t slot) { return type_letter(type) + std::to_string(slot); }
+
+std::string label_name(std::size_t address) {
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "L%04zX", address);
+  return text.data();
+}
+
+std::string real_literal_text(const Real6& real) {
+  if (real[0] == 0) return real == Real6{} ? "0.0" : std::string();
+  Real6 magnitude = real;
+  magnitude[5] = static_cast<std::uint8_t>(magnitude[5] & ~kRealSignBit);
+  const double value = decode_real(magnitude);
+  for (int digits = 1; digits <= kMostRealDigits; ++digits) {
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%.*e", digits - 1, value);
+    const std::string_view written(text.data());
+    const std::size_t e = written.find('e');
+    std::string mantissa(written.substr(0, e));
+    if (mantissa.size() > 1) mantissa.erase(1, 1);  // the point
+    const std::string literal = decimal_literal(mantissa, std::atoi(text.data() + e + 1));
+    if (encode_real(literal) == magnitude) return literal;
+  }
+  return {};
+}
+
+std::optional<std::string> string_literal_text(std::span<const std::uint8_t> characters) {
+  const std::string readable = quoted(characters);
+  if (readable.size() <= kStringTextMax + 2) return readable;
+  std::size_t counted = 0;
+  const std::string compact = compact_literal_text(characters, counted);
+  if (counted > kStringTextMax) return std::nullopt;
+  return kStringQuote + compact + kStringQuote;
+}
+
+std::optional<std::string> key_literal(KeyCode key) {
+  if (!find_key_by_code(key)) return std::nullopt;
+  return key_text(key);
+}
+
+}  // namespace quorc::dis
