@@ -192,7 +192,7 @@ void statement_at(Walk& walk, const mac::Instruction& ins, std::vector<Value>& s
         argument_text((*values)[0], static_cast<ArgType>(ins.sysvar->type), walk.vars, walk.out.fault);
     add_plain(into, (*values)[0].address, std::string(ins.sysvar->name) + " := " + value.value_or("?") + ";");
   } else if (ins.kind == undecodable) {
-    set_fault(walk, ins.address, std::string(ins.fault));
+    set_fault(walk, ins.address, undecodable_text(ins));
   } else if (ins.kind != opcode || !opcode_statement(walk, ins, stack, into)) {
     set_fault(walk, ins.address, std::string(ins.kind == opcode ? ins.opcode->name : "an instruction") + " where no statement can have it");
   }
