@@ -20,7 +20,7 @@ constexpr std::string_view kIndent = "  ";
 constexpr std::string_view kWordEnders = "()*+,-/;=[]{}";  // a name must not hold them
 constexpr std::size_t kNameField = 1 + mac::kNameMax;      // the length byte and eight bytes
 constexpr std::size_t kNameOffset = 2;                     // after the signature
-constexpr unsigned char kDelete = 0x7F;
+constexpr std::string_view kNoWordBytes{"\0 \t\r\n", 5};  // end a word, a line or the source
 constexpr std::array kDeclarations = {std::pair{TypeCode::string, "DEF_STR"}, std::pair{TypeCode::integer, "DEF_INT"},
                                       std::pair{TypeCode::real, "DEF_REAL"}, std::pair{TypeCode::character, "DEF_CHAR"}};
 
@@ -38,12 +38,14 @@ void add_line(std::string& out, std::size_t depth, std::string_view text) {
 }
 
 // A word a source can hold as one token that the scanner keeps as it is:
-// printable, no blank, no quote, no character that ends or splits a word.
+// no blank, line end or end of the source, no quote, no character that ends
+// or splits a word.
 bool plain_word(std::string_view word, bool upper_case_only) {
   if (word.empty()) return false;
   for (const char c : word) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= ' ' || byte == kDelete || c == kStringQuote || kWordEnders.find(c) != std::string_view::npos) return false;
+    if (kNoWordBytes.find(c) != std::string_view::npos || c == kStringQuote || kWordEnders.find(c) != std::string_view::npos) {
+      return false;
+    }
     if (upper_case_only && c >= 'a' && c <= 'z') return false;
   }
   return true;
