@@ -182,6 +182,15 @@ TEST(Recover, HeadersAndFilesNoSourceGivesAreReported) {
   EXPECT_EQ(recover_file(empty_macro("a")).status, 1);
 }
 
+TEST(Recover, MacroNamesComeBackAsTheScannerReadThem) {
+  for (const std::string_view name : {";", "]", "}", "++", "-", "SETU=", "A\x7F\x01", "$MACRO", "TO"}) {
+    TempDir dir;
+    write_file("t.src", "$MACRO_FILE OUT;\n$MACRO " + std::string(name) + " ; END_MACRO;\n");
+    ASSERT_EQ(run_quorc({"T.SRC"}).status, 0) << name;
+    EXPECT_EQ(broken_round_trip_promise(bytes_of(read_file("OUT.MAC")), "OUT.MAC"), "") << name;
+  }
+}
+
 TEST(Recover, MadeUpNamesAreNoNamesOfTheLanguage) {
   for (const TypeCode type : {TypeCode::string, TypeCode::integer, TypeCode::real, TypeCode::character}) {
     for (std::size_t slot = 1; slot <= 255; ++slot) {

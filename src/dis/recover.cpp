@@ -1,5 +1,6 @@
 #include "dis/recover.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kIndent = "  ";
-constexpr std::string_view kWordEnders = "()*+,-/;=[]{}";  // a name must not hold them
+constexpr std::string_view kSingleTokens = "()*+,-/;=[]{}";  // each a token of its own
+constexpr std::string_view kWordEnders = "()*+,-/;[]{}";     // each ends a word
 constexpr std::size_t kNameField = 1 + mac::kNameMax;      // the length byte and eight bytes
 constexpr std::size_t kNameOffset = 2;                     // after the signature
 constexpr std::string_view kNoWordBytes{"\0 \t\r\n", 5};  // end a word, a line or the source
@@ -37,18 +39,20 @@ void add_line(std::string& out, std::size_t depth, std::string_view text) {
   out += kLineEnd;
 }
 
-// A word a source can hold as one token that the scanner keeps as it is:
-// no blank, line end or end of the source, no quote, no character that ends
-// or splits a word.
-bool plain_word(std::string_view word, bool upper_case_only) {
-  if (word.empty()) return false;
-  for (const char c : word) {
-    if (kNoWordBytes.find(c) != std::string_view::npos || c == kStringQuote || kWordEnders.find(c) != std::string_view::npos) {
-      return false;
-    }
-    if (upper_case_only && c >= 'a' && c <= 'z') return false;
+// A token a source can hold that the scanner gives back as it is: one of
+// the characters that are a token alone (not the one opening a comment),
+// "++" or "--", or a word, which begins with none of those nor a quote and
+// holds no blank, line end, end of the source or character that ends a word.
+bool whole_token(std::string_view word, bool upper_case_only) {
+  if (word.empty() || (upper_case_only && std::ranges::any_of(word, [](char c) { return c >= 'a' && c <= 'z'; }))) {
+    return false;
   }
-  return true;
+  if (word == "++" || word == "--") return true;
+  if (kSingleTokens.find(word.front()) != std::string_view::npos) return word.size() == 1 && word.front() != '{';
+  if (word.front() == kStringQuote) return false;
+  return std::ranges::none_of(word, [](char c) {
+    return kNoWordBytes.find(c) != std::string_view::npos || kWordEnders.find(c) != std::string_view::npos;
+  });
 }
 
 // The label standing at `address`, once, when a GOTO or CALL needs it.
@@ -110,7 +114,7 @@ std::string header_options(const mac::RecordHead& head, std::string& why) {
 // have written there.
 std::string header_fault(const mac::Record& record, std::span<const std::uint8_t> file) {
   if (!record.oddity.empty()) return std::string(record.oddity);
-  if (!plain_word(record.head.name, true)) return "a macro name that no source can write";
+  if (!whole_token(record.head.name, true)) return "a macro name that no source can write";
   const std::span<const std::uint8_t> field = file.subspan(record.offset + kNameOffset, kNameField);
   if (std::ranges::any_of(field.subspan(1 + record.head.name.size()), [](std::uint8_t b) { return b != 0; })) {
     return "bytes after the macro name that are not zero";
@@ -161,7 +165,7 @@ std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span
 std::string macro_file_word(std::string_view name) {
   const std::size_t slash = name.find_last_of("/\\");
   const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  return plain_word(base, false) ? std::string(base) : std::string();
+  return whole_token(base, false) ? std::string(base) : std::string();
 }
 
 }  // namespace
