@@ -3,6 +3,7 @@
 // itself is checked by every run_quorc), and records no source can give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "dis/recover_text.hpp"
 #include "lang/commands.hpp"
 #include "lang/functions.hpp"
+#include "lang/real.hpp"
 #include "lang/sysvars.hpp"
 #include "support/e2e.hpp"
 #include "support/run_promises.hpp"
@@ -189,6 +191,27 @@ TEST(Recover, MacroNamesComeBackAsTheScannerReadThem) {
     ASSERT_EQ(run_quorc({"T.SRC"}).status, 0) << name;
     EXPECT_EQ(broken_round_trip_promise(bytes_of(read_file("OUT.MAC")), "OUT.MAC"), "") << name;
   }
+}
+
+TEST(Recover, EveryRealComesBackFromItsLiteral) {
+  std::uint64_t state = 0x9E3779B97F4A7C15u;  // a fixed sequence, so a failure repeats
+  for (int i = 0; i < 4000; ++i) {
+    Real6 real{};
+    for (std::uint8_t& byte : real) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      byte = static_cast<std::uint8_t>(state >> 56);
+    }
+    real[0] = static_cast<std::uint8_t>(i < 256 ? i : std::max<int>(real[0], 1));
+    real[5] = static_cast<std::uint8_t>(real[5] & ~kRealSignBit);
+    if (real[0] == 0) real = Real6{};
+    const std::string literal = dis::real_literal_text(real);
+    ASSERT_FALSE(literal.empty()) << hex(std::span<const std::uint8_t>(real));
+    EXPECT_EQ(encode_real(literal), real) << literal;
+  }
+  EXPECT_EQ(dis::real_literal_text(*encode_real("0.1")), "0.1");
+  EXPECT_EQ(dis::real_literal_text(*encode_real("1500.0")), "1500.0");
+  EXPECT_EQ(dis::real_literal_text(*encode_real("1.0E30")), "1.0E30");
+  EXPECT_EQ(dis::real_literal_text(*encode_real("0.00025")), "0.00025");
 }
 
 TEST(Recover, MadeUpNamesAreNoNamesOfTheLanguage) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "dis/listing.hpp"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kMostRealDigits = 40;      // more than any 6-byte real needs to come back
 constexpr int kLargestPlainPower = 20;   // beyond this a real is written with E
+constexpr int kNeighbourDigits = 18;     // digits whose neighbours an integer holds
 constexpr char kEndOfLineBytes[] = {'\r', '\n'};
 
 // The letter a made-up variable name starts with.
@@ -40,6 +42,14 @@ std::string decimal_literal(std::string_view digits, int power) {
   if (power <= kLargestPlainPower) return std::string(digits) + std::string(static_cast<std::size_t>(power - count + 1), '0') + ".0";
   const std::string rest = count > 1 ? std::string(digits.substr(1)) : "0";
   return std::string(digits.substr(0, 1)) + "." + rest + "E" + std::to_string(power);
+}
+
+// The digits one unit of their last place away, `step` -1 or 1, or the
+// digits themselves for 0.
+std::string neighbour(const std::string& digits, int step) {
+  const std::uint64_t value = std::stoull(digits);
+  if (step < 0 && value == 0) return {};
+  return std::to_string(step < 0 ? value - 1 : value + static_cast<std::uint64_t>(step));
 }
 
 // A byte a literal may hold as itself: anything but a line end, the byte
@@ -115,8 +125,15 @@ std::string real_literal_text(const Real6& real) {
     const std::size_t e = written.find('e');
     std::string mantissa(written.substr(0, e));
     if (mantissa.size() > 1) mantissa.erase(1, 1);  // the point
-    const std::string literal = decimal_literal(mantissa, std::atoi(text.data() + e + 1));
-    if (encode_real(literal) == magnitude) return literal;
+    const int power = std::atoi(text.data() + e + 1);
+    // The nearest decimal of these digits first; where the real's interval
+    // is wider on one side, a neighbour of it may fit when it does not.
+    for (const int step : {0, -1, 1}) {
+      const std::string candidate = digits <= kNeighbourDigits ? neighbour(mantissa, step) : (step == 0 ? mantissa : "");
+      if (candidate.size() != mantissa.size()) continue;
+      const std::string literal = decimal_literal(candidate, power);
+      if (encode_real(literal) == magnitude) return literal;
+    }
   }
   return {};
 }
