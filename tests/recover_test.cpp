@@ -182,6 +182,11 @@ TEST(Recover, HeadersAndFilesNoSourceGivesAreReported) {
   EXPECT_EQ(recover_file(empty_macro("A") + "x").err, lines({"X.MAC($001A): ERROR: header cut"}));
   EXPECT_EQ(recover_file("").err, lines({"X.MAC: ERROR: no record"}));
   EXPECT_EQ(recover_file(empty_macro("a")).status, 1);
+  std::ostringstream out;
+  EXPECT_EQ(dis::run_dis(std::vector<std::string>{"--source", "none.mac"}, out, out), 2);
+  EXPECT_EQ(out.str(), lines({"NONE.MAC: ERROR 101: File NOT Found"}));
+  EXPECT_EQ(dis::run_dis(std::vector<std::string>{"--source"}, out, out), 2);
+  EXPECT_EQ(dis::run_dis(std::vector<std::string>{"--source", "x.mac", "x.mac"}, out, out), 2);
 }
 
 TEST(Recover, MacroNamesComeBackAsTheScannerReadThem) {

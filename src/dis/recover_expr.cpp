@@ -134,22 +134,22 @@ bool negates_itself(const Value& value) {
 }
 
 // The minus sign before an operand that the code spells as an operation:
-// 0 - variable, or any other operand times -1. Empty when the operation is
-// none of these.
+// 0 - variable, or an operand of another form times -1. Empty when the
+// operation is none of these.
 std::string negated_text(const OperatorRow& row, const Value& left, const Value& right) {
   const bool subtract = row.name == "-" && right.is_variable && !right.compound;
   if (subtract && row.operand == TypeCode::integer && left.constant_form == Op::byte_constant && left.constant == 0) {
     return "-" + right.text;
   }
   if (subtract && row.operand == TypeCode::real && left.is_real_constant && left.text == "0.0") return "-" + right.text;
-  if (row.name != "*" || negates_itself(left)) return {};
+  // A computed value times -1 gains nothing from a minus sign, which would
+  // need the parentheses that it saves as a right operand.
+  if (row.name != "*" || negates_itself(left) || left.compound || left.text.starts_with('-')) return {};
   const bool minus_one = row.operand == TypeCode::integer
                              ? right.constant_form == Op::dword_constant && right.constant == 0xFFFFFFFF
                              : right.is_real_constant && right.text == "-1.0";
   if (!minus_one) return {};
-  // "--" would be one minus sign, which negates a variable by subtraction.
-  const bool enclose = left.compound || left.text.starts_with('-');
-  return "-" + (enclose ? "(" + left.text + ")" : left.text);
+  return "-" + left.text;
 }
 
 // A binary operator: the value before it on the left, its right operand in
