@@ -156,9 +156,9 @@ std::string negated_text(const OperatorRow& row, const Value& left, const Value&
 // parentheses when that is itself computed by an operator.
 void operator_value(const OperatorRow& row, std::size_t address, std::vector<Value>& stack,
                     std::optional<CodeFault>& fault) {
-  const std::optional<std::vector<Value>> taken = take_values(stack, 2, address, fault);
+  std::optional<std::vector<Value>> taken = take_values(stack, 2, address, fault);
   if (!taken) return;
-  const Value& left = (*taken)[0];
+  Value& left = (*taken)[0];
   const Value& right = (*taken)[1];
   if (plain_value(left, fault) && plain_value(right, fault) && (left.type != row.operand || right.type != row.operand)) {
     set_fault(fault, address, "operands of another type than the operator takes");
@@ -167,10 +167,16 @@ void operator_value(const OperatorRow& row, std::size_t address, std::vector<Val
     stack.push_back(operand(std::move(negated), row.result, left.address));
     return;
   }
-  Value value = operand(left.text + " " + std::string(row.name) + " " + (right.compound ? "(" + right.text + ")" : right.text),
-                        row.result, left.address);
+  // The left operand's text grows in place: a long chain of operators is
+  // written in time proportional to its length.
+  std::string text = std::move(left.text);
+  text += " ";
+  text += row.name;
+  text += " ";
+  text += right.compound ? "(" + right.text + ")" : right.text;
+  Value value = operand(std::move(text), row.result, left.address);
   value.compound = true;
-  stack.push_back(value);
+  stack.push_back(std::move(value));
 }
 
 // A function call: its name, and its arguments in parentheses when it has any.
