@@ -24,18 +24,17 @@ struct Walk {
   std::vector<std::size_t> gotos;    // addresses of the GOTO and CALL statements
 };
 
-void set_fault(Walk& walk, std::size_t address, std::string why) {
-  if (!walk.out.fault) walk.out.fault = CodeFault{address, std::move(why)};
-}
+// The walk's first fault.
+void set_fault(Walk& walk, std::size_t address, std::string why) { set_fault(walk.out.fault, address, std::move(why)); }
 
 // The index of the instruction at `address`; none when no instruction starts there.
 std::size_t index_at(const Walk& walk, std::size_t address) {
-  if (walk.all.empty()) return kNoIndex;
   const auto found = std::ranges::lower_bound(walk.all, address, {}, &mac::Instruction::address);
-  return found != walk.all.end() && found->address == address ? static_cast<std::size_t>(found - walk.all.begin())
-                                                              : (address == walk.all.back().address + walk.all.back().bytes.size() ? walk.all.size() : kNoIndex);
+  if (found == walk.all.end() || found->address != address) return kNoIndex;
+  return static_cast<std::size_t>(found - walk.all.begin());
 }
 
+// Whether the instruction is the fixed opcode `op`.
 bool is_op(const mac::Instruction& ins, Op op) {
   return ins.kind == mac::InstructionKind::opcode && ins.opcode->op == op;
 }

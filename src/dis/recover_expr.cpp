@@ -13,11 +13,6 @@ constexpr std::uint32_t kSmallestWord = 256;     // below this the compiler writ
 constexpr std::uint32_t kLargestWord = 0xFFFF;   // above this it writes four
 constexpr std::string_view kSmallestInteger = "$80000000";  // no decimal literal reaches it
 
-// Sets the fault unless an earlier one is set.
-void set_fault(std::optional<CodeFault>& fault, std::size_t address, std::string why) {
-  if (!fault) fault = CodeFault{address, std::move(why)};
-}
-
 // A value that is an operand of its own.
 Value operand(std::string text, TypeCode type, std::size_t address) {
   Value value;
@@ -193,6 +188,10 @@ void function_value(const FunctionRow& row, std::size_t address, const VariableC
 }
 
 }  // namespace
+
+void set_fault(std::optional<CodeFault>& fault, std::size_t address, std::string why) {
+  if (!fault) fault = CodeFault{address, std::move(why)};
+}
 
 std::size_t declared(const VariableCounts& vars, TypeCode type) {
   for (std::size_t i = 0; i < mac::kVariableCountTypes.size(); ++i) {

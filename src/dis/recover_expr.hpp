@@ -33,6 +33,9 @@ struct CodeFault {
   std::string why;
 };
 
+// Sets the fault unless an earlier one is set.
+void set_fault(std::optional<CodeFault>& fault, std::size_t address, std::string why);
+
 // The variable counts of a record, by type, to check slots against.
 struct VariableCounts {
   std::array<std::uint8_t, mac::kVariableCountTypes.size()> counts{};
