@@ -29,9 +29,10 @@ constexpr std::string_view kHelp =
     "its listing shows each source line that starts a statement above its code.\r\n"
     "Exit status: 0 every byte decoded, 1 some bytes decoded as nothing (each is\r\n"
     "reported), 2 a usage error, an unreadable file or a source with an error.\r\n"
-    "QUORC-DIS --source file.MAC prints a macro source that compiles to the same records, byte\r\n"
-    "for byte; a record no source gives is recovered up to the first address that\r\n"
-    "cannot be expressed, which is reported on standard error (exit status 1).\r\n";
+    "QUORC-DIS --source file.MAC prints a macro source that compiles to the same\r\n"
+    "records, byte for byte; a record no source gives is recovered up to the\r\n"
+    "first address that cannot be expressed, which is reported on standard error\r\n"
+    "(exit status 1).\r\n";
 constexpr std::string_view kSourceExtension = ".SRC";
 constexpr std::size_t kReadPiece = 1 << 16;
 constexpr std::size_t kSourceBlock = 1 << 12;  // the line reader's block; its indexes are 16 bits
