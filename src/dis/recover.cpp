@@ -61,22 +61,29 @@ void place_label(Printer& printer, std::size_t address, std::size_t depth) {
   add_line(printer.out, depth == 0 ? 0 : depth - 1, label_name(address) + ":");
 }
 
-void print_statements(Printer& printer, std::span<const Statement> statements, std::size_t end, std::size_t depth);
+void print_statements(Printer& printer, std::span<const Statement> statements, std::optional<std::size_t> end,
+                      std::size_t depth);
 
-// A WHILE or IF block with its bodies, the labels at their ends inside them.
+// A WHILE or IF block with its bodies. A label at the end of a body that
+// code follows (the jump back of a WHILE, the jump over an else branch)
+// stands inside; one at the end of an IF stands after its END, which adds
+// no code.
 void print_block(Printer& printer, const Statement& block, std::size_t depth) {
   const bool loop = block.kind == StatementKind::loop;
   add_line(printer.out, depth, (loop ? "WHILE " : "IF ") + block.text + (loop ? " DO" : " THEN"));
-  print_statements(printer, block.body, block.body_end, depth + 1);
+  const bool code_after_body = loop || block.has_else;
+  print_statements(printer, block.body, code_after_body ? std::optional(block.body_end) : std::nullopt, depth + 1);
   if (block.has_else) {
     add_line(printer.out, depth, "ELSE");
-    print_statements(printer, block.else_body, block.else_end, depth + 1);
+    print_statements(printer, block.else_body, std::nullopt, depth + 1);
   }
   add_line(printer.out, depth, "END;");
 }
 
-// Statements in order, each after the label at its address.
-void print_statements(Printer& printer, std::span<const Statement> statements, std::size_t end, std::size_t depth) {
+// Statements in order, each after the label at its address, and the label
+// at `end` when there is one.
+void print_statements(Printer& printer, std::span<const Statement> statements, std::optional<std::size_t> end,
+                      std::size_t depth) {
   for (const Statement& statement : statements) {
     place_label(printer, statement.address, depth);
     if (statement.kind == StatementKind::plain) {
@@ -85,7 +92,7 @@ void print_statements(Printer& printer, std::span<const Statement> statements, s
       print_block(printer, statement, depth);
     }
   }
-  place_label(printer, end, depth);
+  if (end) place_label(printer, *end, depth);
 }
 
 // The header options of a record: its key, mode and flags; a fault text
@@ -152,7 +159,7 @@ std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span
   print_declarations(vars, out);
   const RecoveredCode code = recover_code(record.code, vars);
   Printer printer{code.labels, {}, out};
-  print_statements(printer, code.statements, code.statements.empty() ? 0 : code.statements.back().address, 1);
+  print_statements(printer, code.statements, std::nullopt, 1);
   if (!code.fault) return std::nullopt;
   add_line(out, 1, "{ not recovered from " + address_text(code.fault->address) + ": " + code.fault->why + " }");
   add_line(out, 1, "END_MACRO;");
