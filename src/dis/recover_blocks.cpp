@@ -197,11 +197,40 @@ void statement_at(Walk& walk, const mac::Instruction& ins, std::vector<Value>& s
   }
 }
 
-// A block from the conditional jump at index `at` whose condition is the
-// value on the stack; the index after the block, or none after a fault.
-// The jump just before its target decides the shape: back to the condition
-// for a WHILE, forward past an else branch for an IF with ELSE, none of
-// these for a plain IF (whose body then ends in the GOTO that jump is).
+// The shape of the block whose conditional jump at index `at` goes to the
+// instruction `target_index`, decided by the jump just before that target:
+// back to the condition for a WHILE, forward past an else branch for an IF
+// with ELSE, neither for a plain IF (whose body then ends in the GOTO that
+// jump is). An else branch is taken only where the blocks inside it stay
+// within the nesting limit. Sets the block's kind and bodies' ends; answers
+// the index after the block.
+std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_index, std::size_t end, std::size_t depth,
+                         Statement& block) {
+  block.kind = StatementKind::branch;
+  block.body_end = walk.all[at].value;
+  const mac::Instruction* last = target_index > at + 1 ? &walk.all[target_index - 1] : nullptr;
+  if (last == nullptr || !is_op(*last, Op::jump) || !well_nested(walk, at + 1, last->address)) return target_index;
+  const std::size_t over = last->value;
+  if (over == block.address) {
+    block.kind = StatementKind::loop;
+    block.body_end = last->address;
+    return target_index;
+  }
+  const std::size_t over_index = over >= block.body_end && over <= end ? index_at(walk, over) : kNoIndex;
+  if (over_index == kNoIndex || !well_nested(walk, target_index, over) ||
+      depth + 1 + block_nesting(walk, target_index, over) > kMaxNesting) {
+    return target_index;
+  }
+  block.has_else = true;
+  block.else_start = block.body_end;
+  block.else_end = over;
+  block.body_end = last->address;
+  return over_index;
+}
+
+// A WHILE or IF block from the conditional jump at index `at`, whose
+// condition is the value on the stack; the index after the block, or none
+// after a fault.
 std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::size_t depth, std::vector<Value>& stack,
                             std::vector<Statement>& into) {
   const mac::Instruction& ins = walk.all[at];
@@ -220,28 +249,9 @@ std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::si
   }
   Statement block;
   block.address = condition.address;
-  block.kind = StatementKind::branch;
   block.text = argument_text(condition, ArgType::integer, walk.vars, walk.out.fault).value_or("?");
-  std::size_t body_end = target;
-  std::size_t next = target_index;
-  const mac::Instruction* last = target_index > at + 1 ? &walk.all[target_index - 1] : nullptr;
-  if (last != nullptr && is_op(*last, Op::jump) && well_nested(walk, at + 1, last->address)) {
-    const std::size_t over = last->value;
-    const std::size_t over_index = over >= target && over <= end ? index_at(walk, over) : kNoIndex;
-    if (over == condition.address) {
-      block.kind = StatementKind::loop;
-      body_end = last->address;
-    } else if (over_index != kNoIndex && well_nested(walk, target_index, over) &&
-               depth + 1 + block_nesting(walk, target_index, over) <= kMaxNesting) {
-      block.has_else = true;
-      body_end = last->address;
-      block.else_start = target;
-      block.else_end = over;
-      next = over_index;
-    }
-  }
-  block.body_end = body_end;
-  if (parse_region(walk, at + 1, body_end, depth + 1, block.body) == kNoIndex) return kNoIndex;
+  const std::size_t next = choose_shape(walk, at, target_index, end, depth, block);
+  if (parse_region(walk, at + 1, block.body_end, depth + 1, block.body) == kNoIndex) return kNoIndex;
   if (block.has_else && parse_region(walk, target_index, block.else_end, depth + 1, block.else_body) == kNoIndex) {
     return kNoIndex;
   }
