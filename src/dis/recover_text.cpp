@@ -60,45 +60,41 @@ bool raw_character(std::uint8_t c) {
 
 bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
+// How one character of a literal's value is written: the source text, the
+// characters the scanner counts for it, and whether it ends in an escape's
+// number, which a digit after it would join.
+struct LiteralPiece {
+  std::string text;
+  std::size_t counted = 0;
+  bool number = false;
+};
+
+// The piece for `c`, with `next` the character after it (none at the end).
+LiteralPiece literal_piece(std::uint8_t c, std::optional<std::uint8_t> next, bool after_number) {
+  const bool next_plain = next && !is_digit(*next) && (raw_character(*next) || *next == kStringQuote);
+  if (c == 0 && next_plain) return {std::string(1, kStringEscape), 1, false};  // | before an ordinary character gives 0
+  if (c == kStringEscape) return {"||", 2, false};
+  if (c == kStringQuote) return {"''", 1, false};  // the scanner keeps one of the two
+  if (raw_character(c) && !(is_digit(c) && after_number)) return {std::string(1, static_cast<char>(c)), 1, false};
+  std::string escape = kStringEscape + std::to_string(c);
+  const std::size_t counted = escape.size();
+  return {std::move(escape), counted, true};
+}
+
 // The text between the quotes that gives `characters` in the fewest
 // characters the scanner counts: bytes as themselves wherever they may be,
-// a doubled quote (one character to the scanner) for the quote, and escapes
-// for the rest; `counted` gets the scanner's count.
+// a doubled quote for the quote, and escapes for the rest; `counted` gets
+// the scanner's count.
 std::string compact_literal_text(std::span<const std::uint8_t> characters, std::size_t& counted) {
   std::string text;
   counted = 0;
-  bool after_number = false;  // a digit here would join the escape's number
+  bool after_number = false;
   for (std::size_t i = 0; i < characters.size(); ++i) {
-    const std::uint8_t c = characters[i];
-    const bool next_plain = i + 1 < characters.size() && !is_digit(characters[i + 1]) &&
-                            (raw_character(characters[i + 1]) || characters[i + 1] == kStringQuote);
-    if (is_digit(c) && after_number) {
-      text += kStringEscape + std::to_string(c);
-    } else if (c == 0 && next_plain) {
-      text += kStringEscape;  // | before an ordinary character gives 0
-      after_number = false;
-      counted += 1;
-      continue;
-    } else if (c == kStringEscape) {
-      text += "||";
-      after_number = false;
-      counted += 2;
-      continue;
-    } else if (c == kStringQuote) {
-      text += "''";
-      after_number = false;
-      counted += 1;
-      continue;
-    } else if (raw_character(c)) {
-      text += static_cast<char>(c);
-      after_number = false;
-      counted += 1;
-      continue;
-    } else {
-      text += kStringEscape + std::to_string(c);
-    }
-    after_number = true;
-    counted += text.size() - text.rfind(kStringEscape);
+    const std::optional<std::uint8_t> next = i + 1 < characters.size() ? std::optional(characters[i + 1]) : std::nullopt;
+    LiteralPiece piece = literal_piece(characters[i], next, after_number);
+    text += piece.text;
+    counted += piece.counted;
+    after_number = piece.number;
   }
   return text;
 }
