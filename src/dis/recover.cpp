@@ -33,6 +33,7 @@ struct Printer {
   std::string& out;
 };
 
+// One line of the source, indented two blanks a level.
 void add_line(std::string& out, std::size_t depth, std::string_view text) {
   for (std::size_t i = 0; i < depth; ++i) out += kIndent;
   out += text;

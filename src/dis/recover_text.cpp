@@ -58,6 +58,7 @@ bool raw_character(std::uint8_t c) {
   return c != 0 && c != kEndOfLineBytes[0] && c != kEndOfLineBytes[1] && c != kStringQuote && c != kStringEscape;
 }
 
+// A decimal digit, which would join the number of an escape before it.
 bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 // How one character of a literal's value is written: the source text, the
