@@ -206,6 +206,7 @@ TEST(Recover, EveryRealComesBackFromItsLiteral) {
       state = state * 6364136223846793005u + 1442695040888963407u;
       byte = static_cast<std::uint8_t>(state >> 56);
     }
+    if (i < 256) real = {static_cast<std::uint8_t>(i), 0, 0, 0, 0, 0};  // every power of two, and 0
     real[0] = static_cast<std::uint8_t>(i < 256 ? i : std::max<int>(real[0], 1));
     real[5] = static_cast<std::uint8_t>(real[5] & ~kRealSignBit);
     if (real[0] == 0) real = Real6{};
@@ -217,6 +218,8 @@ TEST(Recover, EveryRealComesBackFromItsLiteral) {
   EXPECT_EQ(dis::real_literal_text(*encode_real("1500.0")), "1500.0");
   EXPECT_EQ(dis::real_literal_text(*encode_real("1.0E30")), "1.0E30");
   EXPECT_EQ(dis::real_literal_text(*encode_real("0.00025")), "0.00025");
+  EXPECT_EQ(dis::real_literal_text(*encode_real("0.5")), "0.5");
+  EXPECT_EQ(dis::real_literal_text(*encode_real("1.0")), "1.0");
 }
 
 TEST(Recover, MadeUpNamesAreNoNamesOfTheLanguage) {

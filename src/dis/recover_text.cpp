@@ -1,5 +1,6 @@
 #include "dis/recover_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@ namespace quorc::dis {
 
 namespace {
 
-constexpr int kMostRealDigits = 40;      // more than any 6-byte real needs to come back
+constexpr int kMostRealDigits = 17;  // enough for any double, and so for every 6-byte real
 constexpr int kLargestPlainPower = 20;   // beyond this a real is written with E
 constexpr int kNeighbourDigits = 18;     // digits whose neighbours an integer holds
 constexpr char kEndOfLineBytes[] = {'\r', '\n'};
@@ -45,11 +46,26 @@ std::string decimal_literal(std::string_view digits, int power) {
 }
 
 // The digits one unit of their last place away, `step` -1 or 1, or the
-// digits themselves for 0.
+// digits themselves for 0; empty when that changes their number.
 std::string neighbour(const std::string& digits, int step) {
+  if (step == 0) return digits;
+  if (digits.size() > kNeighbourDigits) return {};
   const std::uint64_t value = std::stoull(digits);
-  if (step < 0 && value == 0) return {};
-  return std::to_string(step < 0 ? value - 1 : value + static_cast<std::uint64_t>(step));
+  const std::string next = std::to_string(step < 0 ? value - 1 : value + 1);
+  return next.size() == digits.size() ? next : std::string();
+}
+
+// A literal of `digits` significant digits for `value`: the nearest, or
+// with `step` one of its neighbours; empty when there is none.
+std::string decimal_candidate(double value, int digits, int step) {
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%.*e", digits - 1, value);
+  const std::string_view written(text.data());
+  const std::size_t e = written.find('e');
+  std::string mantissa(written.substr(0, e));
+  if (mantissa.size() > 1) mantissa.erase(1, 1);  // the point
+  const std::string candidate = neighbour(mantissa, step);
+  return candidate.empty() ? candidate : decimal_literal(candidate, std::atoi(text.data() + e + 1));
 }
 
 // A byte a literal may hold as itself: anything but a line end, the byte
@@ -115,24 +131,31 @@ std::string real_literal_text(const Real6& real) {
   Real6 magnitude = real;
   magnitude[5] = static_cast<std::uint8_t>(magnitude[5] & ~kRealSignBit);
   const double value = decode_real(magnitude);
-  for (int digits = 1; digits <= kMostRealDigits; ++digits) {
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%.*e", digits - 1, value);
-    const std::string_view written(text.data());
-    const std::size_t e = written.find('e');
-    std::string mantissa(written.substr(0, e));
-    if (mantissa.size() > 1) mantissa.erase(1, 1);  // the point
-    const int power = std::atoi(text.data() + e + 1);
-    // The nearest decimal of these digits first; where the real's interval
-    // is wider on one side, a neighbour of it may fit when it does not.
-    for (const int step : {0, -1, 1}) {
-      const std::string candidate = digits <= kNeighbourDigits ? neighbour(mantissa, step) : (step == 0 ? mantissa : "");
-      if (candidate.size() != mantissa.size()) continue;
-      const std::string literal = decimal_literal(candidate, power);
-      if (encode_real(literal) == magnitude) return literal;
+  // Beside a power of two the reals below lie closer than those above, so
+  // the nearest decimal of some length may miss where a neighbour fits:
+  // each length is tried in turn. Elsewhere a length that fits makes every
+  // longer one fit, and the shortest is found by halving.
+  const bool power_of_two = std::all_of(magnitude.begin() + 1, magnitude.end(), [](std::uint8_t b) { return b == 0; });
+  if (power_of_two) {
+    for (int digits = 1; digits <= kMostRealDigits; ++digits) {
+      for (const int step : {0, -1, 1}) {
+        const std::string literal = decimal_candidate(value, digits, step);
+        if (!literal.empty() && encode_real(literal) == magnitude) return literal;
+      }
+    }
+    return {};
+  }
+  int fits = kMostRealDigits;
+  for (int shortest = 1; shortest < fits;) {
+    const int digits = (shortest + fits) / 2;
+    if (encode_real(decimal_candidate(value, digits, 0)) == magnitude) {
+      fits = digits;
+    } else {
+      shortest = digits + 1;
     }
   }
-  return {};
+  const std::string literal = decimal_candidate(value, fits, 0);
+  return encode_real(literal) == magnitude ? literal : std::string();
 }
 
 std::optional<std::string> string_literal_text(std::span<const std::uint8_t> characters) {
