@@ -1,5 +1,5 @@
-// libFuzzer entry: every input is read as a compiled macro file and listed,
-// and also decoded as one code block. The decoder must cover each byte of a
+// libFuzzer entry: every input is read as a compiled macro file, listed and
+// recovered as a source, and also decoded as one code block. The decoder must cover each byte of a
 // code block exactly once, in order, whatever the bytes; a broken promise
 // aborts, so that libFuzzer keeps the input, and the sanitizers catch reads
 // outside the input.
@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "dis/listing.hpp"
+#include "dis/recover.hpp"
 #include "mac/instructions.hpp"
 #include "mac/record.hpp"
+#include "support/run_promises.hpp"
 
 namespace {
 
@@ -47,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const quorc::mac::Record& record : file.records) {
     check_cover(record.code);
     quorc::dis::list_record(record, {}, listing, faults);
+  }
+  // A source recovered in full must compile back to exactly these bytes.
+  if (!quorc::dis::recover_source(bytes, "F.MAC").fault) {
+    const std::string lost = quorc::test::broken_round_trip_promise(bytes, "F.MAC");
+    if (!lost.empty()) fail(lost);
   }
   return 0;
 }

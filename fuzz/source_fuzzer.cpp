@@ -2,7 +2,8 @@
 // run must keep the promises made for bad input: exit status 0 or 2, the
 // banner and one result line (after any $MACRO_FILE warnings), only whole
 // records in the files it leaves, and no file touched outside the scratch
-// directory. A broken promise aborts, so that libFuzzer keeps the input; the
+// directory. After a run without error, the source recovered from each file
+// must compile to the same records. A broken promise aborts, so that libFuzzer keeps the input; the
 // sanitizers catch the rest.
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -91,11 +93,18 @@ void check_guard() {
   }
 }
 
-void check_files() {
+// Every file whole records; after a run without error, each also comes back
+// from the source recovered from it.
+void check_files(bool compiled) {
   for (const auto& entry : fs::directory_iterator(".")) {
     if (entry.path().filename() == kSourceFile) continue;
-    const std::string broken = quorc::test::broken_record_promise(read_whole_file(entry.path()));
+    const std::string bytes = read_whole_file(entry.path());
+    const std::string broken = quorc::test::broken_record_promise(bytes);
     if (!broken.empty()) fail(broken, entry.path().string());
+    if (!compiled) continue;
+    const std::span<const std::uint8_t> records(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const std::string lost = quorc::test::broken_round_trip_promise(records, entry.path().filename().string());
+    if (!lost.empty()) fail(lost, entry.path().string());
   }
 }
 
@@ -113,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::string broken = quorc::test::broken_console_promise(status, out.str(), "T.SRC"); !broken.empty()) {
     fail(broken, out.str());
   }
-  check_files();
+  check_files(status == 0);
   check_guard();
   return 0;
 }

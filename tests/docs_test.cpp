@@ -55,7 +55,7 @@ TEST(Docs, TheManualPageHasItsSectionsAndOptions) {
 TEST(Docs, TheDisassemblersManualPageHasItsSectionsAndOptions) {
   const std::string page = tree_file("docs/quorc-dis.1");
   expect_sections(page);
-  for (const std::string_view option : {"\\-\\-help", "\\-\\-version"}) {
+  for (const std::string_view option : {"\\-\\-help", "\\-\\-version", "\\-\\-source"}) {
     EXPECT_NE(page.find(option), std::string::npos) << option;
   }
 }

@@ -124,14 +124,14 @@ struct AppendCase {
 
 void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 
-// A record whose code block is `code_bytes` long: the prefix, then 92 01
-// pairs (a simple command), an END_MACRO when the length is odd, and the
-// final 00.
+// A record whose code block is `code_bytes` long, as the compiler writes
+// one: the prefix, a RET (07) when the length is even, then 92 01 pairs (a
+// simple command), END_MACRO and the final 00.
 std::string big_record(std::string_view name, std::size_t code_bytes) {
   std::string code_hex(kEmptyMacroCode.substr(0, 14));
-  for (std::size_t i = 5; i + 1 < code_bytes; i += 2) code_hex += " 92 01";
-  if (code_bytes % 2 == 1) code_hex += " 05";
-  code_hex += " 00";
+  if (code_bytes % 2 == 0) code_hex += " 07";
+  for (std::size_t i = code_hex.size() / 3 + 1; i + 4 < code_bytes; i += 2) code_hex += " 92 01";
+  code_hex += " 05 05 05 00";
   return record({name, code_hex});
 }
 

@@ -7,6 +7,7 @@
 
 #include "diag/errors.hpp"
 #include "dis/listing.hpp"
+#include "dis/recover.hpp"
 #include "driver/run_compiler.hpp"
 #include "driver/version.hpp"
 #include "io/buffered_file.hpp"
@@ -20,13 +21,18 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kUsage = "FORMAT:  QUORC-DIS file.MAC|file.SRC ...";
+constexpr std::string_view kSourceOption = "--source";
 constexpr std::string_view kHelp =
     "Lists compiled macro files: each record's header and variable counts, then\r\n"
     "each instruction with its address, bytes, mnemonic and operands. A file\r\n"
     "named .SRC is compiled as quorc compiles it, without writing anything, and\r\n"
     "its listing shows each source line that starts a statement above its code.\r\n"
     "Exit status: 0 every byte decoded, 1 some bytes decoded as nothing (each is\r\n"
-    "reported), 2 a usage error, an unreadable file or a source with an error.\r\n";
+    "reported), 2 a usage error, an unreadable file or a source with an error.\r\n"
+    "QUORC-DIS --source file.MAC prints a macro source that compiles to the same\r\n"
+    "records, byte for byte; a record no source gives is recovered up to the\r\n"
+    "first address that cannot be expressed, which is reported on standard error\r\n"
+    "(exit status 1).\r\n";
 constexpr std::string_view kSourceExtension = ".SRC";
 constexpr std::size_t kReadPiece = 1 << 16;
 constexpr std::size_t kSourceBlock = 1 << 12;  // the line reader's block; its indexes are 16 bits
@@ -139,9 +145,29 @@ int list_file(const std::string& name, std::ostream& out) {
   return list_records(name, bytes, {}, out);
 }
 
+// The source recovered from a compiled macro file; its fault, if any, goes
+// to `err` in the diagnostics' style.
+int recover_file(const std::string& name, std::ostream& out, std::ostream& err) {
+  std::vector<std::uint8_t> bytes;
+  if (!read_file(name, bytes, err)) return kDisError;
+  const RecoveredSource source = recover_source(bytes, name);
+  out << source.text;
+  if (!source.fault) return kDisOk;
+  report(err, name, source.fault->where, ": " + source.fault->why);
+  return kDisUndecodable;
+}
+
 }  // namespace
 
-int run_dis(std::span<const std::string> params, std::ostream& out) {
+int run_dis(std::span<const std::string> params, std::ostream& out) { return run_dis(params, out, out); }
+
+int run_dis(std::span<const std::string> params, std::ostream& out, std::ostream& err) {
+  if (params.size() == 2 && params[0] == kSourceOption && !params[1].starts_with("-")) {
+    const int status = recover_file(params[1], out, err);
+    out.flush();
+    err.flush();
+    return out ? status : kDisError;
+  }
   if (params.size() == 1 && params[0] == "--version") {
     write_line(out, "quorc-dis " + std::string(kVersion));
     return kDisOk;

@@ -28,15 +28,6 @@ std::string hex_byte(std::uint8_t byte) {
   return text.data();
 }
 
-// Bytes in hex, a blank between each.
-std::string hex_bytes(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += hex_byte(byte);
-  }
-  return text;
-}
 
 // The text filled with blanks to a column's width.
 std::string padded(std::string text, std::size_t width) {
@@ -164,6 +155,19 @@ void list_source_lines(std::span<const SourceLine> lines, std::size_t& next, std
 
 }  // namespace
 
+std::string hex_bytes(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    if (!text.empty()) text += ' ';
+    text += hex_byte(byte);
+  }
+  return text;
+}
+
+std::string undecodable_text(const mac::Instruction& ins) {
+  return hex_bytes(ins.bytes.first(std::min<std::size_t>(ins.bytes.size(), 2))) + " " + std::string(ins.fault);
+}
+
 std::string address_text(std::size_t address) {
   std::array<char, 8> text{};
   std::snprintf(text.data(), text.size(), "$%04zX", address);
@@ -196,7 +200,12 @@ std::string key_text(KeyCode key) {
   for (const KeyPrefix& option : kKeyPrefixes) {
     if (option.combination == named->combination) prefix = option.text;
   }
-  return "<" + std::string(prefix) + std::string(named->row->name) + ">";
+  std::string name(named->row->name);
+  // A lone capital names the key with Shift; the plain letter is written small.
+  if (named->combination == Combination::plain && name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+    name[0] = static_cast<char>(name[0] - 'A' + 'a');
+  }
+  return "<" + std::string(prefix) + name + ">";
 }
 
 std::string operand_text(const mac::Instruction& ins) {
@@ -222,7 +231,7 @@ void list_record(const mac::Record& record, std::span<const SourceLine> lines, s
     list_source_lines(lines, next_line, ins.address, out);
     list_instruction(ins, out);
     if (ins.kind == mac::InstructionKind::undecodable) {
-      faults.push_back({record.head.name, ins.address, hex_bytes(ins.bytes.first(std::min<std::size_t>(ins.bytes.size(), 2))) + " " + std::string(ins.fault)});
+      faults.push_back({record.head.name, ins.address, undecodable_text(ins)});
     }
   }
 }

@@ -28,6 +28,12 @@ struct DecodeFault {
   std::string what;
 };
 
+// Bytes in hex, a blank between each.
+std::string hex_bytes(std::span<const std::uint8_t> bytes);
+
+// What an undecodable instruction is: its first bytes and why.
+std::string undecodable_text(const mac::Instruction& instruction);
+
 // `$` and four upper-case hex digits, the form -D accepts.
 std::string address_text(std::size_t address);
 

@@ -8,5 +8,5 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> params(argv + 1, argv + argc);
-  return quorc::dis::run_dis(params, std::cout);
+  return quorc::dis::run_dis(params, std::cout, std::cerr);
 }

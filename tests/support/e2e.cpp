@@ -23,8 +23,11 @@ int run_compiler_checked(std::span<const std::string> params, std::ostream& out,
   const int status = run_compiler(params, out, std::move(options));
   for (const std::string& path : *placed) {
     if (!std::filesystem::exists(path)) continue;
-    const std::string broken = broken_record_promise(read_file(path));
+    const std::string bytes = read_file(path);
+    const std::string broken = broken_record_promise(bytes);
     if (!broken.empty()) ADD_FAILURE() << path << ": " << broken;
+    const std::string lost = broken_round_trip_promise(bytes_of(bytes), path);
+    if (broken.empty() && !lost.empty()) ADD_FAILURE() << path << ": " << lost;
   }
   return status;
 }

@@ -26,7 +26,8 @@ struct RunResult {
 RunResult run_quorc(const std::vector<std::string>& params, RunOptions options = {});
 
 // run_compiler, and then every compiled macro file the run put in place is
-// held to the record promise: a broken one fails the test.
+// held to the record promise and the round-trip promise: a broken one fails
+// the test.
 int run_compiler_checked(std::span<const std::string> params, std::ostream& out, RunOptions options = {});
 
 // The console lines, each followed by CR LF.

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "dis/recover.hpp"
+#include "driver/run_compiler.hpp"
 #include "driver/version.hpp"
 #include "mac/instructions.hpp"
 #include "mac/record.hpp"
@@ -44,7 +50,59 @@ std::string at_address(std::string_view what, std::size_t address) {
   return std::string(what) + " at code address " + std::to_string(address);
 }
 
+// The records that compiling `source` gives, in process and writing nothing;
+// the compiler's last console line in `said` when it failed.
+bool compile_in_process(std::string_view source, std::vector<std::uint8_t>& records, std::string& said) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorc-round-trip-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    said = "no scratch directory";
+    return false;
+  }
+  const std::filesystem::path path = std::filesystem::path(pattern) / "R.SRC";
+  std::ofstream(path, std::ios::binary).write(source.data(), static_cast<std::streamsize>(source.size()));
+  RunOptions options;
+  options.on_record = [&records](std::span<const std::uint8_t> record) {
+    records.insert(records.end(), record.begin(), record.end());
+  };
+  std::ostringstream console;
+  const std::vector<std::string> params = {path.string()};
+  const int status = run_compiler(params, console, std::move(options));
+  std::filesystem::remove_all(pattern);
+  said = console.str();
+  return status == kExitOk;
+}
+
+// The first byte where two record lists differ, by record and offset.
+std::string first_difference(std::span<const std::uint8_t> original, std::span<const std::uint8_t> again) {
+  const mac::DecodedFile before = mac::decode_records(original);
+  const std::size_t common = std::min(original.size(), again.size());
+  const auto [at, unused] = std::mismatch(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(common), again.begin());
+  const auto offset = static_cast<std::size_t>(at - original.begin());
+  if (offset == original.size() && offset == again.size()) return {};
+  std::size_t index = 0;
+  while (index + 1 < before.records.size() && before.records[index + 1].offset <= offset) ++index;
+  const std::string where = index < before.records.size()
+                                ? "record " + std::to_string(index + 1) + " (" + before.records[index].head.name + ") at offset " +
+                                      std::to_string(offset - before.records[index].offset)
+                                : "at file offset " + std::to_string(offset);
+  const auto byte_text = [](std::span<const std::uint8_t> bytes, std::size_t i) {
+    return i < bytes.size() ? hex(bytes.subspan(i, 1)) : std::string("the end");
+  };
+  return where + ": " + byte_text(original, offset) + " compiled, " + byte_text(again, offset) + " recompiled";
+}
+
 }  // namespace
+
+std::string broken_round_trip_promise(std::span<const std::uint8_t> bytes, std::string_view name) {
+  if (bytes.empty()) return {};
+  const dis::RecoveredSource source = dis::recover_source(bytes, name);
+  if (source.fault) return "no source recovered (" + source.fault->where + ": " + source.fault->why + ")\n" + source.text;
+  std::vector<std::uint8_t> again;
+  std::string said;
+  if (!compile_in_process(source.text, again, said)) return "the recovered source does not compile: " + said + "\n" + source.text;
+  const std::string difference = first_difference(bytes, again);
+  return difference.empty() ? difference : difference + "\n" + source.text;
+}
 
 std::string broken_code_promise(std::span<const std::uint8_t> code) {
   const std::vector<mac::Instruction> all = mac::decode_instructions(code);

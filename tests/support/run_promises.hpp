@@ -25,4 +25,10 @@ std::string broken_record_promise(std::string_view bytes);
 // The code promise of one record's code block; empty when it holds.
 std::string broken_code_promise(std::span<const std::uint8_t> code);
 
+// A compiled macro file comes back from its recovered source: the source
+// that quorc-dis --source recovers (`name` is the file's name) compiles, in
+// process and writing nothing, to the same records byte for byte. Answers
+// the first difference: the record, the offset in it and both bytes.
+std::string broken_round_trip_promise(std::span<const std::uint8_t> bytes, std::string_view name);
+
 }  // namespace quorc::test

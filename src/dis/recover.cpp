@@ -1,0 +1,201 @@
+#include "dis/recover.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "codegen/macro_tables.hpp"
+#include "dis/listing.hpp"
+#include "dis/recover_blocks.hpp"
+#include "dis/recover_text.hpp"
+#include "lang/header_options.hpp"
+#include "lang/literals.hpp"
+#include "mac/record.hpp"
+
+namespace quorc::dis {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kIndent = "  ";
+constexpr std::string_view kSingleTokens = "()*+,-/;=[]{}";  // each a token of its own
+constexpr std::string_view kWordEnders = "()*+,-/;[]{}";     // each ends a word
+constexpr std::size_t kNameField = 1 + mac::kNameMax;      // the length byte and eight bytes
+constexpr std::size_t kNameOffset = 2;                     // after the signature
+constexpr std::string_view kNoWordBytes{"\0 \t\r\n", 5};  // end a word, a line or the source
+constexpr std::array kDeclarations = {std::pair{TypeCode::string, "DEF_STR"}, std::pair{TypeCode::integer, "DEF_INT"},
+                                      std::pair{TypeCode::real, "DEF_REAL"}, std::pair{TypeCode::character, "DEF_CHAR"}};
+
+// What the printing of one record's statements shares.
+struct Printer {
+  const std::set<std::size_t>& labels;
+  std::set<std::size_t> placed;  // labels already written
+  std::string& out;
+};
+
+// One line of the source, indented two blanks a level.
+void add_line(std::string& out, std::size_t depth, std::string_view text) {
+  for (std::size_t i = 0; i < depth; ++i) out += kIndent;
+  out += text;
+  out += kLineEnd;
+}
+
+// A token a source can hold that the scanner gives back as it is: one of
+// the characters that are a token alone (not the one opening a comment),
+// "++" or "--", or a word, which begins with none of those nor a quote and
+// holds no blank, line end, end of the source or character that ends a word.
+bool whole_token(std::string_view word, bool upper_case_only) {
+  if (word.empty() || (upper_case_only && std::ranges::any_of(word, [](char c) { return c >= 'a' && c <= 'z'; }))) {
+    return false;
+  }
+  if (word == "++" || word == "--") return true;
+  if (kSingleTokens.find(word.front()) != std::string_view::npos) return word.size() == 1 && word.front() != '{';
+  if (word.front() == kStringQuote) return false;
+  return std::ranges::none_of(word, [](char c) {
+    return kNoWordBytes.find(c) != std::string_view::npos || kWordEnders.find(c) != std::string_view::npos;
+  });
+}
+
+// The label standing at `address`, once, when a GOTO or CALL needs it.
+void place_label(Printer& printer, std::size_t address, std::size_t depth) {
+  if (!printer.labels.contains(address) || !printer.placed.insert(address).second) return;
+  add_line(printer.out, depth == 0 ? 0 : depth - 1, label_name(address) + ":");
+}
+
+void print_statements(Printer& printer, std::span<const Statement> statements, std::optional<std::size_t> end,
+                      std::size_t depth);
+
+// A WHILE or IF block with its bodies. A label at the end of a body that
+// code follows (the jump back of a WHILE, the jump over an else branch)
+// stands inside; one at the end of an IF stands after its END, which adds
+// no code.
+void print_block(Printer& printer, const Statement& block, std::size_t depth) {
+  const bool loop = block.kind == StatementKind::loop;
+  add_line(printer.out, depth, (loop ? "WHILE " : "IF ") + block.text + (loop ? " DO" : " THEN"));
+  const bool code_after_body = loop || block.has_else;
+  print_statements(printer, block.body, code_after_body ? std::optional(block.body_end) : std::nullopt, depth + 1);
+  if (block.has_else) {
+    add_line(printer.out, depth, "ELSE");
+    print_statements(printer, block.else_body, std::nullopt, depth + 1);
+  }
+  add_line(printer.out, depth, "END;");
+}
+
+// Statements in order, each after the label at its address, and the label
+// at `end` when there is one.
+void print_statements(Printer& printer, std::span<const Statement> statements, std::optional<std::size_t> end,
+                      std::size_t depth) {
+  for (const Statement& statement : statements) {
+    place_label(printer, statement.address, depth);
+    if (statement.kind == StatementKind::plain) {
+      add_line(printer.out, depth, statement.text);
+    } else {
+      print_block(printer, statement, depth);
+    }
+  }
+  if (end) place_label(printer, *end, depth);
+}
+
+// The header options of a record: its key, mode and flags; a fault text
+// when the header holds what no option gives.
+std::string header_options(const mac::RecordHead& head, std::string& why) {
+  std::string text;
+  if (head.key != KeyCode{}) {
+    const std::optional<std::string> key = key_literal(head.key);
+    if (!key) why = "a key that no key name gives";
+    text += " TO " + key.value_or("?");
+  }
+  const auto mode = std::ranges::find(kModeOptions, head.mode, &ModeOption::mode);
+  if (mode == kModeOptions.end()) why = "a mode that no FROM option gives";
+  if (mode != kModeOptions.end() && mode->mode != kModeOptions.front().mode) text += " FROM " + std::string(mode->name);
+  std::uint8_t named = 0;
+  for (const FlagOption& option : kFlagOptions) {
+    if ((head.flags & option.bit) == 0) continue;
+    named = static_cast<std::uint8_t>(named | option.bit);
+    text += " " + std::string(option.name);
+  }
+  if (named != head.flags) why = "flags that no option sets";
+  return text;
+}
+
+// The problem of a record's header, or empty: what the compiler could not
+// have written there.
+std::string header_fault(const mac::Record& record, std::span<const std::uint8_t> file) {
+  if (!record.oddity.empty()) return std::string(record.oddity);
+  if (!whole_token(record.head.name, true)) return "a macro name that no source can write";
+  const std::span<const std::uint8_t> field = file.subspan(record.offset + kNameOffset, kNameField);
+  if (std::ranges::any_of(field.subspan(1 + record.head.name.size()), [](std::uint8_t b) { return b != 0; })) {
+    return "bytes after the macro name that are not zero";
+  }
+  std::size_t total = 0;
+  for (const std::uint8_t count : record.head.variable_counts) total += count;
+  if (total > kMaxVariables) return "more variables than a macro may declare";
+  return {};
+}
+
+// DEF_ statements giving every slot of the record its made-up name.
+void print_declarations(const VariableCounts& vars, std::string& out) {
+  for (const auto& [type, keyword] : kDeclarations) {
+    const std::size_t count = declared(vars, type);
+    if (count == 0) continue;
+    std::string names;
+    for (std::size_t slot = 1; slot <= count; ++slot) names += (slot > 1 ? ", " : "") + variable_name(type, slot);
+    add_line(out, 1, std::string(keyword) + "(" + names + ");");
+  }
+}
+
+// One record's macro; its fault, if any.
+std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span<const std::uint8_t> file,
+                                            std::string& out) {
+  std::string why = header_fault(record, file);
+  const std::string options = header_options(record.head, why);
+  add_line(out, 0, "$MACRO " + record.head.name + options + ";");
+  if (!why.empty()) {
+    add_line(out, 1, "{ not recovered: " + why + " }");
+    add_line(out, 1, "END_MACRO;");
+    return RecoveryFault{record.head.name, record.offset, address_text(record.offset), why};
+  }
+  VariableCounts vars;
+  vars.counts = record.head.variable_counts;
+  print_declarations(vars, out);
+  const RecoveredCode code = recover_code(record.code, vars);
+  Printer printer{code.labels, {}, out};
+  print_statements(printer, code.statements, std::nullopt, 1);
+  if (!code.fault) return std::nullopt;
+  add_line(out, 1, "{ not recovered from " + address_text(code.fault->address) + ": " + code.fault->why + " }");
+  add_line(out, 1, "END_MACRO;");
+  return RecoveryFault{record.head.name, code.fault->address, record.head.name + " " + address_text(code.fault->address),
+                       code.fault->why};
+}
+
+// The name of the file without its directories, for $MACRO_FILE; empty
+// when it is no word a source can hold.
+std::string macro_file_word(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  return whole_token(base, false) ? std::string(base) : std::string();
+}
+
+}  // namespace
+
+RecoveredSource recover_source(std::span<const std::uint8_t> mac_file, std::string_view mac_file_name) {
+  RecoveredSource source;
+  const mac::DecodedFile file = mac::decode_records(mac_file);
+  if (const std::string word = macro_file_word(mac_file_name); !word.empty()) {
+    add_line(source.text, 0, "$MACRO_FILE " + word + ";");
+  }
+  for (const mac::Record& record : file.records) {
+    source.text += kLineEnd;
+    std::optional<RecoveryFault> fault = recover_record(record, mac_file, source.text);
+    if (fault && !source.fault) source.fault = std::move(fault);
+    ++source.records;
+  }
+  if (file.malformed && !source.fault) {
+    source.fault = RecoveryFault{{}, file.malformed->offset, address_text(file.malformed->offset),
+                                 std::string(file.malformed->what)};
+  }
+  if (file.records.empty() && !source.fault) source.fault = RecoveryFault{{}, 0, {}, "no record"};
+  return source;
+}
+
+}  // namespace quorc::dis

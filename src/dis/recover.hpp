@@ -1,0 +1,33 @@
+// Source recovery: a macro source rebuilt from a compiled macro file, such
+// that compiling it gives back the same records byte for byte. A record the
+// compiler could not have written is recovered up to the first place that no
+// source can express, which is answered as the fault.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quorc::dis {
+
+// Where and why the recovery stopped short.
+struct RecoveryFault {
+  std::string macro;        // the record's name; empty for the layout of the file
+  std::size_t address = 0;  // the code address, or the file offset of a header or broken layout
+  std::string where;        // both as a diagnostic shows them, e.g. "A $0007"
+  std::string why;
+};
+
+struct RecoveredSource {
+  std::string text;                    // the source, every line ended by CR LF
+  std::size_t records = 0;             // the records recovered, in full or in part
+  std::optional<RecoveryFault> fault;  // the first; none when every record came back whole
+};
+
+// The source of a compiled macro file's bytes; `mac_file_name` names it in
+// the $MACRO_FILE directive.
+RecoveredSource recover_source(std::span<const std::uint8_t> mac_file, std::string_view mac_file_name);
+
+}  // namespace quorc::dis

@@ -1,0 +1,331 @@
+#include "dis/recover_blocks.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "dis/listing.hpp"
+#include "dis/recover_text.hpp"
+#include "lang/opcodes.hpp"
+#include "parse/parser.hpp"
+
+namespace quorc::dis {
+
+namespace {
+
+constexpr std::size_t kNoIndex = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kEndMacroOpcodes = 3;  // END_MACRO compiles to three of them
+
+// What the walk over one record's instructions shares.
+struct Walk {
+  std::span<const mac::Instruction> all;
+  const VariableCounts& vars;
+  RecoveredCode& out;
+  std::set<std::size_t> boundaries;  // addresses between statements, where a label may stand
+  std::vector<std::size_t> gotos;    // addresses of the GOTO and CALL statements
+};
+
+// The walk's first fault.
+void set_fault(Walk& walk, std::size_t address, std::string why) { set_fault(walk.out.fault, address, std::move(why)); }
+
+// The index of the instruction at `address`; none when no instruction starts there.
+std::size_t index_at(const Walk& walk, std::size_t address) {
+  const auto found = std::ranges::lower_bound(walk.all, address, {}, &mac::Instruction::address);
+  if (found == walk.all.end() || found->address != address) return kNoIndex;
+  return static_cast<std::size_t>(found - walk.all.begin());
+}
+
+// Whether the instruction is the fixed opcode `op`.
+bool is_op(const mac::Instruction& ins, Op op) {
+  return ins.kind == mac::InstructionKind::opcode && ins.opcode->op == op;
+}
+
+// Whether every conditional jump from `from` up to the address `end` stays
+// inside, so that the span can be a block's body.
+bool well_nested(const Walk& walk, std::size_t from, std::size_t end) {
+  for (std::size_t i = from; i < walk.all.size() && walk.all[i].address < end; ++i) {
+    if (is_op(walk.all[i], Op::jump_if_false) && (walk.all[i].value > end || walk.all[i].value <= walk.all[i].address)) return false;
+  }
+  return true;
+}
+
+// The most blocks open at once between `from` and the address `end`, each
+// conditional jump opening one up to its target.
+std::size_t block_nesting(const Walk& walk, std::size_t from, std::size_t end) {
+  std::vector<std::size_t> open;
+  std::size_t most = 0;
+  for (std::size_t i = from; i < walk.all.size() && walk.all[i].address < end; ++i) {
+    while (!open.empty() && open.back() <= walk.all[i].address) open.pop_back();
+    if (is_op(walk.all[i], Op::jump_if_false)) open.push_back(walk.all[i].value);
+    most = std::max(most, open.size());
+  }
+  return most;
+}
+
+std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth, std::vector<Statement>& into);
+
+// A statement of its own text that begins where its first value does.
+void add_plain(std::vector<Statement>& into, std::size_t address, std::string text) {
+  Statement statement;
+  statement.address = address;
+  statement.text = std::move(text);
+  into.push_back(std::move(statement));
+}
+
+// The values a statement takes: exactly `count`, all that the stack holds.
+std::optional<std::vector<Value>> statement_values(Walk& walk, std::vector<Value>& stack, std::size_t count,
+                                                   std::size_t address) {
+  if (stack.size() > count) {
+    set_fault(walk, stack.front().address, "a value that no statement uses");
+    return std::nullopt;
+  }
+  return take_values(stack, count, address, walk.out.fault);
+}
+
+// The arguments of a command in parentheses; nothing for none.
+std::string argument_list(Walk& walk, std::span<const Value> values, const ArgList& args) {
+  std::string text;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    text += (i == 0 ? "(" : ", ") + argument_text(values[i], args.types[i], walk.vars, walk.out.fault).value_or("?");
+  }
+  return values.empty() ? text : text + ")";
+}
+
+// An assignment to a variable: the store opcode names the variable's type.
+void store_statement(Walk& walk, const mac::Instruction& ins, TypeCode variable, TypeCode value_type,
+                     std::vector<Value>& stack, std::vector<Statement>& into) {
+  const std::optional<std::vector<Value>> values = statement_values(walk, stack, 1, ins.address);
+  if (!values) return;
+  const std::optional<std::string> name = declared_variable(walk.vars, variable, ins.value, ins.address, walk.out.fault);
+  const std::optional<std::string> value =
+      argument_text((*values)[0], static_cast<ArgType>(value_type), walk.vars, walk.out.fault);
+  add_plain(into, (*values)[0].address, name.value_or("?") + " := " + value.value_or("?") + ";");
+}
+
+// KEY_IN and its list of keys, which ends where its position word says.
+void key_list_statement(Walk& walk, const mac::Instruction& ins, std::vector<Statement>& into) {
+  if (ins.value != ins.address + ins.bytes.size()) {
+    set_fault(walk, ins.address, "a KEY_IN position word not after its list");
+    return;
+  }
+  std::string keys;
+  for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) {
+    const std::optional<std::string> key = key_literal({ins.text[i], ins.text[i + 1]});
+    if (!key) set_fault(walk, ins.address, "a key that no key name gives");
+    keys += key.value_or("?");
+  }
+  add_plain(into, ins.address, "KEY_IN(" + keys + ");");
+}
+
+// MACRO_TO_KEY, CMD_TO_KEY and UNASSIGN_KEY: the key, what is bound, the mode.
+void key_binding_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack,
+                           std::vector<Statement>& into) {
+  const Op op = ins.opcode->op;
+  const std::size_t count = op == Op::unassign_key ? 2 : 3;
+  const std::optional<std::vector<Value>> values = statement_values(walk, stack, count, ins.address);
+  if (!values) return;
+  std::string text = op == Op::macro_to_key ? "MACRO_TO_KEY(" : op == Op::cmd_to_key ? "CMD_TO_KEY(" : "UNASSIGN_KEY(";
+  text += key_argument_text((*values)[0], walk.out.fault).value_or("?");
+  if (op == Op::macro_to_key) {
+    text += ", " + argument_text((*values)[1], ArgType::string, walk.vars, walk.out.fault).value_or("?");
+  } else if (op == Op::cmd_to_key) {
+    const Value& number = (*values)[1];
+    const CommandRow* command =
+        number.constant_form == Op::byte_constant ? find_simple_command(static_cast<std::uint8_t>(number.constant)) : nullptr;
+    if (command == nullptr) set_fault(walk, number.address, "CMD_TO_KEY without the number of a simple command");
+    text += ", " + (command != nullptr ? std::string(command->name) : std::string("?"));
+  }
+  text += ", " + argument_text(values->back(), ArgType::integer, walk.vars, walk.out.fault).value_or("?") + ");";
+  add_plain(into, values->front().address, text);
+}
+
+// GOTO and CALL to a label named by the address.
+void jump_statement(Walk& walk, const mac::Instruction& ins, std::string_view word, std::vector<Value>& stack,
+                    std::vector<Statement>& into) {
+  if (!statement_values(walk, stack, 0, ins.address)) return;
+  walk.out.labels.insert(ins.value);
+  walk.gotos.push_back(ins.address);
+  add_plain(into, ins.address, std::string(word) + " " + label_name(ins.value) + ";");
+}
+
+// The fixed opcodes that end a statement; false for one that cannot.
+bool opcode_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack, std::vector<Statement>& into) {
+  switch (ins.opcode->op) {
+    case Op::store_integer: store_statement(walk, ins, TypeCode::integer, TypeCode::integer, stack, into); return true;
+    case Op::store_string: store_statement(walk, ins, TypeCode::string, TypeCode::string, stack, into); return true;
+    case Op::store_real: store_statement(walk, ins, TypeCode::real, TypeCode::real, stack, into); return true;
+    case Op::store_character: store_statement(walk, ins, TypeCode::character, TypeCode::string, stack, into); return true;
+    case Op::increment:
+    case Op::decrement: {
+      if (!statement_values(walk, stack, 0, ins.address)) return true;
+      const std::optional<std::string> name = declared_variable(walk.vars, TypeCode::integer, ins.value, ins.address, walk.out.fault);
+      add_plain(into, ins.address, std::string(ins.opcode->name) + " " + name.value_or("?") + ";");
+      return true;
+    }
+    case Op::call: jump_statement(walk, ins, "CALL", stack, into); return true;
+    case Op::jump: jump_statement(walk, ins, "GOTO", stack, into); return true;
+    case Op::key_list:
+      if (statement_values(walk, stack, 0, ins.address)) key_list_statement(walk, ins, into);
+      return true;
+    case Op::macro_to_key:
+    case Op::cmd_to_key:
+    case Op::unassign_key: key_binding_statement(walk, ins, stack, into); return true;
+    default: return false;
+  }
+}
+
+// An editor command, a system-variable assignment, or a fixed opcode that
+// ends a statement.
+void statement_at(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack, std::vector<Statement>& into) {
+  using enum mac::InstructionKind;
+  if (ins.kind == simple_command) {
+    if (statement_values(walk, stack, 0, ins.address)) add_plain(into, ins.address, std::string(ins.command->name) + ";");
+  } else if (ins.kind == command) {
+    const std::optional<std::vector<Value>> values = statement_values(walk, stack, ins.command->args.count, ins.address);
+    if (!values) return;
+    add_plain(into, values->empty() ? ins.address : values->front().address,
+              std::string(ins.command->name) + argument_list(walk, *values, ins.command->args) + ";");
+  } else if (ins.kind == sysvar_write) {
+    const std::optional<std::vector<Value>> values = statement_values(walk, stack, 1, ins.address);
+    if (!values) return;
+    const std::optional<std::string> value =
+        argument_text((*values)[0], static_cast<ArgType>(ins.sysvar->type), walk.vars, walk.out.fault);
+    add_plain(into, (*values)[0].address, std::string(ins.sysvar->name) + " := " + value.value_or("?") + ";");
+  } else if (ins.kind == undecodable) {
+    set_fault(walk, ins.address, undecodable_text(ins));
+  } else if (ins.kind != opcode || !opcode_statement(walk, ins, stack, into)) {
+    set_fault(walk, ins.address, std::string(ins.kind == opcode ? ins.opcode->name : "an instruction") + " where no statement can have it");
+  }
+}
+
+// The shape of the block whose conditional jump at index `at` goes to the
+// instruction `target_index`, decided by the jump just before that target:
+// back to the condition for a WHILE, forward past an else branch for an IF
+// with ELSE, neither for a plain IF (whose body then ends in the GOTO that
+// jump is). An else branch is taken only where the blocks inside it stay
+// within the nesting limit. Sets the block's kind and bodies' ends; answers
+// the index after the block.
+std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_index, std::size_t end, std::size_t depth,
+                         Statement& block) {
+  block.kind = StatementKind::branch;
+  block.body_end = walk.all[at].value;
+  const mac::Instruction* last = target_index > at + 1 ? &walk.all[target_index - 1] : nullptr;
+  if (last == nullptr || !is_op(*last, Op::jump) || !well_nested(walk, at + 1, last->address)) return target_index;
+  const std::size_t over = last->value;
+  if (over == block.address) {
+    block.kind = StatementKind::loop;
+    block.body_end = last->address;
+    return target_index;
+  }
+  const std::size_t over_index = over >= block.body_end && over <= end ? index_at(walk, over) : kNoIndex;
+  if (over_index == kNoIndex || !well_nested(walk, target_index, over) ||
+      depth + 1 + block_nesting(walk, target_index, over) > kMaxNesting) {
+    return target_index;
+  }
+  block.has_else = true;
+  block.else_start = block.body_end;
+  block.else_end = over;
+  block.body_end = last->address;
+  return over_index;
+}
+
+// A WHILE or IF block from the conditional jump at index `at`, whose
+// condition is the value on the stack; the index after the block, or none
+// after a fault.
+std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::size_t depth, std::vector<Value>& stack,
+                            std::vector<Statement>& into) {
+  const mac::Instruction& ins = walk.all[at];
+  const std::optional<std::vector<Value>> values = statement_values(walk, stack, 1, ins.address);
+  if (!values) return kNoIndex;
+  const Value& condition = (*values)[0];
+  const std::size_t target = ins.value;
+  const std::size_t target_index = target > ins.address && target <= end ? index_at(walk, target) : kNoIndex;
+  if (target_index == kNoIndex) {
+    set_fault(walk, ins.address, "a conditional jump to " + address_text(target) + " out of its block");
+    return kNoIndex;
+  }
+  if (depth >= kMaxNesting) {
+    set_fault(walk, ins.address, "blocks nested more than " + std::to_string(kMaxNesting) + " deep");
+    return kNoIndex;
+  }
+  Statement block;
+  block.address = condition.address;
+  block.text = argument_text(condition, ArgType::integer, walk.vars, walk.out.fault).value_or("?");
+  const std::size_t next = choose_shape(walk, at, target_index, end, depth, block);
+  if (parse_region(walk, at + 1, block.body_end, depth + 1, block.body) == kNoIndex) return kNoIndex;
+  if (block.has_else && parse_region(walk, target_index, block.else_end, depth + 1, block.else_body) == kNoIndex) {
+    return kNoIndex;
+  }
+  into.push_back(std::move(block));
+  return next;
+}
+
+// The statements from the instruction `from` up to the address `end`; the
+// index of the instruction at `end`, or none after a fault.
+std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth, std::vector<Statement>& into) {
+  std::vector<Value> stack;
+  walk.boundaries.insert(end);
+  std::size_t i = from;
+  while (i < walk.all.size() && walk.all[i].address < end && !walk.out.fault) {
+    const mac::Instruction& ins = walk.all[i];
+    if (stack.empty()) walk.boundaries.insert(ins.address);
+    if (apply_value_instruction(ins, walk.vars, stack, walk.out.fault)) {
+      ++i;
+    } else if (is_op(ins, Op::jump_if_false)) {
+      i = block_statement(walk, i, end, depth, stack, into);
+      if (i == kNoIndex) return kNoIndex;
+    } else {
+      statement_at(walk, ins, stack, into);
+      ++i;
+    }
+  }
+  if (walk.out.fault) return kNoIndex;
+  if (!stack.empty()) {
+    set_fault(walk, stack.front().address, "a value that no statement uses");
+    return kNoIndex;
+  }
+  if (i >= walk.all.size() || walk.all[i].address != end) {
+    set_fault(walk, i < walk.all.size() ? walk.all[i].address : end, "a block ending inside an instruction");
+    return kNoIndex;
+  }
+  return i;
+}
+
+// The code must end in END_MACRO's three opcodes and the final 00; answers
+// the address of the first of them, or none.
+std::optional<std::size_t> end_macro_address(Walk& walk) {
+  const std::size_t n = walk.all.size();
+  bool whole = n >= kEndMacroOpcodes + 1 && is_op(walk.all[n - 1], Op::end_of_code);
+  for (std::size_t k = 2; whole && k <= kEndMacroOpcodes + 1; ++k) whole = is_op(walk.all[n - k], Op::end_macro);
+  if (!whole) {
+    set_fault(walk, n == 0 ? mac::kCodePrefixBytes : walk.all[n - 1].address, "code not ending in END_MACRO");
+    return std::nullopt;
+  }
+  return walk.all[n - kEndMacroOpcodes - 1].address;
+}
+
+// Every GOTO and CALL goes to a place between statements.
+void check_labels(Walk& walk) {
+  for (const std::size_t at : walk.gotos) {
+    const std::size_t target = walk.all[index_at(walk, at)].value;
+    if (!walk.boundaries.contains(target)) {
+      set_fault(walk, at, "a jump to " + address_text(target) + ", which is no place between statements");
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+RecoveredCode recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars) {
+  RecoveredCode out;
+  const std::vector<mac::Instruction> all = mac::decode_instructions(code);
+  Walk walk{all, vars, out, {}, {}};
+  const std::optional<std::size_t> end = end_macro_address(walk);
+  if (!end) return out;
+  if (parse_region(walk, 0, *end, 0, out.statements) == kNoIndex) return out;
+  check_labels(walk);
+  add_plain(out.statements, *end, "END_MACRO;");
+  return out;
+}
+
+}  // namespace quorc::dis

@@ -1,0 +1,40 @@
+// The statements of a record's code rebuilt as a tree: WHILE and IF blocks
+// recognised from the shapes of their jumps, the other statements from the
+// instruction that ends them, and the addresses GOTO and CALL need labels at.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dis/recover_expr.hpp"
+
+namespace quorc::dis {
+
+enum class StatementKind : std::uint8_t { plain, loop, branch };
+
+struct Statement {
+  std::size_t address = 0;  // where its code begins
+  StatementKind kind = StatementKind::plain;
+  std::string text;         // a plain statement with its ";"; a block's condition
+  std::vector<Statement> body;       // the loop's body or the THEN branch
+  std::size_t body_end = 0;          // the address after the body's last statement
+  bool has_else = false;
+  std::vector<Statement> else_body;
+  std::size_t else_start = 0;
+  std::size_t else_end = 0;
+};
+
+struct RecoveredCode {
+  std::vector<Statement> statements;  // END_MACRO the last of them unless a fault came first
+  std::set<std::size_t> labels;       // the addresses GOTO and CALL go to
+  std::optional<CodeFault> fault;     // the first place that cannot be written as source
+};
+
+// The statements of a code block, prefix included in `code`.
+RecoveredCode recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars);
+
+}  // namespace quorc::dis

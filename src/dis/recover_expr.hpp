@@ -1,0 +1,71 @@
+// Expressions rebuilt from postfix code: each instruction that yields a
+// value pushes it, each operator and function takes its operands from the
+// top, so the stack holds the source text of every value not used yet.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lang/types.hpp"
+#include "mac/instructions.hpp"
+#include "mac/record.hpp"
+
+namespace quorc::dis {
+
+// A value computed by code that no statement has used yet.
+struct Value {
+  std::string text;          // as an operand: in parentheses when `compound` and on the right
+  TypeCode type = TypeCode::integer;
+  bool compound = false;     // an operator is its last operation
+  std::size_t address = 0;   // where its code begins
+  std::optional<Op> constant_form;  // the opcode of a lone integer constant
+  std::uint32_t constant = 0;       // its value
+  bool is_variable = false;         // a lone variable read
+  bool is_real_constant = false;    // a lone real literal
+};
+
+// Why the code cannot be written as source, and where.
+struct CodeFault {
+  std::size_t address = 0;
+  std::string why;
+};
+
+// Sets the fault unless an earlier one is set.
+void set_fault(std::optional<CodeFault>& fault, std::size_t address, std::string why);
+
+// The variable counts of a record, by type, to check slots against.
+struct VariableCounts {
+  std::array<std::uint8_t, mac::kVariableCountTypes.size()> counts{};
+};
+
+// How many variables of `type` the record declares.
+std::size_t declared(const VariableCounts& vars, TypeCode type);
+
+// The name of a variable that must be declared; a fault when it is not.
+std::optional<std::string> declared_variable(const VariableCounts& vars, TypeCode type, std::size_t slot,
+                                             std::size_t address, std::optional<CodeFault>& fault);
+
+// Applies an instruction that computes a value (an operand, an operator, a
+// function) to the stack; false when it is none of these, with the stack as
+// it was. A fault is set when the value cannot be written.
+bool apply_value_instruction(const mac::Instruction& ins, const VariableCounts& vars, std::vector<Value>& stack,
+                             std::optional<CodeFault>& fault);
+
+// The text of a value as the argument of a function, a command or a statement
+// whose argument has the type `arg`; a fault when the value does not fit.
+std::optional<std::string> argument_text(const Value& value, ArgType arg, const VariableCounts& vars,
+                                         std::optional<CodeFault>& fault);
+
+// The text of the key argument of a key-binding statement: a key literal
+// for the two-byte constant of a named key, else an integer expression.
+std::optional<std::string> key_argument_text(const Value& value, std::optional<CodeFault>& fault);
+
+// Takes the last `count` values off the stack, in the order they were pushed;
+// a fault when fewer are there.
+std::optional<std::vector<Value>> take_values(std::vector<Value>& stack, std::size_t count, std::size_t address,
+                                              std::optional<CodeFault>& fault);
+
+}  // namespace quorc::dis

@@ -1,0 +1,37 @@
+// The words of a recovered source: names made up for variables and labels,
+// and literals written so that the compiler reads back the very bytes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "lang/keys.hpp"
+#include "lang/real.hpp"
+#include "lang/types.hpp"
+
+namespace quorc::dis {
+
+// The longest text a string literal may hold between its quotes.
+inline constexpr std::size_t kStringTextMax = 251;
+
+// A variable named by its type and slot: S1, I2, R3, C4.
+std::string variable_name(TypeCode type, std::size_t slot);
+
+// A label named by the code address it stands at: L0005.
+std::string label_name(std::size_t address);
+
+// The magnitude of a real as the shortest decimal literal that converts back
+// to the same six bytes; empty when no literal gives these bytes.
+std::string real_literal_text(const Real6& real);
+
+// A string literal whose value is `characters`: readable escapes when they
+// fit, else the raw characters; none when no literal of this compiler's
+// length could hold them.
+std::optional<std::string> string_literal_text(std::span<const std::uint8_t> characters);
+
+// A key as a source writes it in angle brackets; none for two bytes no key has.
+std::optional<std::string> key_literal(KeyCode key);
+
+}  // namespace quorc::dis
