@@ -198,30 +198,6 @@ TEST(Recover, MacroNamesComeBackAsTheScannerReadThem) {
   }
 }
 
-TEST(Recover, EveryRealComesBackFromItsLiteral) {
-  std::uint64_t state = 0x9E3779B97F4A7C15u;  // a fixed sequence, so a failure repeats
-  for (int i = 0; i < 4000; ++i) {
-    Real6 real{};
-    for (std::uint8_t& byte : real) {
-      state = state * 6364136223846793005u + 1442695040888963407u;
-      byte = static_cast<std::uint8_t>(state >> 56);
-    }
-    if (i < 256) real = {static_cast<std::uint8_t>(i), 0, 0, 0, 0, 0};  // every power of two, and 0
-    real[0] = static_cast<std::uint8_t>(i < 256 ? i : std::max<int>(real[0], 1));
-    real[5] = static_cast<std::uint8_t>(real[5] & ~kRealSignBit);
-    if (real[0] == 0) real = Real6{};
-    const std::string literal = dis::real_literal_text(real);
-    ASSERT_FALSE(literal.empty()) << hex(std::span<const std::uint8_t>(real));
-    EXPECT_EQ(encode_real(literal), real) << literal;
-  }
-  EXPECT_EQ(dis::real_literal_text(*encode_real("0.1")), "0.1");
-  EXPECT_EQ(dis::real_literal_text(*encode_real("1500.0")), "1500.0");
-  EXPECT_EQ(dis::real_literal_text(*encode_real("1.0E30")), "1.0E30");
-  EXPECT_EQ(dis::real_literal_text(*encode_real("0.00025")), "0.00025");
-  EXPECT_EQ(dis::real_literal_text(*encode_real("0.5")), "0.5");
-  EXPECT_EQ(dis::real_literal_text(*encode_real("1.0")), "1.0");
-}
-
 TEST(Recover, MadeUpNamesAreNoNamesOfTheLanguage) {
   for (const TypeCode type : {TypeCode::string, TypeCode::integer, TypeCode::real, TypeCode::character}) {
     for (std::size_t slot = 1; slot <= 255; ++slot) {

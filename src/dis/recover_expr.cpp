@@ -59,7 +59,7 @@ Value real_operand(const mac::Instruction& ins, const VariableCounts& vars, std:
     value.is_variable = true;
     return value;
   }
-  const std::string magnitude = real_literal_text(*ins.real);
+  const std::string magnitude = shortest_real_literal(*ins.real);
   if (magnitude.empty()) set_fault(fault, ins.address, "a real constant no literal converts to");
   const bool negative = ((*ins.real)[5] & kRealSignBit) != 0;
   Value value = operand(negative ? "-" + magnitude : magnitude, TypeCode::real, ins.address);

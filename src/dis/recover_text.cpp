@@ -14,9 +14,6 @@ namespace quorc::dis {
 
 namespace {
 
-constexpr int kMostRealDigits = 17;  // enough for any double, and so for every 6-byte real
-constexpr int kLargestPlainPower = 20;   // beyond this a real is written with E
-constexpr int kNeighbourDigits = 18;     // digits whose neighbours an integer holds
 constexpr char kEndOfLineBytes[] = {'\r', '\n'};
 
 // The letter a made-up variable name starts with.
@@ -28,44 +25,6 @@ char type_letter(TypeCode type) {
     case TypeCode::character: return 'C';
   }
   return 'X';
-}
-
-// A decimal literal of the digits `digits` times ten to `power`, the first
-// digit standing before the point, in the form the compiler reads: no sign
-// and no negative exponent.
-std::string decimal_literal(std::string_view digits, int power) {
-  const int count = static_cast<int>(digits.size());
-  if (power < 0) return "0." + std::string(static_cast<std::size_t>(-power - 1), '0') + std::string(digits);
-  if (power < count - 1) {
-    const auto point = static_cast<std::size_t>(power) + 1;
-    return std::string(digits.substr(0, point)) + "." + std::string(digits.substr(point));
-  }
-  if (power <= kLargestPlainPower) return std::string(digits) + std::string(static_cast<std::size_t>(power - count + 1), '0') + ".0";
-  const std::string rest = count > 1 ? std::string(digits.substr(1)) : "0";
-  return std::string(digits.substr(0, 1)) + "." + rest + "E" + std::to_string(power);
-}
-
-// The digits one unit of their last place away, `step` -1 or 1, or the
-// digits themselves for 0; empty when that changes their number.
-std::string neighbour(const std::string& digits, int step) {
-  if (step == 0) return digits;
-  if (digits.size() > kNeighbourDigits) return {};
-  const std::uint64_t value = std::stoull(digits);
-  const std::string next = std::to_string(step < 0 ? value - 1 : value + 1);
-  return next.size() == digits.size() ? next : std::string();
-}
-
-// A literal of `digits` significant digits for `value`: the nearest, or
-// with `step` one of its neighbours; empty when there is none.
-std::string decimal_candidate(double value, int digits, int step) {
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(), "%.*e", digits - 1, value);
-  const std::string_view written(text.data());
-  const std::size_t e = written.find('e');
-  std::string mantissa(written.substr(0, e));
-  if (mantissa.size() > 1) mantissa.erase(1, 1);  // the point
-  const std::string candidate = neighbour(mantissa, step);
-  return candidate.empty() ? candidate : decimal_literal(candidate, std::atoi(text.data() + e + 1));
 }
 
 // A byte a literal may hold as itself: anything but a line end, the byte
@@ -124,38 +83,6 @@ std::string label_name(std::size_t address) {
   std::array<char, 8> text{};
   std::snprintf(text.data(), text.size(), "L%04zX", address);
   return text.data();
-}
-
-std::string real_literal_text(const Real6& real) {
-  if (real[0] == 0) return real == Real6{} ? "0.0" : std::string();
-  Real6 magnitude = real;
-  magnitude[5] = static_cast<std::uint8_t>(magnitude[5] & ~kRealSignBit);
-  const double value = decode_real(magnitude);
-  // Beside a power of two the reals below lie closer than those above, so
-  // the nearest decimal of some length may miss where a neighbour fits:
-  // each length is tried in turn. Elsewhere a length that fits makes every
-  // longer one fit, and the shortest is found by halving.
-  const bool power_of_two = std::all_of(magnitude.begin() + 1, magnitude.end(), [](std::uint8_t b) { return b == 0; });
-  if (power_of_two) {
-    for (int digits = 1; digits <= kMostRealDigits; ++digits) {
-      for (const int step : {0, -1, 1}) {
-        const std::string literal = decimal_candidate(value, digits, step);
-        if (!literal.empty() && encode_real(literal) == magnitude) return literal;
-      }
-    }
-    return {};
-  }
-  int fits = kMostRealDigits;
-  for (int shortest = 1; shortest < fits;) {
-    const int digits = (shortest + fits) / 2;
-    if (encode_real(decimal_candidate(value, digits, 0)) == magnitude) {
-      fits = digits;
-    } else {
-      shortest = digits + 1;
-    }
-  }
-  const std::string literal = decimal_candidate(value, fits, 0);
-  return encode_real(literal) == magnitude ? literal : std::string();
 }
 
 std::optional<std::string> string_literal_text(std::span<const std::uint8_t> characters) {

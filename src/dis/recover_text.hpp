@@ -22,10 +22,6 @@ std::string variable_name(TypeCode type, std::size_t slot);
 // A label named by the code address it stands at: L0005.
 std::string label_name(std::size_t address);
 
-// The magnitude of a real as the shortest decimal literal that converts back
-// to the same six bytes; empty when no literal gives these bytes.
-std::string real_literal_text(const Real6& real);
-
 // A string literal whose value is `characters`: readable escapes when they
 // fit, else the raw characters; none when no literal of this compiler's
 // length could hold them.
