@@ -104,6 +104,26 @@ Status read_line(const FileHook& hook, BufferedFile& file, std::string& line) {
   }
 }
 
+// A line whose end (both bytes of a CR LF) lies inside the data area is
+// handed out where it is; any other, and the end of the file, take the
+// collecting path, which finds the same line end.
+Status read_line_in_place(const FileHook& hook, BufferedFile& file, std::string& spill, std::string_view& line) {
+  const std::uint8_t* start = file.data.data() + file.next_byte;
+  const std::size_t count = bytes_before(start, kCarriageReturn, bytes_before(start, kLineFeed, file.remaining));
+  const bool lf_end = count < file.remaining && start[count] == kLineFeed;
+  const bool cr_end = count + 1 < file.remaining && start[count] == kCarriageReturn;
+  if (!lf_end && !cr_end) {
+    const Status status = read_line(hook, file, spill);
+    line = spill;
+    return status;
+  }
+  line = std::string_view(reinterpret_cast<const char*>(start), count);
+  const std::size_t taken = count + (cr_end && start[count + 1] == kLineFeed ? 2 : 1);
+  file.next_byte = static_cast<std::uint16_t>(file.next_byte + taken);
+  file.remaining = static_cast<std::uint16_t>(file.remaining - taken);
+  return kOk;
+}
+
 // Closes the file; the block is the caller's to reuse.
 Status close_buffered(const FileHook& hook, BufferedFile& file) { return file_close(hook, file.handle); }
 

@@ -31,6 +31,10 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
 // Delivers the next line without its line end (CR LF, lone CR, or lone LF).
 // 0: a line (possibly empty); -1: end of file, empty line; other: system error.
 Status read_line(const FileHook& hook, BufferedFile& file, std::string& line);
+// The same lines as read_line, seen in place in the data area where a line
+// and its end lie wholly inside it, else collected in `spill` and seen
+// there. The view holds until the next read.
+Status read_line_in_place(const FileHook& hook, BufferedFile& file, std::string& spill, std::string_view& line);
 Status close_buffered(const FileHook& hook, BufferedFile& file);
 
 }  // namespace quorc::io

@@ -68,7 +68,7 @@ constexpr NameIndex<kStatementKeywords.size()> kStatementKeywordIndex = build_na
 // variable. A label ends in a colon and no keyword does; no keyword is empty
 // or begins with a form feed. Each name is looked up once and its row handed on.
 void compile_statement(Parser& p) {
-  const std::string& token = p.scan.token;
+  const std::string_view token = p.scan.token;
   if (!token.empty() && token.back() == ':') return compile_label_definition(p);
   if (const StatementKeyword* keyword = find_indexed(kStatementKeywords, kStatementKeywordIndex, token)) {
     return keyword->compile(p);

@@ -89,8 +89,8 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
 
 // A decimal literal: a real when it has a point, else an integer.
 TypeCode compile_number_operand(Parser& p, bool negated) {
-  const std::string& token = p.scan.token;
-  if (token.find('.') != std::string::npos) {
+  const std::string_view token = p.scan.token;
+  if (token.find('.') != std::string_view::npos) {
     const std::optional<Real6> real = encode_real(token);
     if (!real) {
       report_syntax_error(p);
@@ -109,7 +109,7 @@ TypeCode compile_number_operand(Parser& p, bool negated) {
 
 // $ and up to eight hexadecimal digits; more than four give the full 32 bits.
 TypeCode compile_hex_operand(Parser& p) {
-  const std::string& token = p.scan.token;
+  const std::string_view token = p.scan.token;
   const std::optional<std::uint32_t> value = hex_to_long(std::string_view(token).substr(1));
   if (!value || token.size() > kMaxHexToken) {
     report_syntax_error(p);
@@ -184,7 +184,7 @@ void negate_value(Parser& p, TypeCode type) {
 // The forms after the variable test that the minus sign cannot reach
 // through their own code.
 TypeCode compile_other_operand(Parser& p) {
-  const std::string& token = p.scan.token;
+  const std::string_view token = p.scan.token;
   TypeCode type = TypeCode::integer;
   if (token_is(p.scan, "SEG")) return compile_address_operand(p, Op::segment);
   if (token_is(p.scan, "OFS")) return compile_address_operand(p, Op::offset);
@@ -221,7 +221,7 @@ TypeCode compile_operand(Parser& p) {
     negated = true;
     next_token(p.scan);
   }
-  const std::string& token = p.scan.token;
+  const std::string_view token = p.scan.token;
   if (const VariableRef var = find_variable(p.code, first_chars(token, kNameMax)); var.slot != 0) {
     return compile_variable_operand(p, var, negated);
   }
