@@ -63,7 +63,7 @@ inline constexpr std::array<OperatorRow, 33> kOperatorTable = [] {
 // The operator of that name for operands of the left value's type, or none.
 constexpr const OperatorRow* find_operator(std::string_view name, TypeCode left) {
   return find_first(std::span<const OperatorRow>(kOperatorTable),
-                    [=](const OperatorRow& row) { return row.name == name && row.operand == left; });
+                    [=](const OperatorRow& row) { return row.operand == left && same_name(row.name, name); });
 }
 
 // The operator whose opcode is `opcode`, or none.

@@ -191,8 +191,9 @@ TypeCode compile_other_operand(Parser& p) {
   if (token.starts_with('$')) return compile_hex_operand(p);
   if (token.starts_with(kStringQuote)) return compile_string_operand(p);
   if (token_is(p.scan, "(")) return compile_parenthesised_operand(p);
-  if (compile_sysvar_read(p, type)) return type;
-  if (compile_function_or_constant(p, type)) return type;
+  const NameKey key = name_key(token);
+  if (compile_sysvar_read(p, key, type)) return type;
+  if (compile_function_or_constant(p, key, type)) return type;
   report_syntax_error(p);
   return TypeCode::integer;
 }
