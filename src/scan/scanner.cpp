@@ -258,13 +258,13 @@ void scan_token(Scanner& scan) {
   if (scan.keep_spelling && scan.spelling.empty()) scan.spelling.assign(scan.token);
 }
 
-void next_token(Scanner& scan) {
+void skip_comments(Scanner& scan) {
   for (;;) {
+    skip_comment(scan);
+    if (scan.diag.error_flag) return;
     scan_token(scan);
     // A stopped scanner leaves the token as it is; never loop on it.
     if (!token_is(scan, "{") || scan.diag.abort_flag) return;
-    skip_comment(scan);
-    if (scan.diag.error_flag) return;
   }
 }
 

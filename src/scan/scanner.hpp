@@ -55,11 +55,21 @@ void unread_char(Scanner& scan);
 void skip_blanks(Scanner& scan);
 // Cuts the next token out of the stream; comments are not treated here.
 void scan_token(Scanner& scan);
-// The next token with brace comments (which nest) skipped.
-void next_token(Scanner& scan);
 
 // True when the current token is exactly `text`. Inline: it is asked of
 // nearly every token, often more than once.
 inline bool token_is(const Scanner& scan, std::string_view text) { return same_text(scan.token, text); }
+
+// With a "{" current on a scanner not stopped: skips that comment and any
+// that follow it, up to the next token that is none.
+void skip_comments(Scanner& scan);
+
+// The next token with brace comments (which nest) skipped. Inline: every
+// token is read through it, and most are no comment.
+inline void next_token(Scanner& scan) {
+  scan_token(scan);
+  // A stopped scanner leaves the token as it is; never loop on it.
+  if (token_is(scan, "{") && !scan.diag.abort_flag) skip_comments(scan);
+}
 
 }  // namespace quorc
