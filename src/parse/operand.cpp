@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -90,7 +91,7 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
 // A decimal literal: a real when it has a point, else an integer.
 TypeCode compile_number_operand(Parser& p, bool negated) {
   const std::string_view token = p.scan.token;
-  if (token.find('.') != std::string_view::npos) {
+  if (std::find(token.begin(), token.end(), '.') != token.end()) {
     const std::optional<Real6> real = encode_real(token);
     if (!real) {
       report_syntax_error(p);
