@@ -240,16 +240,18 @@ void skip_blanks(Scanner& scan) {
 
 void scan_token(Scanner& scan) {
   if (scan.diag.abort_flag) return;
-  scan.token = {};
-  scan.spelling.clear();
+  // Every form sets the token; the spelling matters only while it is kept.
+  if (scan.keep_spelling) scan.spelling.clear();
   skip_to_token(scan);
   scan.diag.position = Position{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
   const char c = scan.current_char;
   if (is_single_char_token(c)) {
     scan_single_char(scan);
   } else if (c == kEndOfSource) {
+    scan.token = {};
     if (scan.eof_is_error) report(scan.diag, Error::premature_end);
   } else if (c == kStringQuote) {
+    scan.token = {};
     append_to_token(scan, std::string_view(&c, 1));
     scan_string_literal(scan);
   } else {
