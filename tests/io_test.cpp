@@ -62,9 +62,29 @@ Results read_all(std::string_view name, std::size_t capacity) {
   return results;
 }
 
+// The same as read_all, through the reader that sees lines in place.
+Results read_all_in_place(std::string_view name, std::size_t capacity) {
+  std::vector<std::uint8_t> block(quorc::io::kBufferedHeaderSize + capacity);
+  BufferedFile file;
+  Results results;
+  if (quorc::io::open_buffered(kNoHook, file, name, block) != 0) return results;
+  std::string spill;
+  std::string_view line;
+  for (int guard = 0; guard < 1000; ++guard) {
+    const Status status = quorc::io::read_line_in_place(kNoHook, file, spill, line);
+    results.emplace_back(status, line);
+    if (status != 0) break;
+  }
+  quorc::io::close_buffered(kNoHook, file);
+  return results;
+}
+
+// Both readers must see the same lines of every file.
 Results read_bytes(std::string_view bytes, std::size_t capacity) {
   write_file("IN.SRC", bytes);
-  return read_all("IN.SRC", capacity);
+  const Results results = read_all("IN.SRC", capacity);
+  EXPECT_EQ(read_all_in_place("IN.SRC", capacity), results) << capacity;
+  return results;
 }
 
 // Gives the open file's descriptor over to a directory, so its next read fails with EISDIR.

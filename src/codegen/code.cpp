@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codegen/emit.hpp"
+#include "codegen/variables.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -10,10 +11,9 @@ namespace quorc {
 void begin_macro_code(MacroCode& code, std::string_view name) {
   code.header = mac::RecordHead{};
   code.header.name = cut(name, mac::kNameMax);
+  release_macro_tables(code);
   MacroTables& tables = code.tables;
-  tables.labels.clear();
   tables.fixups.clear();
-  tables.variables.clear();
   tables.slot_counts = {};
   for (std::size_t i = 0; i < mac::kCodePrefixBytes; ++i) emit_byte(code, 0);
 }

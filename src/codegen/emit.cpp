@@ -1,5 +1,7 @@
 #include "codegen/emit.hpp"
 
+#include <algorithm>
+
 #include "codegen/code.hpp"
 #include "diag/errors.hpp"
 #include "text/text.hpp"
@@ -7,20 +9,6 @@
 namespace quorc {
 
 namespace {
-
-// Stores a byte at the code position unless it would fall past the buffer.
-void store_byte(MacroCode& code, std::uint8_t byte) {
-  const std::uint16_t position = code_position(code);
-  if (position < code.buffer.size()) code.buffer[position] = byte;
-  set_code_position(code, static_cast<std::uint16_t>(position + 1u));
-}
-
-// Error 29 once the code reaches the limit; bytes past it went to the reserve.
-void check_code_limit(MacroCode& code) {
-  if (static_cast<std::int32_t>(code_position(code)) >= code.limit) {
-    report(code.diag, Error::out_of_memory);
-  }
-}
 
 std::uint8_t low_byte(std::uint32_t value) { return static_cast<std::uint8_t>(value & 0xFFu); }
 
@@ -31,25 +19,6 @@ void patch_byte(MacroCode& code, std::uint16_t position, std::uint8_t byte) {
 
 }  // namespace
 
-std::uint16_t code_position(const MacroCode& code) { return code.header.code_length; }
-
-void set_code_position(MacroCode& code, std::uint16_t position) { code.header.code_length = position; }
-
-void emit_byte(MacroCode& code, std::uint8_t byte) {
-  store_byte(code, byte);
-  check_code_limit(code);
-}
-
-void emit_paged(MacroCode& code, std::uint8_t page, std::uint8_t opcode) {
-  if (page != 0) emit_byte(code, page);
-  emit_byte(code, opcode);
-}
-
-void emit_op(MacroCode& code, Op op) {
-  const OpcodeRow& row = opcode_row(op);
-  emit_paged(code, row.page, row.code);
-}
-
 void emit_word(MacroCode& code, std::uint16_t word) {
   store_byte(code, low_byte(word));
   store_byte(code, low_byte(word >> 8u));
@@ -57,7 +26,16 @@ void emit_word(MacroCode& code, std::uint16_t word) {
 }
 
 void emit_text_bytes(MacroCode& code, std::string_view text) {
-  for (const char c : text) store_byte(code, static_cast<std::uint8_t>(c));
+  const std::size_t position = code_position(code);
+  if (position + text.size() > 0xFFFFu) {
+    // The position wraps as it does byte by byte.
+    for (const char c : text) store_byte(code, static_cast<std::uint8_t>(c));
+  } else {
+    // In one copy, as far as the buffer goes; the position counts every byte.
+    const std::size_t stored = std::min(text.size(), code.buffer.size() - std::min(position, code.buffer.size()));
+    if (stored != 0) std::copy_n(text.data(), stored, code.buffer.data() + position);
+    set_code_position(code, static_cast<std::uint16_t>(position + text.size()));
+  }
   check_code_limit(code);
 }
 

@@ -5,21 +5,45 @@
 #include <span>
 #include <string_view>
 
+#include "codegen/code.hpp"
+#include "diag/errors.hpp"
 #include "lang/opcodes.hpp"
 
 namespace quorc {
 
-struct MacroCode;
-
 // Bytes emitted so far for the current macro, and where the next one goes.
-std::uint16_t code_position(const MacroCode& code);
-void set_code_position(MacroCode& code, std::uint16_t position);
+inline std::uint16_t code_position(const MacroCode& code) { return code.header.code_length; }
+inline void set_code_position(MacroCode& code, std::uint16_t position) { code.header.code_length = position; }
 
-void emit_byte(MacroCode& code, std::uint8_t byte);
+// Stores a byte at the code position unless it would fall past the buffer.
+inline void store_byte(MacroCode& code, std::uint8_t byte) {
+  const std::uint16_t position = code_position(code);
+  if (position < code.buffer.size()) code.buffer[position] = byte;
+  set_code_position(code, static_cast<std::uint16_t>(position + 1u));
+}
+
+// Error 29 once the code reaches the limit; bytes past it went to the reserve.
+inline void check_code_limit(MacroCode& code) {
+  if (static_cast<std::int32_t>(code_position(code)) >= code.limit) report(code.diag, Error::out_of_memory);
+}
+
+// The emitters below are inline: nearly every token emits through them.
+inline void emit_byte(MacroCode& code, std::uint8_t byte) {
+  store_byte(code, byte);
+  check_code_limit(code);
+}
+
 // An opcode after its page prefix; a page of 0 is none.
-void emit_paged(MacroCode& code, std::uint8_t page, std::uint8_t opcode);
+inline void emit_paged(MacroCode& code, std::uint8_t page, std::uint8_t opcode) {
+  if (page != 0) emit_byte(code, page);
+  emit_byte(code, opcode);
+}
+
 // A fixed opcode, after its page prefix when it has one.
-void emit_op(MacroCode& code, Op op);
+inline void emit_op(MacroCode& code, Op op) {
+  const OpcodeRow& row = opcode_row(op);
+  emit_paged(code, row.page, row.code);
+}
 // Low byte first.
 void emit_word(MacroCode& code, std::uint16_t word);
 // The characters of the string, without a length byte.

@@ -1,5 +1,8 @@
 #include "codegen/labels.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "codegen/code.hpp"
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
@@ -17,10 +20,7 @@ constexpr std::string_view kBlockLabelPrefix = "%%!%";
 
 // The number (1-based) of the label with exactly this name, or 0.
 std::uint16_t label_number(const MacroTables& tables, std::string_view name) {
-  for (std::size_t i = 0; i < tables.labels.size(); ++i) {
-    if (same_text(tables.labels[i].name, name)) return static_cast<std::uint16_t>(i + 1);
-  }
-  return 0;
+  return tables.label_index[name_slot(tables.label_index, tables.labels, name)];
 }
 
 // Error 27 or 14 for a reference whose label was never defined.
@@ -32,11 +32,13 @@ void report_undefined_label(MacroCode& code, const Label& label) {
 }  // namespace
 
 std::uint16_t find_label(MacroCode& code, std::string_view name, bool defining) {
-  const std::string copy = upcased(name);
-  if (copy.size() > kNameMax) {
+  if (name.size() > kNameMax) {
     report(code.diag, Error::label_too_long);
     return 0;
   }
+  std::array<char, kNameMax> upper;  // only its first name.size() characters are read
+  std::transform(name.begin(), name.end(), upper.begin(), upcase_char);
+  const std::string_view copy(upper.data(), name.size());
   MacroTables& tables = code.tables;
   if (const std::uint16_t number = label_number(tables, copy); number != 0) {
     Label& label = tables.labels[number - 1u];
@@ -52,7 +54,7 @@ std::uint16_t find_label(MacroCode& code, std::string_view name, bool defining) 
     report(code.diag, Error::too_many_labels);
     return 0;
   }
-  tables.labels.push_back(Label{kUndefinedAddress, copy, defining});
+  add_named_entry(tables.label_index, tables.labels, Label{kUndefinedAddress, std::string(copy), defining});
   return static_cast<std::uint16_t>(tables.labels.size());
 }
 

@@ -31,14 +31,15 @@ void declare_variable(MacroCode& code, std::string_view name, TypeCode type) {
   std::uint16_t& counter = slot_counter(tables, type);
   ++counter;
   if (counter > kMaxSlot) report(code.diag, Error::out_of_variables);
-  tables.variables.push_back(Variable{type, static_cast<std::uint8_t>(counter), cut(name, kNameMax)});
+  add_named_entry(tables.variable_index, tables.variables, Variable{type, static_cast<std::uint8_t>(counter), cut(name, kNameMax)});
 }
 
 VariableRef find_variable(const MacroCode& code, std::string_view name) {
-  for (const Variable& v : code.tables.variables) {
-    if (same_text(v.name, name)) return VariableRef{v.slot, v.type};
-  }
-  return {};
+  const MacroTables& tables = code.tables;
+  const std::uint16_t number = tables.variable_index[name_slot(tables.variable_index, tables.variables, name)];
+  if (number == 0) return {};
+  const Variable& v = tables.variables[number - 1u];
+  return VariableRef{v.slot, v.type};
 }
 
 void write_code_prefix(MacroCode& code) {
@@ -49,8 +50,9 @@ void write_code_prefix(MacroCode& code) {
 }
 
 void release_macro_tables(MacroCode& code) {
-  code.tables.labels.clear();
-  code.tables.variables.clear();
+  MacroTables& tables = code.tables;
+  clear_named_entries(tables.label_index, tables.labels);
+  clear_named_entries(tables.variable_index, tables.variables);
 }
 
 }  // namespace quorc

@@ -46,7 +46,7 @@ void read_macro_file_directive(Run& run) {
 
 // Semicolons, form feeds and the end of the file are filler at the top level.
 bool is_top_level_filler(const Run& run) {
-  const std::string& token = run.scan.token;
+  const std::string_view token = run.scan.token;
   return token.empty() || token == ";" || token == std::string(1, kFormFeed);
 }
 

@@ -1,6 +1,7 @@
 #include "io/buffered_file.hpp"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -17,6 +18,7 @@ static constexpr char kEndOfText = 26;  // Ctrl-Z, the old end-of-file marker
 static Status fill_buffer(const FileHook& hook, BufferedFile& file) {
   if (file.end_seen) return kEndOfFile;
   file.next_byte = 0;
+  file.cr_known = false;
   std::size_t count = 0;
   if (const Status status = file_read(hook, file.handle, file.data, count); status != kOk) {
     file.remaining = 0;
@@ -64,6 +66,7 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
   file.next_byte = 0;
   file.remaining = 0;
   file.end_seen = false;
+  file.cr_known = false;
   file.data = block.subspan(kBufferedHeaderSize);
   return file_open_regular(hook, host_path(hook, name, PathUse::open_existing), file.handle, file.info);
 }
@@ -102,6 +105,38 @@ Status read_line(const FileHook& hook, BufferedFile& file, std::string& line) {
     if (byte == kLineFeed) return kOk;  // files written on this host end lines with LF alone
     line.push_back(static_cast<char>(byte));  // the first byte of the next chunk
   }
+}
+
+// How many bytes of the data area come before the next carriage return,
+// or all of them. A file whose lines end in LF alone is searched for one
+// once per refill rather than once per line.
+static std::size_t bytes_to_carriage_return(BufferedFile& file) {
+  if (!file.cr_known || file.next_byte < file.cr_from || file.next_byte > file.next_cr) {
+    file.cr_from = file.next_byte;
+    file.next_cr = static_cast<std::uint16_t>(file.next_byte + bytes_before(file.data.data() + file.next_byte, kCarriageReturn, file.remaining));
+    file.cr_known = true;
+  }
+  return static_cast<std::size_t>(file.next_cr - file.next_byte);
+}
+
+// A line whose end (both bytes of a CR LF) lies inside the data area is
+// handed out where it is; any other, and the end of the file, take the
+// collecting path, which finds the same line end.
+Status read_line_in_place(const FileHook& hook, BufferedFile& file, std::string& spill, std::string_view& line) {
+  const std::uint8_t* start = file.data.data() + file.next_byte;
+  const std::size_t count = std::min(bytes_before(start, kLineFeed, file.remaining), bytes_to_carriage_return(file));
+  const bool lf_end = count < file.remaining && start[count] == kLineFeed;
+  const bool cr_end = count + 1 < file.remaining && start[count] == kCarriageReturn;
+  if (!lf_end && !cr_end) {
+    const Status status = read_line(hook, file, spill);
+    line = spill;
+    return status;
+  }
+  line = std::string_view(reinterpret_cast<const char*>(start), count);
+  const std::size_t taken = count + (cr_end && start[count + 1] == kLineFeed ? 2 : 1);
+  file.next_byte = static_cast<std::uint16_t>(file.next_byte + taken);
+  file.remaining = static_cast<std::uint16_t>(file.remaining - taken);
+  return kOk;
 }
 
 // Closes the file; the block is the caller's to reuse.

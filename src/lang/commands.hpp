@@ -162,9 +162,9 @@ static_assert(!kCommandTable.back().name.empty(), "the table has 121 rows");
 inline constexpr NameIndex<kCommandTable.size()> kCommandIndex = build_name_index(kCommandTable);
 
 // The command of that name; none for names of fewer than two characters.
-constexpr const CommandRow* find_command(std::string_view name) {
-  return find_indexed_row(kCommandTable, kCommandIndex, name);
-}
+constexpr const CommandRow* find_command(NameKey key) { return find_indexed_row(kCommandTable, kCommandIndex, key); }
+// The same for a name not hashed yet.
+constexpr const CommandRow* find_command(std::string_view name) { return find_command(name_key(name)); }
 // The command whose own opcode, after that page prefix (0 for none), is `code`.
 constexpr const CommandRow* find_command_by_code(std::uint8_t prefix, std::uint8_t code) {
   return find_first(std::span<const CommandRow>(kCommandTable), [=](const CommandRow& row) {

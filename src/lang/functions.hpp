@@ -182,9 +182,9 @@ inline constexpr NameIndex<kFunctionTable.size()> kFunctionIndex = build_name_in
 
 // The function or named constant of that name; none for names of fewer than
 // two characters.
-constexpr const FunctionRow* find_function(std::string_view name) {
-  return find_indexed_row(kFunctionTable, kFunctionIndex, name);
-}
+constexpr const FunctionRow* find_function(NameKey key) { return find_indexed_row(kFunctionTable, kFunctionIndex, key); }
+// The same for a name not hashed yet.
+constexpr const FunctionRow* find_function(std::string_view name) { return find_function(name_key(name)); }
 // The function (not a constant) whose code, after that page prefix (0 for
 // none), is `code`.
 constexpr const FunctionRow* find_function_by_code(std::uint8_t prefix, std::uint8_t code) {

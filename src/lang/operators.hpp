@@ -60,10 +60,47 @@ inline constexpr std::array<OperatorRow, 33> kOperatorTable = [] {
   }};
 }();
 
+// The rows of one operator name, by the code of the operand type.
+inline constexpr std::size_t kTypeCodes = 8;  // every TypeCode is below it
+struct OperatorName {
+  std::string_view name;
+  std::array<std::uint8_t, kTypeCodes> rows{};  // 1-based rows of kOperatorTable, the first of each type; 0 for none
+};
+
+// How many different names the operator table has.
+constexpr std::size_t count_operator_names() {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < kOperatorTable.size(); ++i) {
+    bool seen = false;
+    for (std::size_t j = 0; j < i; ++j) seen = seen || kOperatorTable[j].name == kOperatorTable[i].name;
+    if (!seen) ++count;
+  }
+  return count;
+}
+
+// Every operator name once, with its rows; built at compile time so that an
+// operator is found by one hashed lookup instead of a pass over the table.
+inline constexpr std::array<OperatorName, count_operator_names()> kOperatorNames = [] {
+  std::array<OperatorName, count_operator_names()> names{};
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < kOperatorTable.size(); ++i) {
+    const OperatorRow& row = kOperatorTable[i];
+    std::size_t at = 0;
+    while (at < used && names[at].name != row.name) ++at;
+    if (at == used) names[used++].name = row.name;
+    std::uint8_t& slot = names[at].rows[static_cast<std::size_t>(row.operand)];
+    if (slot == 0) slot = static_cast<std::uint8_t>(i + 1);
+  }
+  return names;
+}();
+inline constexpr NameIndex<kOperatorNames.size()> kOperatorNameIndex = build_name_index(kOperatorNames);
+
 // The operator of that name for operands of the left value's type, or none.
 constexpr const OperatorRow* find_operator(std::string_view name, TypeCode left) {
-  return find_first(std::span<const OperatorRow>(kOperatorTable),
-                    [=](const OperatorRow& row) { return row.name == name && row.operand == left; });
+  const OperatorName* entry = find_indexed(kOperatorNames, kOperatorNameIndex, name);
+  const auto type = static_cast<std::size_t>(left);
+  if (entry == nullptr || type >= kTypeCodes || entry->rows[type] == 0) return nullptr;
+  return &kOperatorTable[entry->rows[type] - 1u];
 }
 
 // The operator whose opcode is `opcode`, or none.

@@ -108,9 +108,9 @@ static_assert(!kSysVarTable.back().name.empty(), "the table has 72 rows");
 inline constexpr NameIndex<kSysVarTable.size()> kSysVarIndex = build_name_index(kSysVarTable);
 
 // The system variable of that name; none for names of fewer than two characters.
-constexpr const SysVarRow* find_sysvar(std::string_view name) {
-  return find_indexed_row(kSysVarTable, kSysVarIndex, name);
-}
+constexpr const SysVarRow* find_sysvar(NameKey key) { return find_indexed_row(kSysVarTable, kSysVarIndex, key); }
+// The same for a name not hashed yet.
+constexpr const SysVarRow* find_sysvar(std::string_view name) { return find_sysvar(name_key(name)); }
 // The first system variable read by `code` after that page prefix (0 for none).
 constexpr const SysVarRow* find_sysvar_read(std::uint8_t prefix, std::uint8_t code) {
   return find_first(std::span<const SysVarRow>(kSysVarTable),

@@ -7,8 +7,6 @@
 
 namespace quorc {
 
-struct Parser;
-
 struct DebugWatch {
   bool on = false;          // -D was given with a valid address
   std::uint16_t pc = 0;     // the code address given with -D
@@ -17,8 +15,5 @@ struct DebugWatch {
 
 // Whether the watch looks at the macro of this name.
 bool watches(const DebugWatch& watch, std::string_view macro_name);
-
-// Error 200 once the watched macro's code reaches the address.
-void check_debug_pc(Parser& p);
 
 }  // namespace quorc

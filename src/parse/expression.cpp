@@ -42,8 +42,8 @@ TypeCode compile_expression(Parser& p, std::string_view terminator) {
   // After an error the scanner no longer moves: the current token would be
   // compiled again and again, "(" deeper each time.
   if (p.diag.error_flag) return TypeCode::integer;
-  // Kept as a copy: nested expressions read further tokens.
-  const std::string end = cut(terminator, kTerminatorMax);
+  const Terminator kept = keep_terminator(terminator);
+  const std::string_view end = terminator_text(kept);
   TypeCode left = compile_operand(p);
   TypeCode result = left;
   while (!p.diag.error_flag) {

@@ -1,10 +1,13 @@
 // Expressions: operands joined by typed binary operators, applied strictly
 // from left to right. Code is postfix: operands first, then the operation.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "lang/table_search.hpp"
 #include "lang/types.hpp"
 
 namespace quorc {
@@ -12,6 +15,24 @@ namespace quorc {
 struct Parser;
 
 inline constexpr std::size_t kTerminatorMax = 20;
+
+// A terminator's first kTerminatorMax characters, kept by value: nested
+// expressions read further tokens, which must not change it.
+struct Terminator {
+  std::array<char, kTerminatorMax> chars{};
+  std::size_t size = 0;
+};
+
+// The copy of a terminator.
+constexpr Terminator keep_terminator(std::string_view text) {
+  Terminator kept;
+  kept.size = std::min(text.size(), kTerminatorMax);
+  for (std::size_t i = 0; i < kept.size; ++i) kept.chars[i] = text[i];
+  return kept;
+}
+
+// The text of a kept terminator.
+constexpr std::string_view terminator_text(const Terminator& kept) { return {kept.chars.data(), kept.size}; }
 
 // Compiles an expression whose first token is current, up to and including
 // the terminator token; answers its type: string, integer or real.
@@ -42,9 +63,11 @@ void compile_typed_argument(Parser& p, ArgType arg, std::string_view terminator)
 // A command's "(" and arguments, when it has any; nothing otherwise.
 void compile_call_arguments(Parser& p, const ArgList& args);
 
-// A system variable read in an expression; false when the token names none.
-bool compile_sysvar_read(Parser& p, TypeCode& type);
-// A function call or a named constant; false when the token names neither.
-bool compile_function_or_constant(Parser& p, TypeCode& type);
+// A system variable read in an expression; false when the current token,
+// whose key is given, names none.
+bool compile_sysvar_read(Parser& p, NameKey token, TypeCode& type);
+// A function call or a named constant; false when the current token, whose
+// key is given, names neither.
+bool compile_function_or_constant(Parser& p, NameKey token, TypeCode& type);
 
 }  // namespace quorc

@@ -16,7 +16,7 @@ namespace quorc {
 namespace {
 
 // A variable passed by reference: its slot as an integer constant.
-void compile_reference_argument(Parser& p, TypeCode wanted, const std::string& terminator) {
+void compile_reference_argument(Parser& p, TypeCode wanted, std::string_view terminator) {
   const VariableRef var = find_variable(p.code, p.scan.token);
   if (var.slot == 0) {
     report(p.diag, Error::variable_expected);
@@ -50,8 +50,8 @@ void compile_function_arguments(Parser& p, const ArgList& args) {
 }  // namespace
 
 void compile_typed_argument(Parser& p, ArgType arg, std::string_view terminator) {
-  // A copy: the argument's own expression may hold calls with terminators.
-  const std::string end = cut(terminator, kTerminatorMax);
+  const Terminator kept = keep_terminator(terminator);
+  const std::string_view end = terminator_text(kept);
   next_token(p.scan);
   if (const std::optional<TypeCode> wanted = referenced_type(arg)) {
     compile_reference_argument(p, *wanted, end);
@@ -66,8 +66,8 @@ void compile_call_arguments(Parser& p, const ArgList& args) {
   compile_arguments(p, args);
 }
 
-bool compile_function_or_constant(Parser& p, TypeCode& type) {
-  const FunctionRow* row = find_function(p.scan.token);
+bool compile_function_or_constant(Parser& p, NameKey token, TypeCode& type) {
+  const FunctionRow* row = find_function(token);
   if (row == nullptr) return false;
   type = row->result;
   if (row->kind == FunctionKind::constant) {

@@ -22,7 +22,7 @@ void compile_label_jump(Parser& p, Op opcode) {
 }  // namespace
 
 void compile_label_definition(Parser& p) {
-  const std::string& token = p.scan.token;
+  const std::string_view token = p.scan.token;
   if (token.starts_with('%')) {
     report_syntax_error(p);
     return;

@@ -68,14 +68,15 @@ constexpr NameIndex<kStatementKeywords.size()> kStatementKeywordIndex = build_na
 // variable. A label ends in a colon and no keyword does; no keyword is empty
 // or begins with a form feed. Each name is looked up once and its row handed on.
 void compile_statement(Parser& p) {
-  const std::string& token = p.scan.token;
+  const std::string_view token = p.scan.token;
   if (!token.empty() && token.back() == ':') return compile_label_definition(p);
-  if (const StatementKeyword* keyword = find_indexed(kStatementKeywords, kStatementKeywordIndex, token)) {
+  const NameKey key = name_key(token);
+  if (const StatementKeyword* keyword = find_indexed(kStatementKeywords, kStatementKeywordIndex, key)) {
     return keyword->compile(p);
   }
   if (token.empty() || token.front() == kFormFeed) return;
-  if (const CommandRow* command = find_command(token)) return compile_command(p, *command);
-  if (const SysVarRow* sysvar = find_sysvar(token)) return compile_sysvar_assignment(p, *sysvar);
+  if (const CommandRow* command = find_command(key)) return compile_command(p, *command);
+  if (const SysVarRow* sysvar = find_sysvar(key)) return compile_sysvar_assignment(p, *sysvar);
   // Anything else that is not a declared variable is a syntax error there.
   compile_variable_assignment(p);
 }

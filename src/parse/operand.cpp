@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -89,8 +90,8 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
 
 // A decimal literal: a real when it has a point, else an integer.
 TypeCode compile_number_operand(Parser& p, bool negated) {
-  const std::string& token = p.scan.token;
-  if (token.find('.') != std::string::npos) {
+  const std::string_view token = p.scan.token;
+  if (std::find(token.begin(), token.end(), '.') != token.end()) {
     const std::optional<Real6> real = encode_real(token);
     if (!real) {
       report_syntax_error(p);
@@ -109,7 +110,7 @@ TypeCode compile_number_operand(Parser& p, bool negated) {
 
 // $ and up to eight hexadecimal digits; more than four give the full 32 bits.
 TypeCode compile_hex_operand(Parser& p) {
-  const std::string& token = p.scan.token;
+  const std::string_view token = p.scan.token;
   const std::optional<std::uint32_t> value = hex_to_long(std::string_view(token).substr(1));
   if (!value || token.size() > kMaxHexToken) {
     report_syntax_error(p);
@@ -184,15 +185,16 @@ void negate_value(Parser& p, TypeCode type) {
 // The forms after the variable test that the minus sign cannot reach
 // through their own code.
 TypeCode compile_other_operand(Parser& p) {
-  const std::string& token = p.scan.token;
+  const std::string_view token = p.scan.token;
   TypeCode type = TypeCode::integer;
   if (token_is(p.scan, "SEG")) return compile_address_operand(p, Op::segment);
   if (token_is(p.scan, "OFS")) return compile_address_operand(p, Op::offset);
   if (token.starts_with('$')) return compile_hex_operand(p);
   if (token.starts_with(kStringQuote)) return compile_string_operand(p);
   if (token_is(p.scan, "(")) return compile_parenthesised_operand(p);
-  if (compile_sysvar_read(p, type)) return type;
-  if (compile_function_or_constant(p, type)) return type;
+  const NameKey key = name_key(token);
+  if (compile_sysvar_read(p, key, type)) return type;
+  if (compile_function_or_constant(p, key, type)) return type;
   report_syntax_error(p);
   return TypeCode::integer;
 }
@@ -221,7 +223,7 @@ TypeCode compile_operand(Parser& p) {
     negated = true;
     next_token(p.scan);
   }
-  const std::string& token = p.scan.token;
+  const std::string_view token = p.scan.token;
   if (const VariableRef var = find_variable(p.code, first_chars(token, kNameMax)); var.slot != 0) {
     return compile_variable_operand(p, var, negated);
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "codegen/code.hpp"
+#include "codegen/emit.hpp"
 #include "diag/diagnostics.hpp"
 #include "parse/debug_watch.hpp"
 #include "parse/statement_observer.hpp"
@@ -46,6 +47,12 @@ struct Parser {
   MacroParse macro{};
   StatementObserver on_statement{};  // told of each statement before it compiles, when set
 };
+
+// Error 200 once the watched macro's code reaches the -D address. Inline:
+// it is asked before every statement and every operator.
+inline void check_debug_pc(Parser& p) {
+  if (p.macro.watched && code_position(p.code) >= p.watch.pc) report(p.diag, Error::runtime_error_found);
+}
 
 // Error 1, quoting the current token.
 void report_syntax_error(Parser& p);

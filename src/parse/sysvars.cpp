@@ -8,14 +8,8 @@
 
 namespace quorc {
 
-namespace {
-
-const SysVarRow* sysvar_of_token(const Parser& p) { return find_sysvar(p.scan.token); }
-
-}  // namespace
-
-bool compile_sysvar_read(Parser& p, TypeCode& type) {
-  const SysVarRow* row = sysvar_of_token(p);
+bool compile_sysvar_read(Parser& p, NameKey token, TypeCode& type) {
+  const SysVarRow* row = find_sysvar(token);
   if (row == nullptr) return false;
   emit_paged(p.code, row->prefix, row->read_code);
   type = row->type;

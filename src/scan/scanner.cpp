@@ -51,7 +51,7 @@ bool is_token_ender(char c) { return is_of_class(c, kTokenEnder); }
 
 // Skips the leading blanks of the line just read.
 void skip_leading_blanks(Scanner& scan) {
-  while (scan.column <= scan.line_text.size() && is_blank(scan.line_text[scan.column - 1u])) {
+  while (scan.column <= scan.line.size() && is_blank(scan.line[scan.column - 1u])) {
     ++scan.column;
   }
 }
@@ -59,7 +59,7 @@ void skip_leading_blanks(Scanner& scan) {
 // A source that cannot be read is an error at the first character that
 // could not be read, not an early end of the file.
 void report_read_error(Scanner& scan) {
-  scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(scan.line_text.size() + 1)};
+  scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(scan.line.size() + 1)};
   report(scan.diag, Error::source_read_error);
 }
 
@@ -71,15 +71,24 @@ void start_next_line(Scanner& scan) {
   scan.column = 1;
   ++scan.line_number;
   io::Status& status = scan.source_status;
-  if (status == io::kOk) status = io::read_line(scan.hook, scan.source, scan.line_text);
+  if (status == io::kOk) status = io::read_line_in_place(scan.hook, scan.source, scan.line_spill, scan.line);
   if (status != io::kOk) {
     if (status != io::kEndOfFile) report_read_error(scan);
-    scan.line_text.clear();
+    scan.line = {};
     scan.current_char = kEndOfSource;
     scan.diag.abort_flag = true;
     return;
   }
   skip_leading_blanks(scan);
+}
+
+// Adds characters to the end of the token; the callers keep it within the
+// room of its buffer.
+void append_to_token(Scanner& scan, std::string_view chars) {
+  char* const start = scan.token_chars.data();
+  const std::size_t size = scan.token.size();
+  std::copy(chars.begin(), chars.end(), start + size);
+  scan.token = std::string_view(start, size + chars.size());
 }
 
 // Takes the characters of a string literal up to the next quote, the next
@@ -89,11 +98,11 @@ void start_next_line(Scanner& scan) {
 // the literal too long.
 void take_string_run(Scanner& scan) {
   if (scan.pushed_back) return;
-  const std::string_view line = std::string_view(scan.line_text).substr(std::min<std::size_t>(scan.column - 1u, scan.line_text.size()));
+  const std::string_view line = scan.line.substr(std::min<std::size_t>(scan.column - 1u, scan.line.size()));
   const std::size_t room = kStringTokenMax - std::min(kStringTokenMax, scan.token.size());
   const std::string_view before_quote = line.substr(0, std::min(line.find(kStringQuote), room));
   const std::string_view run = before_quote.substr(0, before_quote.find(kEndOfSource));
-  scan.token.append(run);
+  append_to_token(scan, run);
   scan.column += static_cast<std::uint32_t>(run.size());
 }
 
@@ -103,7 +112,7 @@ void scan_string_literal(Scanner& scan) {
   do {
     take_string_run(scan);
     read_char(scan);
-    scan.token += scan.current_char;
+    append_to_token(scan, std::string_view(&scan.current_char, 1));
     if (scan.token.size() > kStringTokenMax) {
       report(scan.diag, Error::string_too_long);
       return;
@@ -116,39 +125,76 @@ void scan_string_literal(Scanner& scan) {
   unread_char(scan);
 }
 
+// Delivers the character at the column, or the blank of the line end and
+// the next line: read_char when nothing is pushed back.
+void deliver_next(Scanner& scan) {
+  scan.new_line_flag = false;
+  if (scan.column <= scan.line.size()) {
+    scan.current_char = scan.line[scan.column - 1u];
+    ++scan.column;
+    return;
+  }
+  start_next_line(scan);
+}
+
 // A word: everything up to a token ender, upper-cased, first 255 kept; the
 // spelling, when kept, is never cut. A word never goes on past its line, so
-// it is taken from the line in one piece after its first character.
+// it is taken from the line in one pass after its first character, upper-
+// cased into a fixed buffer as it is found.
 void scan_word(Scanner& scan) {
-  const std::string_view line = scan.line_text;
+  const std::string_view line = scan.line;
   const std::size_t start = scan.column - 1u;
+  char* const upper = scan.token_chars.data();
+  upper[0] = upcase_char(scan.current_char);
+  std::size_t kept = 1;
   std::size_t end = start;
-  while (end < line.size() && !is_token_ender(line[end])) ++end;
-  const std::string_view rest = line.substr(start, end - start);
-  // Upper-cased as it is copied, in one pass.
-  const std::string_view kept = rest.substr(0, kTokenMax - 1);
-  scan.token.resize(1 + kept.size());
-  scan.token[0] = upcase_char(scan.current_char);
-  std::transform(kept.begin(), kept.end(), scan.token.begin() + 1, upcase_char);
+  for (; end < line.size() && !is_token_ender(line[end]); ++end) {
+    if (kept < kTokenMax) upper[kept++] = upcase_char(line[end]);
+  }
+  scan.token = std::string_view(upper, kept);
   if (scan.keep_spelling) {
     scan.spelling.assign(1, scan.current_char);
-    scan.spelling.append(rest);
+    scan.spelling.append(line.substr(start, end - start));
   }
   scan.column = static_cast<std::uint32_t>(end + 1);
-  read_char(scan);  // the ender, or the blank of the line end
+  deliver_next(scan);  // the ender, or the blank of the line end
   unread_char(scan);
 }
 
 // A single-character token, doubled for "++" and "--".
 void scan_single_char(Scanner& scan) {
   const char first = scan.current_char;
-  scan.token = first;
+  scan.token_chars[0] = first;
+  scan.token_chars[1] = first;
+  scan.token = std::string_view(scan.token_chars.data(), 1);
   if (!is_doubling(first)) return;
   read_char(scan);
   if (scan.current_char == first) {
-    scan.token += first;
+    scan.token = std::string_view(scan.token_chars.data(), 2);
   } else {
     unread_char(scan);
+  }
+}
+
+// Delivers the first character that is no blank, as read_char would one
+// by one, but walks the blanks of a line in one pass.
+void skip_to_token(Scanner& scan) {
+  if (scan.pushed_back) {
+    scan.pushed_back = false;
+    if (!is_blank(scan.current_char)) return;
+  }
+  for (;;) {
+    const std::string_view line = scan.line;
+    std::size_t next = scan.column - 1u;
+    while (next < line.size() && is_blank(line[next])) ++next;
+    if (next < line.size()) {
+      scan.current_char = line[next];
+      scan.column = static_cast<std::uint32_t>(next + 2);
+      scan.new_line_flag = false;
+      return;
+    }
+    start_next_line(scan);
+    if (scan.current_char == kEndOfSource) return;
   }
 }
 
@@ -180,13 +226,7 @@ void read_char(Scanner& scan) {
     scan.pushed_back = false;
     return;
   }
-  scan.new_line_flag = false;
-  if (scan.column <= scan.line_text.size()) {
-    scan.current_char = scan.line_text[scan.column - 1u];
-    ++scan.column;
-    return;
-  }
-  start_next_line(scan);
+  deliver_next(scan);
 }
 
 void unread_char(Scanner& scan) { scan.pushed_back = true; }
@@ -200,33 +240,33 @@ void skip_blanks(Scanner& scan) {
 
 void scan_token(Scanner& scan) {
   if (scan.diag.abort_flag) return;
-  scan.token.clear();
-  scan.spelling.clear();
-  do {
-    read_char(scan);
-  } while (is_blank(scan.current_char));
+  // Every form sets the token; the spelling matters only while it is kept.
+  if (scan.keep_spelling) scan.spelling.clear();
+  skip_to_token(scan);
   scan.diag.position = Position{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
   const char c = scan.current_char;
   if (is_single_char_token(c)) {
     scan_single_char(scan);
   } else if (c == kEndOfSource) {
+    scan.token = {};
     if (scan.eof_is_error) report(scan.diag, Error::premature_end);
   } else if (c == kStringQuote) {
-    scan.token = c;
+    scan.token = {};
+    append_to_token(scan, std::string_view(&c, 1));
     scan_string_literal(scan);
   } else {
     scan_word(scan);
   }
-  if (scan.keep_spelling && scan.spelling.empty()) scan.spelling = scan.token;
+  if (scan.keep_spelling && scan.spelling.empty()) scan.spelling.assign(scan.token);
 }
 
-void next_token(Scanner& scan) {
+void skip_comments(Scanner& scan) {
   for (;;) {
+    skip_comment(scan);
+    if (scan.diag.error_flag) return;
     scan_token(scan);
     // A stopped scanner leaves the token as it is; never loop on it.
     if (!token_is(scan, "{") || scan.diag.abort_flag) return;
-    skip_comment(scan);
-    if (scan.diag.error_flag) return;
   }
 }
 

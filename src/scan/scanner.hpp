@@ -3,6 +3,7 @@
 // scanner reads the source through its line reader and reports through the
 // diagnostics, whose position it keeps at the current token.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,13 +28,17 @@ struct Scanner {
   io::BufferedFile source{};           // the source file, open while it is read
   io::Status source_status = io::kOk;  // answer of the last source operation; once not 0, nothing more is read
   bool eof_is_error = false;           // on while a macro is compiled: the end where a token is needed is error 100
-  std::string line_text{};             // the current source line, without its line end
+  std::string_view line{};             // the current source line, without its line end
+  std::string line_spill{};            // where a line not seen in place is collected
   std::uint32_t line_number = 0;       // lines requested so far
   std::uint32_t column = 1;            // 1-based index of the next character to deliver
   char current_char = kEndOfSource;    // the character delivered last; 0 at end of source
   bool new_line_flag = false;          // the last delivery was the blank of a line end
   bool pushed_back = false;            // the next read_char delivers current_char again
-  std::string token{};                 // the current token; empty at end of source
+  // The current token, empty at end of source. It views token_chars (or
+  // nothing), so a scanner is never copied: the copy would view the original.
+  std::string_view token{};
+  std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
   bool keep_spelling = false;          // the next tokens are also kept as written
   std::string spelling{};              // with keep_spelling: the token as written, never cut
 };
@@ -50,11 +55,21 @@ void unread_char(Scanner& scan);
 void skip_blanks(Scanner& scan);
 // Cuts the next token out of the stream; comments are not treated here.
 void scan_token(Scanner& scan);
-// The next token with brace comments (which nest) skipped.
-void next_token(Scanner& scan);
 
 // True when the current token is exactly `text`. Inline: it is asked of
 // nearly every token, often more than once.
 inline bool token_is(const Scanner& scan, std::string_view text) { return same_text(scan.token, text); }
+
+// With a "{" current on a scanner not stopped: skips that comment and any
+// that follow it, up to the next token that is none.
+void skip_comments(Scanner& scan);
+
+// The next token with brace comments (which nest) skipped. Inline: every
+// token is read through it, and most are no comment.
+inline void next_token(Scanner& scan) {
+  scan_token(scan);
+  // A stopped scanner leaves the token as it is; never loop on it.
+  if (token_is(scan, "{") && !scan.diag.abort_flag) skip_comments(scan);
+}
 
 }  // namespace quorc

@@ -6,18 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "lang/table_search.hpp"
+
 namespace quorc {
 
-// Exact comparison: same length, same characters, case counts.
-// Written out rather than left to the library's memcmp: the texts compared
-// are short names, for which the call costs more than the comparison.
-constexpr bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
+// Exact comparison: same length, same characters, case counts; the one
+// comparison of the language tables.
+constexpr bool same_text(std::string_view a, std::string_view b) { return same_name(a, b); }
 
 // The capital of a to z; every other byte as it is.
 constexpr char upcase_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

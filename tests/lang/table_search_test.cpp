@@ -91,6 +91,18 @@ void expect_index_agrees(const std::array<Row, N>& table, const NameIndex<N>& in
   }
 }
 
+// The operator's index finds what a pass over the table in order finds.
+TEST(TableSearch, TheOperatorIndexFindsTheFirstRowOfEachNameAndType) {
+  for (const std::string& name : names_and_near_misses(kOperatorTable)) {
+    for (const TypeCode type : {TypeCode::string, TypeCode::integer, TypeCode::real, TypeCode::character}) {
+      const OperatorRow* first = find_first(std::span<const OperatorRow>(kOperatorTable), [&](const OperatorRow& row) {
+        return row.name == name && row.operand == type;
+      });
+      EXPECT_EQ(find_operator(name, type), first) << name;
+    }
+  }
+}
+
 TEST(TableSearch, TheIndexFindsTheFirstRowInTableOrderForEveryName) {
   expect_index_agrees(kCommandTable, kCommandIndex);
   expect_index_agrees(kFunctionTable, kFunctionIndex);

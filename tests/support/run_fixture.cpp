@@ -22,7 +22,7 @@ std::vector<std::string> RunFixture::tokens() {
   for (;;) {
     next_token(run->scan);
     if (run->diag.error_flag || (run->diag.abort_flag && run->scan.token.empty())) break;
-    all.push_back(run->scan.token);
+    all.emplace_back(run->scan.token);
     if (run->diag.abort_flag) break;
   }
   return all;
