@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "lang/table_search.hpp"
+#include "lang/limits.hpp"
 #include "lang/types.hpp"
 
 namespace quorc {
 
 inline constexpr std::size_t kMaxLabels = 500;
 inline constexpr std::size_t kMaxFixups = 2000;
-inline constexpr std::size_t kMaxVariables = 200;
 inline constexpr std::uint16_t kMaxSlot = 255;
 inline constexpr std::size_t kNameMax = 20;
 inline constexpr std::uint16_t kUndefinedAddress = 0xFFFF;

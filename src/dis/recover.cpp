@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "codegen/macro_tables.hpp"
 #include "dis/listing.hpp"
 #include "dis/recover_blocks.hpp"
 #include "dis/recover_text.hpp"
 #include "lang/header_options.hpp"
+#include "lang/limits.hpp"
 #include "lang/literals.hpp"
 #include "mac/record.hpp"
 

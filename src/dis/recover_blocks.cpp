@@ -5,8 +5,8 @@
 
 #include "dis/listing.hpp"
 #include "dis/recover_text.hpp"
+#include "lang/limits.hpp"
 #include "lang/opcodes.hpp"
-#include "parse/parser.hpp"
 
 namespace quorc::dis {
 

@@ -10,13 +10,13 @@
 #include "codegen/code.hpp"
 #include "codegen/emit.hpp"
 #include "diag/diagnostics.hpp"
+#include "lang/limits.hpp"
 #include "parse/debug_watch.hpp"
 #include "parse/statement_observer.hpp"
 #include "scan/scanner.hpp"
 
 namespace quorc {
 
-inline constexpr std::size_t kMaxNesting = 50;
 // Levels of "(" an expression may open, parentheses and function-call
 // argument lists together; each level costs a few stack frames.
 inline constexpr std::uint16_t kMaxExpressionNesting = 200;
