@@ -1,7 +1,9 @@
 // The only way into the code buffer: emitters that append and check the
 // limit, and patching at earlier positions.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -44,6 +46,22 @@ inline void emit_op(MacroCode& code, Op op) {
   const OpcodeRow& row = opcode_row(op);
   emit_paged(code, row.page, row.code);
 }
+// A few bytes at once: one copy and one limit check when they fit the
+// buffer and the position does not wrap, else byte by byte. A
+// check after the last byte reports as one after each would: the position
+// only grows, and the limit's error is reported once.
+template <std::size_t N>
+inline void emit_bytes(MacroCode& code, const std::array<std::uint8_t, N>& bytes) {
+  const std::size_t position = code_position(code);
+  if (position + N <= code.buffer.size() && position + N <= 0xFFFFu) {
+    std::memcpy(code.buffer.data() + position, bytes.data(), N);
+    set_code_position(code, static_cast<std::uint16_t>(position + N));
+  } else {
+    for (const std::uint8_t byte : bytes) store_byte(code, byte);
+  }
+  check_code_limit(code);
+}
+
 // Low byte first.
 void emit_word(MacroCode& code, std::uint16_t word);
 // The characters of the string, without a length byte.

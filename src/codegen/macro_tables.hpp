@@ -48,6 +48,9 @@ struct MacroTables {
   // the slot of the name's hash or after it.
   std::array<std::uint16_t, kLabelSlots> label_index{};
   std::array<std::uint16_t, kVariableSlots> variable_index{};
+  // Bit c set when a variable's name begins with the byte c: most names
+  // looked up (numbers, functions, keywords) are then turned away unhashed.
+  std::array<std::uint64_t, 4> variable_initials{};
 };
 
 // The slot of `index` that holds the number of the first entry named

@@ -95,9 +95,28 @@ inline constexpr std::array<OperatorName, count_operator_names()> kOperatorNames
 }();
 inline constexpr NameIndex<kOperatorNames.size()> kOperatorNameIndex = build_name_index(kOperatorNames);
 
+// The names of one character by that character, as 1-based entries of
+// kOperatorNames (0 for none): most operators are found without a hash.
+static_assert(kOperatorNames.size() < 256);
+inline constexpr std::array<std::uint8_t, 256> kOneCharOperatorNames = [] {
+  std::array<std::uint8_t, 256> entries{};
+  for (std::size_t i = 0; i < kOperatorNames.size(); ++i) {
+    const std::string_view name = kOperatorNames[i].name;
+    if (name.size() == 1) entries[static_cast<unsigned char>(name.front())] = static_cast<std::uint8_t>(i + 1);
+  }
+  return entries;
+}();
+
+// The entry of kOperatorNames named `name`, or none.
+constexpr const OperatorName* find_operator_name(std::string_view name) {
+  if (name.size() != 1) return find_indexed(kOperatorNames, kOperatorNameIndex, name);
+  const std::uint8_t entry = kOneCharOperatorNames[static_cast<unsigned char>(name.front())];
+  return entry == 0 ? nullptr : &kOperatorNames[entry - 1u];
+}
+
 // The operator of that name for operands of the left value's type, or none.
 constexpr const OperatorRow* find_operator(std::string_view name, TypeCode left) {
-  const OperatorName* entry = find_indexed(kOperatorNames, kOperatorNameIndex, name);
+  const OperatorName* entry = find_operator_name(name);
   const auto type = static_cast<std::size_t>(left);
   if (entry == nullptr || type >= kTypeCodes || entry->rows[type] == 0) return nullptr;
   return &kOperatorTable[entry->rows[type] - 1u];

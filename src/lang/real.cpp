@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -422,6 +424,67 @@ std::optional<Rounded> round_short_decimal(const ShortDecimal& decimal) {
   return round_wide({0, quotient}, remainder != 0, power - shift);
 }
 
+// The literals whose digits and power of ten are both doubles exactly:
+// 2^53 and 10^22 = 5^22 * 2^22 with 5^22 < 2^53.
+constexpr std::uint64_t kDoubleDigits = std::uint64_t{1} << 53u;
+constexpr int kDoublePowerOfTen = 22;
+constexpr int kDoubleFractionBits = 52;
+constexpr int kDoubleExponentBias = 1023;
+// The bits a double carries below the 40 of a real, and their pattern when
+// the double lies halfway between two reals.
+constexpr int kBelowRealBits = kDoubleFractionBits + 1 - kMantissaBits;
+constexpr std::uint64_t kHalfwayBelow = std::uint64_t{1} << (kBelowRealBits - 1);
+// Every operation on doubles rounds once to a double, with no wider
+// intermediate, which the proof below needs.
+static_assert(FLT_EVAL_METHOD == 0 && std::numeric_limits<double>::is_iec559);
+
+constexpr std::array<double, kDoublePowerOfTen + 1> kDoublePowersOfTen = [] {
+  std::array<double, kDoublePowerOfTen + 1> powers{};
+  double power = 1.0;
+  for (double& entry : powers) {
+    entry = power;
+    power *= 10.0;
+  }
+  return powers;
+}();
+
+// The quickest way, for digits up to 2^53 and a power of ten up to 22 either
+// way: both are doubles exactly, so one multiplication or division gives d,
+// the double nearest to the value x (an IEEE operation rounds its exact
+// result once; x lies far inside the range of normal doubles). Rounding d to
+// 40 bits then gives what rounding x would unless d is a midpoint between two
+// 40-bit values, whose 53-bit significand ends in 1 and twelve 0s: empty
+// then. Why: every midpoint m has 41 significant bits, so m is a double, and
+// rounding to the nearest double is monotonic and keeps doubles, so x < m
+// gives d <= m, x > m gives d >= m and x = m gives d = m. With d no midpoint,
+// d lies strictly on the side of x of every midpoint, so x and d share one
+// interval between neighbouring midpoints, in which every value rounds to the
+// same 40-bit value. Nor does the rounding of d meet a tie, so ties to even
+// hold too.
+std::optional<Rounded> round_by_double(const ShortDecimal& decimal) {
+  const int power = decimal.exponent;
+  if (decimal.digits > kDoubleDigits || power > kDoublePowerOfTen || power < -kDoublePowerOfTen) return std::nullopt;
+  if (decimal.digits == 0) return Rounded{};
+  const auto digits = static_cast<double>(decimal.digits);
+  const double value = power >= 0 ? digits * kDoublePowersOfTen[static_cast<std::size_t>(power)]
+                                  : digits / kDoublePowersOfTen[static_cast<std::size_t>(-power)];
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t fraction_mask = (std::uint64_t{1} << kDoubleFractionBits) - 1;
+  const std::uint64_t significand = (bits & fraction_mask) | (std::uint64_t{1} << kDoubleFractionBits);
+  const std::uint64_t below = significand & ((kHalfwayBelow << 1u) - 1);
+  if (below == kHalfwayBelow) return std::nullopt;
+  // value = significand * 2^(biased - bias - 52)
+  const int exponent = static_cast<int>(bits >> kDoubleFractionBits) - kDoubleExponentBias - kDoubleFractionBits;
+  const std::uint64_t top = (significand >> kBelowRealBits) + (below > kHalfwayBelow ? 1u : 0u);
+  return Rounded{top, -(exponent + kBelowRealBits)};
+}
+
+// The fast ways in turn; empty when neither applies.
+std::optional<Rounded> round_decimal_quickly(const ShortDecimal& decimal) {
+  if (const std::optional<Rounded> quick = round_by_double(decimal)) return quick;
+  return round_short_decimal(decimal);
+}
+
 // The real of a value the fast way rounded.
 std::optional<Real6> real_of(const Rounded& rounded) {
   if (rounded.mantissa == 0) return Real6{};
@@ -542,7 +605,7 @@ std::string literal_text(const DecimalDigits& decimal) {
 std::optional<Real6> real_of_decimal(const DecimalDigits& decimal) {
   if (decimal.digits.size() <= kShortDigits) {
     const ShortDecimal digits{std::stoull(decimal.digits), static_cast<int>(decimal.digits.size()), decimal.exponent};
-    if (const std::optional<Rounded> quick = round_short_decimal(digits)) return real_of(*quick);
+    if (const std::optional<Rounded> quick = round_decimal_quickly(digits)) return real_of(*quick);
   }
   return encode_real_exact(plain_literal(decimal.digits, decimal.exponent));
 }
@@ -551,7 +614,7 @@ std::optional<Real6> real_of_decimal(const DecimalDigits& decimal) {
 
 std::optional<Real6> encode_real(std::string_view literal) {
   if (const std::optional<ShortDecimal> decimal = scan_short_decimal(literal)) {
-    if (const std::optional<Rounded> quick = round_short_decimal(*decimal)) return real_of(*quick);
+    if (const std::optional<Rounded> quick = round_decimal_quickly(*decimal)) return real_of(*quick);
   }
   return encode_real_exact(literal);
 }

@@ -28,10 +28,11 @@ constexpr std::size_t kMaxHexToken = 9;  // "$" and eight digits
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A real constant's read code: the opcode, the constant's slot and the six
+// bytes of the value.
 void emit_real_constant(Parser& p, const Real6& real) {
   emit_op(p.code, Op::read_real);
-  emit_byte(p.code, kRealConstantSlot);
-  for (const std::uint8_t b : real) emit_byte(p.code, b);
+  emit_bytes(p.code, std::array<std::uint8_t, 7>{kRealConstantSlot, real[0], real[1], real[2], real[3], real[4], real[5]});
 }
 
 // A declared variable: its read code, negated by subtracting it from zero.

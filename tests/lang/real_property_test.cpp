@@ -204,6 +204,26 @@ TEST(RealConversion, FastWayAgreesWithTheExactWay) {
   }
 }
 
+// Literals of up to 2^53 as digits and a power of ten up to 22 either way
+// take the quickest way, through one double operation: on random ones, and
+// on 40-bit midpoints and their neighbours, which that way must leave to the
+// others.
+TEST(RealConversion, DoubleWayAgreesWithTheExactWay) {
+  std::mt19937_64 random(5322);
+  const auto expect_agree = [](const std::string& text) { EXPECT_EQ(encode_real(text), encode_real_exact(text)) << text; };
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t digits = random() >> (11u + random() % 40u);
+    const int power = static_cast<int>(random() % 45) - 22;
+    const std::string text = std::to_string(digits) + ".";
+    expect_agree(power >= 0 ? text + "E" + std::to_string(power) : literal_of(digits, power));
+  }
+  for (int i = 0; i < 6000; ++i) {
+    const std::uint64_t odd = (random() >> 23u) | kMantissaEnd | 1u;
+    const std::uint64_t middle = odd << (random() % 13u);
+    for (const std::uint64_t near : {middle - 1, middle, middle + 1}) expect_agree(std::to_string(near) + ".");
+  }
+}
+
 // The significant digits of a literal: "0.0120E3" has "12".
 std::string significant_digits(std::string_view literal) {
   std::string digits;
