@@ -38,7 +38,8 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
 Status read_line(const FileHook& hook, BufferedFile& file, std::string& line);
 // The same lines as read_line, seen in place in the data area where a line
 // and its end lie wholly inside it, else collected in `spill` and seen
-// there. The view holds until the next read.
+// there. The view holds until the next read, and the byte just past it can
+// be read: the line's end, or the NUL that ends the spill.
 Status read_line_in_place(const FileHook& hook, BufferedFile& file, std::string& spill, std::string_view& line);
 Status close_buffered(const FileHook& hook, BufferedFile& file);
 
