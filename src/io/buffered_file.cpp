@@ -18,6 +18,7 @@ static constexpr char kEndOfText = 26;  // Ctrl-Z, the old end-of-file marker
 static Status fill_buffer(const FileHook& hook, BufferedFile& file) {
   if (file.end_seen) return kEndOfFile;
   file.next_byte = 0;
+  file.cr_known = false;
   std::size_t count = 0;
   if (const Status status = file_read(hook, file.handle, file.data, count); status != kOk) {
     file.remaining = 0;
@@ -65,6 +66,7 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
   file.next_byte = 0;
   file.remaining = 0;
   file.end_seen = false;
+  file.cr_known = false;
   file.data = block.subspan(kBufferedHeaderSize);
   return file_open_regular(hook, host_path(hook, name, PathUse::open_existing), file.handle, file.info);
 }
@@ -75,18 +77,12 @@ static std::size_t bytes_before(const std::uint8_t* start, std::uint8_t byte, st
   return found == nullptr ? count : static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - start);
 }
 
-// How many of the first `count` bytes come before the first line end byte.
-// The line feed is searched for first and a carriage return only before it,
-// each by the library's block search.
-static std::size_t bytes_before_line_end(const std::uint8_t* start, std::size_t count) {
-  return bytes_before(start, kCarriageReturn, bytes_before(start, kLineFeed, count));
-}
-
 // Moves the bytes before the next line end in the data area, or all of it,
-// onto the line in one piece.
+// onto the line in one piece. The line feed is searched for first and a
+// carriage return only before it, each by the library's block search.
 static void take_line_part(BufferedFile& file, std::string& line) {
   const std::uint8_t* start = file.data.data() + file.next_byte;
-  const std::size_t count = bytes_before_line_end(start, file.remaining);
+  const std::size_t count = bytes_before(start, kCarriageReturn, bytes_before(start, kLineFeed, file.remaining));
   line.append(reinterpret_cast<const char*>(start), count);
   file.next_byte = static_cast<std::uint16_t>(file.next_byte + count);
   file.remaining = static_cast<std::uint16_t>(file.remaining - count);
@@ -111,13 +107,25 @@ Status read_line(const FileHook& hook, BufferedFile& file, std::string& line) {
   }
 }
 
+// How many bytes of the data area come before the next carriage return, or
+// all of them. Bytes are only ever taken forward between refills, so a file
+// whose lines end in LF alone is searched for one once per refill rather
+// than once per line.
+static std::size_t bytes_to_carriage_return(BufferedFile& file) {
+  if (!file.cr_known || file.next_cr < file.next_byte) {
+    file.next_cr = static_cast<std::uint16_t>(file.next_byte + bytes_before(file.data.data() + file.next_byte, kCarriageReturn, file.remaining));
+    file.cr_known = true;
+  }
+  return static_cast<std::size_t>(file.next_cr - file.next_byte);
+}
+
 // A line whose end (both bytes of a CR LF) lies inside the data area is
 // handed out where it is; any other, and the end of the file, take the
 // collecting path, which finds the same line end.
 Status read_line_in_place(const FileHook& hook, BufferedFile& file, std::string& spill, std::string_view& line) {
   const std::uint8_t* start = file.data.data() + file.next_byte;
   const std::size_t remaining = file.remaining;
-  const std::size_t count = bytes_before_line_end(start, remaining);
+  const std::size_t count = std::min(bytes_before(start, kLineFeed, remaining), bytes_to_carriage_return(file));
   // Past the line: its LF, or its CR with the byte after it, still in the area.
   if (count + (count < remaining && start[count] == kCarriageReturn ? 1 : 0) >= remaining) {
     const Status status = read_line(hook, file, spill);

@@ -22,6 +22,10 @@ struct BufferedFile {
   std::uint16_t next_byte = 0;   // index into `data` of the next byte to take
   std::uint16_t remaining = 0;   // bytes of `data` not yet taken
   bool end_seen = false;         // a refill came up short: the file has no more data
+  // The data area holds no carriage return from next_byte up to next_cr,
+  // where the next one (or the end of the data) is; until the next refill.
+  bool cr_known = false;
+  std::uint16_t next_cr = 0;
   std::span<std::uint8_t> data;  // the block past its control header
 };
 
