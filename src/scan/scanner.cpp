@@ -36,6 +36,16 @@ constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
   return classes;
 }();
 
+// The capital of every byte, so that a word is upper-cased by one load a character.
+constexpr std::array<char, 256> kCapitals = [] {
+  std::array<char, 256> capitals{};
+  for (std::size_t byte = 0; byte < capitals.size(); ++byte) capitals[byte] = upcase_char(static_cast<char>(byte));
+  return capitals;
+}();
+
+// The capital of `c`, as upcase_char gives it.
+char capital_of(char c) { return kCapitals[static_cast<unsigned char>(c)]; }
+
 // True when `c` is of the class `bits`.
 bool is_of_class(char c, std::uint8_t bits) { return (kCharClasses[static_cast<unsigned char>(c)] & bits) != 0; }
 
@@ -154,11 +164,11 @@ void scan_word(Scanner& scan) {
   const char* const text = scan.line.data();
   const std::size_t start = scan.column - 1u;
   char* const upper = scan.token_chars.data();
-  upper[0] = upcase_char(scan.current_char);
+  upper[0] = capital_of(scan.current_char);
   std::size_t kept = 1;
   std::size_t end = start;
   for (char c = text[end]; !is_token_ender(c); c = text[++end]) {
-    upper[kept] = upcase_char(c);
+    upper[kept] = capital_of(c);
     kept += kept < kTokenMax ? 1u : 0u;
   }
   scan.token = std::string_view(upper, kept);
