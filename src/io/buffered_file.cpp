@@ -107,12 +107,12 @@ Status read_line(const FileHook& hook, BufferedFile& file, std::string& line) {
   }
 }
 
-// How many bytes of the data area come before the next carriage return,
-// or all of them. A file whose lines end in LF alone is searched for one
-// once per refill rather than once per line.
+// How many bytes of the data area come before the next carriage return, or
+// all of them. Bytes are only ever taken forward between refills, so a file
+// whose lines end in LF alone is searched for one once per refill rather
+// than once per line.
 static std::size_t bytes_to_carriage_return(BufferedFile& file) {
-  if (!file.cr_known || file.next_byte < file.cr_from || file.next_byte > file.next_cr) {
-    file.cr_from = file.next_byte;
+  if (!file.cr_known || file.next_cr < file.next_byte) {
     file.next_cr = static_cast<std::uint16_t>(file.next_byte + bytes_before(file.data.data() + file.next_byte, kCarriageReturn, file.remaining));
     file.cr_known = true;
   }
@@ -124,18 +124,18 @@ static std::size_t bytes_to_carriage_return(BufferedFile& file) {
 // collecting path, which finds the same line end.
 Status read_line_in_place(const FileHook& hook, BufferedFile& file, std::string& spill, std::string_view& line) {
   const std::uint8_t* start = file.data.data() + file.next_byte;
-  const std::size_t count = std::min(bytes_before(start, kLineFeed, file.remaining), bytes_to_carriage_return(file));
-  const bool lf_end = count < file.remaining && start[count] == kLineFeed;
-  const bool cr_end = count + 1 < file.remaining && start[count] == kCarriageReturn;
-  if (!lf_end && !cr_end) {
+  const std::size_t remaining = file.remaining;
+  const std::size_t count = std::min(bytes_before(start, kLineFeed, remaining), bytes_to_carriage_return(file));
+  // Past the line: its LF, or its CR with the byte after it, still in the area.
+  if (count + (count < remaining && start[count] == kCarriageReturn ? 1 : 0) >= remaining) {
     const Status status = read_line(hook, file, spill);
     line = spill;
     return status;
   }
   line = std::string_view(reinterpret_cast<const char*>(start), count);
-  const std::size_t taken = count + (cr_end && start[count + 1] == kLineFeed ? 2 : 1);
+  const std::size_t taken = count + (start[count] == kCarriageReturn && start[count + 1] == kLineFeed ? 2 : 1);
   file.next_byte = static_cast<std::uint16_t>(file.next_byte + taken);
-  file.remaining = static_cast<std::uint16_t>(file.remaining - taken);
+  file.remaining = static_cast<std::uint16_t>(remaining - taken);
   return kOk;
 }
 

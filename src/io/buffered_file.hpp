@@ -22,10 +22,9 @@ struct BufferedFile {
   std::uint16_t next_byte = 0;   // index into `data` of the next byte to take
   std::uint16_t remaining = 0;   // bytes of `data` not yet taken
   bool end_seen = false;         // a refill came up short: the file has no more data
-  // The data area holds no carriage return from cr_from up to next_cr, where
-  // the next one (or the end of the data) is; until the next refill.
+  // The data area holds no carriage return from next_byte up to next_cr,
+  // where the next one (or the end of the data) is; until the next refill.
   bool cr_known = false;
-  std::uint16_t cr_from = 0;
   std::uint16_t next_cr = 0;
   std::span<std::uint8_t> data;  // the block past its control header
 };
@@ -38,7 +37,8 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
 Status read_line(const FileHook& hook, BufferedFile& file, std::string& line);
 // The same lines as read_line, seen in place in the data area where a line
 // and its end lie wholly inside it, else collected in `spill` and seen
-// there. The view holds until the next read.
+// there. The view holds until the next read, and the byte just past it can
+// be read: the line's end, or the NUL that ends the spill.
 Status read_line_in_place(const FileHook& hook, BufferedFile& file, std::string& spill, std::string_view& line);
 Status close_buffered(const FileHook& hook, BufferedFile& file);
 

@@ -29,10 +29,22 @@ constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
   mark(" \t", kBlank | kTokenEnder);
   mark("()*+,-/;=[]{}", kSingleToken);
   mark("()*+,-/;[]{}", kTokenEnder);
+  // Never inside a line: they stand just past one and stop the walks there.
+  mark("\r\n", kTokenEnder);
   classes[static_cast<unsigned char>(kEndOfSource)] |= kTokenEnder;
   mark("+-", kDoubling);
   return classes;
 }();
+
+// The capital of every byte, so that a word is upper-cased by one load a character.
+constexpr std::array<char, 256> kCapitals = [] {
+  std::array<char, 256> capitals{};
+  for (std::size_t byte = 0; byte < capitals.size(); ++byte) capitals[byte] = upcase_char(static_cast<char>(byte));
+  return capitals;
+}();
+
+// The capital of `c`, as upcase_char gives it.
+char capital_of(char c) { return kCapitals[static_cast<unsigned char>(c)]; }
 
 // True when `c` is of the class `bits`.
 bool is_of_class(char c, std::uint8_t bits) { return (kCharClasses[static_cast<unsigned char>(c)] & bits) != 0; }
@@ -51,9 +63,10 @@ bool is_token_ender(char c) { return is_of_class(c, kTokenEnder); }
 
 // Skips the leading blanks of the line just read.
 void skip_leading_blanks(Scanner& scan) {
-  while (scan.column <= scan.line.size() && is_blank(scan.line[scan.column - 1u])) {
-    ++scan.column;
-  }
+  const char* const text = scan.line.data();
+  std::size_t next = 0;
+  while (is_blank(text[next])) ++next;
+  scan.column = static_cast<std::uint32_t>(next + 1);
 }
 
 // A source that cannot be read is an error at the first character that
@@ -64,8 +77,9 @@ void report_read_error(Scanner& scan) {
 }
 
 // The line is used up: deliver the blank of its end and fetch the next line.
-// Once the file has ended or failed it is not read again.
-void start_next_line(Scanner& scan) {
+// Once the file has ended or failed it is not read again. Kept out of line:
+// it comes once a line, and the walks that call it stay small without it.
+[[gnu::noinline]] void start_next_line(Scanner& scan) {
   scan.current_char = ' ';
   scan.new_line_flag = true;
   scan.column = 1;
@@ -74,7 +88,7 @@ void start_next_line(Scanner& scan) {
   if (status == io::kOk) status = io::read_line_in_place(scan.hook, scan.source, scan.line_spill, scan.line);
   if (status != io::kOk) {
     if (status != io::kEndOfFile) report_read_error(scan);
-    scan.line = {};
+    scan.line = std::string_view("");
     scan.current_char = kEndOfSource;
     scan.diag.abort_flag = true;
     return;
@@ -125,39 +139,44 @@ void scan_string_literal(Scanner& scan) {
   unread_char(scan);
 }
 
-// Delivers the character at the column, or the blank of the line end and
-// the next line: read_char when nothing is pushed back.
-void deliver_next(Scanner& scan) {
-  scan.new_line_flag = false;
-  if (scan.column <= scan.line.size()) {
-    scan.current_char = scan.line[scan.column - 1u];
-    ++scan.column;
+// Delivers the character at `index` of the line, or, once the line is used
+// up, the blank of its end and the next line.
+inline void deliver_at(Scanner& scan, std::size_t index) {
+  if (index < scan.line.size()) {
+    scan.current_char = scan.line[index];
+    scan.column = static_cast<std::uint32_t>(index + 2);
+    scan.new_line_flag = false;
     return;
   }
   start_next_line(scan);
 }
 
+// Delivers the character at the column: read_char when nothing is pushed back.
+void deliver_next(Scanner& scan) { deliver_at(scan, scan.column - 1u); }
+
 // A word: everything up to a token ender, upper-cased, first 255 kept; the
 // spelling, when kept, is never cut. A word never goes on past its line, so
 // it is taken from the line in one pass after its first character, upper-
-// cased into a fixed buffer as it is found.
+// cased into a fixed buffer as it is found; the pass stops at the ender past
+// the line, and a character past the limit lands on the buffer's last place,
+// which the token never shows.
 void scan_word(Scanner& scan) {
-  const std::string_view line = scan.line;
+  const char* const text = scan.line.data();
   const std::size_t start = scan.column - 1u;
   char* const upper = scan.token_chars.data();
-  upper[0] = upcase_char(scan.current_char);
+  upper[0] = capital_of(scan.current_char);
   std::size_t kept = 1;
   std::size_t end = start;
-  for (; end < line.size() && !is_token_ender(line[end]); ++end) {
-    if (kept < kTokenMax) upper[kept++] = upcase_char(line[end]);
+  for (char c = text[end]; !is_token_ender(c); c = text[++end]) {
+    upper[kept] = capital_of(c);
+    kept += kept < kTokenMax ? 1u : 0u;
   }
   scan.token = std::string_view(upper, kept);
   if (scan.keep_spelling) {
     scan.spelling.assign(1, scan.current_char);
-    scan.spelling.append(line.substr(start, end - start));
+    scan.spelling.append(text + start, end - start);
   }
-  scan.column = static_cast<std::uint32_t>(end + 1);
-  deliver_next(scan);  // the ender, or the blank of the line end
+  deliver_at(scan, end);  // the ender, or the blank of the line end
   unread_char(scan);
 }
 
@@ -183,19 +202,13 @@ void skip_to_token(Scanner& scan) {
     scan.pushed_back = false;
     if (!is_blank(scan.current_char)) return;
   }
-  for (;;) {
-    const std::string_view line = scan.line;
+  // The blank of a line end goes round again; the end of the source is no blank.
+  do {
+    const char* const text = scan.line.data();
     std::size_t next = scan.column - 1u;
-    while (next < line.size() && is_blank(line[next])) ++next;
-    if (next < line.size()) {
-      scan.current_char = line[next];
-      scan.column = static_cast<std::uint32_t>(next + 2);
-      scan.new_line_flag = false;
-      return;
-    }
-    start_next_line(scan);
-    if (scan.current_char == kEndOfSource) return;
-  }
+    while (is_blank(text[next])) ++next;
+    deliver_at(scan, next);
+  } while (is_blank(scan.current_char));
 }
 
 // Skips a comment whose opening brace is the current token.

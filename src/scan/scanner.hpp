@@ -28,7 +28,10 @@ struct Scanner {
   io::BufferedFile source{};           // the source file, open while it is read
   io::Status source_status = io::kOk;  // answer of the last source operation; once not 0, nothing more is read
   bool eof_is_error = false;           // on while a macro is compiled: the end where a token is needed is error 100
-  std::string_view line{};             // the current source line, without its line end
+  // The current source line, without its line end. The byte just past it is
+  // always readable and ends a word (its line end, or a NUL), so walks along
+  // the line stop there without counting.
+  std::string_view line{""};
   std::string line_spill{};            // where a line not seen in place is collected
   std::uint32_t line_number = 0;       // lines requested so far
   std::uint32_t column = 1;            // 1-based index of the next character to deliver
