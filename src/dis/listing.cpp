@@ -28,7 +28,6 @@ std::string hex_byte(std::uint8_t byte) {
   return text.data();
 }
 
-
 // The text filled with blanks to a column's width.
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');

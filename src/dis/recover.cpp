@@ -10,6 +10,7 @@
 #include "lang/header_options.hpp"
 #include "lang/limits.hpp"
 #include "lang/literals.hpp"
+#include "lang/tokens.hpp"
 #include "mac/record.hpp"
 
 namespace quorc::dis {
@@ -18,8 +19,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kIndent = "  ";
-constexpr std::string_view kSingleTokens = "()*+,-/;=[]{}";  // each a token of its own
-constexpr std::string_view kWordEnders = "()*+,-/;[]{}";     // each ends a word
 constexpr std::size_t kNameField = 1 + mac::kNameMax;      // the length byte and eight bytes
 constexpr std::size_t kNameOffset = 2;                     // after the signature
 constexpr std::string_view kNoWordBytes{"\0 \t\r\n", 5};  // end a word, a line or the source
@@ -48,8 +47,8 @@ bool whole_token(std::string_view word, bool upper_case_only) {
   if (word.empty() || (upper_case_only && std::ranges::any_of(word, [](char c) { return c >= 'a' && c <= 'z'; }))) {
     return false;
   }
-  if (word == "++" || word == "--") return true;
-  if (kSingleTokens.find(word.front()) != std::string_view::npos) return word.size() == 1 && word.front() != '{';
+  if (word.size() == 2 && word[0] == word[1] && kDoublingChars.find(word[0]) != std::string_view::npos) return true;
+  if (kSingleCharTokens.find(word.front()) != std::string_view::npos) return word.size() == 1 && word.front() != '{';
   if (word.front() == kStringQuote) return false;
   return std::ranges::none_of(word, [](char c) {
     return kNoWordBytes.find(c) != std::string_view::npos || kWordEnders.find(c) != std::string_view::npos;

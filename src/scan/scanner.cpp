@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "lang/literals.hpp"
+#include "lang/tokens.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -16,7 +17,7 @@ enum CharClass : std::uint8_t {
   kBlank = 1,         // tab and space; a line end arrives as a space
   kSingleToken = 2,   // a token on its own
   kDoubling = 4,      // joins a second identical character: "++", "--"
-  kTokenEnder = 8,    // ends a word; `=` and `:` do not, so `X:=5` is one word
+  kTokenEnder = 8,    // ends a word
 };
 
 // The class of every byte, built once at compile time so that a character
@@ -26,13 +27,13 @@ constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
   const auto mark = [&classes](std::string_view chars, std::uint8_t bits) {
     for (const char c : chars) classes[static_cast<unsigned char>(c)] |= bits;
   };
-  mark(" \t", kBlank | kTokenEnder);
-  mark("()*+,-/;=[]{}", kSingleToken);
-  mark("()*+,-/;[]{}", kTokenEnder);
+  mark(kBlankChars, kBlank | kTokenEnder);
+  mark(kSingleCharTokens, kSingleToken);
+  mark(kWordEnders, kTokenEnder);
   // Never inside a line: they stand just past one and stop the walks there.
   mark("\r\n", kTokenEnder);
   classes[static_cast<unsigned char>(kEndOfSource)] |= kTokenEnder;
-  mark("+-", kDoubling);
+  mark(kDoublingChars, kDoubling);
   return classes;
 }();
 
