@@ -73,6 +73,16 @@ TEST(Recover, WritesTheSourceOfASmallMacroInFull) {
                         }));
 }
 
+// A real negated by the code (0 - R, or a lone operand times -1) comes back
+// as a minus sign, which the real constants' own values decide.
+TEST(Recover, WritesANegatedRealWithAMinusSign) {
+  TempDir dir;
+  write_file("t.src", "$MACRO_FILE OUT;\n$MACRO M;\nDEF_REAL(R);\nR := -R;\nR := -R * 2.0;\nEND_MACRO;\n");
+  ASSERT_EQ(run_quorc({"T.SRC"}).status, 0);
+  const SourceResult result = recover_file(read_file("OUT.MAC"));
+  EXPECT_NE(result.out.find("  R1 := -R1;\r\n  R1 := -R1 * 2.;\r\n"), std::string::npos) << result.out;
+}
+
 // Sources of constructs whose recovery needs a choice; each record they
 // compile to must come back from its recovered source.
 struct RoundTripCase {

@@ -63,7 +63,7 @@ Value real_operand(const mac::Instruction& ins, const VariableCounts& vars, std:
   if (magnitude.empty()) set_fault(fault, ins.address, "a real constant no literal converts to");
   const bool negative = ((*ins.real)[5] & kRealSignBit) != 0;
   Value value = operand(negative ? "-" + magnitude : magnitude, TypeCode::real, ins.address);
-  value.is_real_constant = true;
+  value.real_constant = ins.real;
   return value;
 }
 
@@ -125,7 +125,7 @@ bool opcode_value(const mac::Instruction& ins, const VariableCounts& vars, std::
 // Whether the value is a lone variable or decimal literal, the operands that
 // a minus sign negates by subtraction or in the literal itself.
 bool negates_itself(const Value& value) {
-  return !value.compound && (value.constant_form || value.is_variable || value.is_real_constant);
+  return !value.compound && (value.constant_form || value.is_variable || value.real_constant);
 }
 
 // The minus sign before an operand that the code spells as an operation:
@@ -136,13 +136,13 @@ std::string negated_text(const OperatorRow& row, const Value& left, const Value&
   if (subtract && row.operand == TypeCode::integer && left.constant_form == Op::byte_constant && left.constant == 0) {
     return "-" + right.text;
   }
-  if (subtract && row.operand == TypeCode::real && left.is_real_constant && left.text == "0.0") return "-" + right.text;
+  if (subtract && row.operand == TypeCode::real && left.real_constant == Real6{}) return "-" + right.text;
   // A computed value times -1 gains nothing from a minus sign, which would
   // need the parentheses that it saves as a right operand.
   if (row.name != "*" || negates_itself(left) || left.compound || left.text.starts_with('-')) return {};
   const bool minus_one = row.operand == TypeCode::integer
                              ? right.constant_form == Op::dword_constant && right.constant == 0xFFFFFFFF
-                             : right.is_real_constant && right.text == "-1.0";
+                             : right.real_constant == kRealMinusOne;
   if (!minus_one) return {};
   return "-" + left.text;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/real.hpp"
 #include "lang/types.hpp"
 #include "mac/instructions.hpp"
 #include "mac/record.hpp"
@@ -24,7 +25,7 @@ struct Value {
   std::optional<Op> constant_form;  // the opcode of a lone integer constant
   std::uint32_t constant = 0;       // its value
   bool is_variable = false;         // a lone variable read
-  bool is_real_constant = false;    // a lone real literal
+  std::optional<Real6> real_constant;  // a lone real literal's value
 };
 
 // Why the code cannot be written as source, and where.
