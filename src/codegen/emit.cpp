@@ -1,7 +1,5 @@
 #include "codegen/emit.hpp"
 
-#include <algorithm>
-
 #include "codegen/code.hpp"
 #include "diag/errors.hpp"
 #include "text/text.hpp"
@@ -26,16 +24,7 @@ void emit_word(MacroCode& code, std::uint16_t word) {
 }
 
 void emit_text_bytes(MacroCode& code, std::string_view text) {
-  const std::size_t position = code_position(code);
-  if (position + text.size() > 0xFFFFu) {
-    // The position wraps as it does byte by byte.
-    for (const char c : text) store_byte(code, static_cast<std::uint8_t>(c));
-  } else {
-    // In one copy, as far as the buffer goes; the position counts every byte.
-    const std::size_t stored = std::min(text.size(), code.buffer.size() - std::min(position, code.buffer.size()));
-    if (stored != 0) std::copy_n(text.data(), stored, code.buffer.data() + position);
-    set_code_position(code, static_cast<std::uint16_t>(position + text.size()));
-  }
+  store_bytes(code, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   check_code_limit(code);
 }
 

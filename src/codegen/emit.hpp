@@ -1,6 +1,7 @@
 // The only way into the code buffer: emitters that append and check the
 // limit, and patching at earlier positions.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -46,18 +47,31 @@ inline void emit_op(MacroCode& code, Op op) {
   const OpcodeRow& row = opcode_row(op);
   emit_paged(code, row.page, row.code);
 }
-// A few bytes at once: one copy and one limit check when they fit the
-// buffer and the position does not wrap, else byte by byte. A
-// check after the last byte reports as one after each would: the position
-// only grows, and the limit's error is reported once.
+// Stores the bytes as store_byte would one by one, in one copy: those past
+// the buffer are dropped and the position counts them all. Byte by byte
+// where the position would wrap, which sends the rest to the buffer's start.
+inline void store_bytes(MacroCode& code, std::span<const std::uint8_t> bytes) {
+  const std::size_t position = code_position(code);
+  if (position + bytes.size() > 0xFFFFu) {
+    for (const std::uint8_t byte : bytes) store_byte(code, byte);
+    return;
+  }
+  const std::size_t stored = std::min(bytes.size(), code.buffer.size() - std::min(position, code.buffer.size()));
+  if (stored != 0) std::memcpy(code.buffer.data() + position, bytes.data(), stored);
+  set_code_position(code, static_cast<std::uint16_t>(position + bytes.size()));
+}
+
+// A few bytes at once, with one limit check: a check after the last byte
+// reports as one after each would, since the position only grows and the
+// limit's error is reported once.
 template <std::size_t N>
 inline void emit_bytes(MacroCode& code, const std::array<std::uint8_t, N>& bytes) {
-  const std::size_t position = code_position(code);
-  if (position + N <= code.buffer.size() && position + N <= 0xFFFFu) {
+  // The common case, whole inside the buffer, in a copy of a size known here.
+  if (const std::size_t position = code_position(code); position + N <= code.buffer.size() && position + N <= 0xFFFFu) {
     std::memcpy(code.buffer.data() + position, bytes.data(), N);
     set_code_position(code, static_cast<std::uint16_t>(position + N));
   } else {
-    for (const std::uint8_t byte : bytes) store_byte(code, byte);
+    store_bytes(code, bytes);
   }
   check_code_limit(code);
 }
