@@ -113,7 +113,7 @@ void key_list_statement(Walk& walk, const mac::Instruction& ins, std::vector<Sta
     if (!key) set_fault(walk, ins.address, "a key that no key name gives");
     keys += key.value_or("?");
   }
-  add_plain(into, ins.address, "KEY_IN(" + keys + ");");
+  add_plain(into, ins.address, std::string(ins.opcode->name) + "(" + keys + ");");
 }
 
 // MACRO_TO_KEY, CMD_TO_KEY and UNASSIGN_KEY: the key, what is bound, the mode.
@@ -123,8 +123,7 @@ void key_binding_statement(Walk& walk, const mac::Instruction& ins, std::vector<
   const std::size_t count = op == Op::unassign_key ? 2 : 3;
   const std::optional<std::vector<Value>> values = statement_values(walk, stack, count, ins.address);
   if (!values) return;
-  std::string text = op == Op::macro_to_key ? "MACRO_TO_KEY(" : op == Op::cmd_to_key ? "CMD_TO_KEY(" : "UNASSIGN_KEY(";
-  text += key_argument_text((*values)[0], walk.out.fault).value_or("?");
+  std::string text = std::string(ins.opcode->name) + "(" + key_argument_text((*values)[0], walk.out.fault).value_or("?");
   if (op == Op::macro_to_key) {
     text += ", " + argument_text((*values)[1], ArgType::string, walk.vars, walk.out.fault).value_or("?");
   } else if (op == Op::cmd_to_key) {
@@ -139,12 +138,11 @@ void key_binding_statement(Walk& walk, const mac::Instruction& ins, std::vector<
 }
 
 // GOTO and CALL to a label named by the address.
-void jump_statement(Walk& walk, const mac::Instruction& ins, std::string_view word, std::vector<Value>& stack,
-                    std::vector<Statement>& into) {
+void jump_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack, std::vector<Statement>& into) {
   if (!statement_values(walk, stack, 0, ins.address)) return;
   walk.out.labels.insert(ins.value);
   walk.gotos.push_back(ins.address);
-  add_plain(into, ins.address, std::string(word) + " " + label_name(ins.value) + ";");
+  add_plain(into, ins.address, std::string(ins.opcode->name) + " " + label_name(ins.value) + ";");
 }
 
 // The fixed opcodes that end a statement; false for one that cannot.
@@ -161,8 +159,8 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value
       add_plain(into, ins.address, std::string(ins.opcode->name) + " " + name.value_or("?") + ";");
       return true;
     }
-    case Op::call: jump_statement(walk, ins, "CALL", stack, into); return true;
-    case Op::jump: jump_statement(walk, ins, "GOTO", stack, into); return true;
+    case Op::call:
+    case Op::jump: jump_statement(walk, ins, stack, into); return true;
     case Op::key_list:
       if (statement_values(walk, stack, 0, ins.address)) key_list_statement(walk, ins, into);
       return true;

@@ -94,8 +94,7 @@ bool address_operand(const mac::Instruction& ins, const VariableCounts& vars, st
   const std::optional<std::vector<Value>> taken = take_values(stack, 2, ins.address, fault);
   if (!taken) return true;
   const std::optional<std::string> name = addressed_variable((*taken)[0], (*taken)[1], vars, fault);
-  const std::string_view word = ins.opcode->op == Op::segment ? "SEG" : "OFS";
-  stack.push_back(operand(std::string(word) + "(" + name.value_or("?") + ")", TypeCode::integer, (*taken)[0].address));
+  stack.push_back(operand(std::string(ins.opcode->name) + "(" + name.value_or("?") + ")", TypeCode::integer, (*taken)[0].address));
   return true;
 }
 
