@@ -405,8 +405,8 @@ TEST(BufferedFile, OpenResolvesTheNameAndReadsNothingYet) {
   std::vector<std::uint8_t> block(16 + 32, 0xee);
   BufferedFile file;
   ASSERT_EQ(quorc::io::open_buffered(kNoHook, file, "T.SRC", block), 0);
-  EXPECT_EQ(file.data.data(), block.data() + 16);
-  EXPECT_EQ(file.data.size(), 32u);
+  EXPECT_EQ(file.area.data(), block.data() + 16);
+  EXPECT_EQ(file.area.size(), 32u);
   EXPECT_EQ(file.remaining, 0u);
   EXPECT_FALSE(file.end_seen);
   EXPECT_EQ(block[16], 0xee);
@@ -449,7 +449,7 @@ TEST(BufferedFile, ShortReadsFromAPipeAreNotTheEndOfFile) {
   std::vector<std::uint8_t> block(16 + 8);
   BufferedFile file;
   file.handle.fd = ends[0];
-  file.data = std::span<std::uint8_t>(block).subspan(16);
+  file.area = std::span<std::uint8_t>(block).subspan(16);
   Results results;
   std::string line;
   for (Status status = 0; status == 0;) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diag/errors.hpp"
 
@@ -18,6 +19,13 @@ struct Position {
   std::uint32_t column = 1;
 };
 
+// A report kept to be shown later, as it was made.
+struct HeldReport {
+  Error number{};
+  std::string detail;
+  Position position;
+};
+
 struct Diagnostics {
   std::ostream* out = nullptr;
   const std::string* source_name = nullptr;  // the source file as given; shown upper-cased
@@ -27,6 +35,7 @@ struct Diagnostics {
   std::ostream* err = nullptr;               // standard error
   bool gnu_format = false;                   // each report also goes to `err` as path:line:column
   std::string host_path{};                   // the source as named on disk, for that form
+  std::vector<HeldReport>* held = nullptr;   // when set, reports are kept there, in order, and not shown
 };
 
 inline constexpr std::size_t kMessageMax = 60;

@@ -23,10 +23,14 @@ std::string output_path(Run& run) {
 }  // namespace
 
 bool write_macro_record(Run& run, OutputUse use) {
-  PendingOutput* output = open_output(run, output_path(run), use);
   const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.code.header);
   const std::array<std::span<const std::uint8_t>, 2> pieces = {std::span<const std::uint8_t>(head),
                                                               statements_code(run.code)};
+  return write_record_pieces(run, pieces, use);
+}
+
+bool write_record_pieces(Run& run, std::span<const std::span<const std::uint8_t>> pieces, OutputUse use) {
+  PendingOutput* output = open_output(run, output_path(run), use);
   if (output == nullptr) {
     report(run.diag, Error::output_file);
     return false;

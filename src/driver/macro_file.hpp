@@ -3,6 +3,8 @@
 // reach the file when the run ends (see output_files.hpp). The record's bytes
 // are those of mac/record.hpp.
 #pragma once
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,9 @@ std::string macro_file_path(const Run& run, std::string_view macro_file_name);
 // of the existing compiled macro file or of the one this run writes under
 // that name. Every failure is error 102.
 bool write_macro_record(Run& run, OutputUse use);
+
+// The same for a record whose bytes are the pieces, one after the other.
+bool write_record_pieces(Run& run, std::span<const std::span<const std::uint8_t>> pieces, OutputUse use);
 
 // Hands the current macro's record, whole, to the run's record observer.
 void hand_macro_record(const Run& run);

@@ -1,11 +1,14 @@
 #include "driver/source_loop.hpp"
 
+#include <array>
 #include <span>
+#include <vector>
 
 #include "diag/errors.hpp"
 #include "driver/file_names.hpp"
 #include "driver/macro_file.hpp"
 #include "driver/output_files.hpp"
+#include "driver/parallel_compile.hpp"
 #include "driver/run_compiler.hpp"
 #include "driver/run_state.hpp"
 #include "io/buffered_file.hpp"
@@ -30,18 +33,13 @@ void complete_source_name(RunSettings& settings) {
 
 // $MACRO_FILE: the next token, whatever it is, names the compiled macro file.
 // The name is kept as written, so that an existing file of exactly that name
-// is the one replaced.
+// is the one replaced. A piece keeps the directive for the run.
 void read_macro_file_directive(Run& run) {
   run.scan.keep_spelling = true;
   next_token(run.scan);
   run.scan.keep_spelling = false;
-  SourceLoop& source = run.source;
-  if (source.macro_file_seen) {
-    report(run.diag, Error::macro_file_defined);
-  } else {
-    source.macro_file_name = run.scan.spelling;
-  }
-  source.macro_file_seen = true;
+  if (run.piece != nullptr) return keep_piece_event(run, PieceEventKind::macro_file, run.scan.spelling);
+  take_macro_file_name(run, run.scan.spelling);
 }
 
 // Semicolons, form feeds and the end of the file are filler at the top level.
@@ -50,12 +48,20 @@ bool is_top_level_filler(const Run& run) {
   return token.empty() || token == ";" || token == std::string(1, kFormFeed);
 }
 
-// Reads and handles one top-level token; false when a macro failed.
+}  // namespace
+
+// Reads and handles one top-level token; false when a macro failed. A piece
+// may end in the blanks before the token; the run looks for a stop signal,
+// a piece does not.
 bool compile_top_level_token(Run& run) {
-  if (run.source.top_level_tokens++ % kTokensPerSignalPoll == 0) stop_if_signalled(run);
+  if (run.piece == nullptr && run.source.top_level_tokens++ % kTokensPerSignalPoll == 0) stop_if_signalled(run);
   run.diag.abort_flag = false;
   run.scan.eof_is_error = false;
+  run.scan.piece_end_allowed = run.piece != nullptr;
+  run.scan.stop_at_piece_end = run.scan.piece_end_allowed;
   next_token(run.scan);
+  run.scan.piece_end_allowed = false;
+  run.scan.stop_at_piece_end = false;
   if (token_is(run.scan, "$MACRO_FILE")) {
     read_macro_file_directive(run);
   } else if (token_is(run.scan, "$MACRO")) {
@@ -67,11 +73,33 @@ bool compile_top_level_token(Run& run) {
   return true;
 }
 
-// The record goes to a new file for the first macro, appended for later
-// ones; a file without a $MACRO_FILE name is named after the first macro.
-bool write_macro(Run& run) {
+namespace {
+
+// A piece keeps the macro's record, which the run writes later.
+void keep_piece_record(Run& run) {
+  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.code.header);
+  const std::span<const std::uint8_t> code = statements_code(run.code);
+  std::vector<std::uint8_t>& bytes = run.piece->record_bytes;
+  bytes.insert(bytes.end(), head.begin(), head.end());
+  bytes.insert(bytes.end(), code.begin(), code.end());
+  keep_piece_event(run, PieceEventKind::record, run.code.header.name);
+}
+
+// The first macro names a file that no $MACRO_FILE named.
+bool first_macro_names_file(Run& run, std::string_view macro_name) {
   const bool first = run.source.macro_count == 1;
-  if (first && run.source.macro_file_name.empty()) run.source.macro_file_name = run.code.header.name;
+  if (first && run.source.macro_file_name.empty()) run.source.macro_file_name = macro_name;
+  return first;
+}
+
+// The record goes to a new file for the first macro, appended for later
+// ones; a piece keeps it.
+bool write_macro(Run& run) {
+  if (run.piece != nullptr) {
+    keep_piece_record(run);
+    return true;
+  }
+  const bool first = first_macro_names_file(run, run.code.header.name);
   if (run.settings.debug.on) return true;
   if (run.on_record) {
     hand_macro_record(run);
@@ -81,6 +109,40 @@ bool write_macro(Run& run) {
 }
 
 }  // namespace
+
+void keep_piece_event(Run& run, PieceEventKind kind, std::string_view text) {
+  PieceOutcome& piece = *run.piece;
+  piece.events.push_back({kind, piece.reports.size(), run.diag.position, std::string(text), 0});
+  piece.events.back().bytes_end = piece.record_bytes.size();
+}
+
+void take_macro_file_name(Run& run, std::string_view name) {
+  SourceLoop& source = run.source;
+  if (source.macro_file_seen) {
+    report(run.diag, Error::macro_file_defined);
+  } else {
+    source.macro_file_name = name;
+  }
+  source.macro_file_seen = true;
+}
+
+bool write_kept_record(Run& run, std::string_view macro_name, std::span<const std::uint8_t> record) {
+  ++run.source.macro_count;
+  const bool first = first_macro_names_file(run, macro_name);
+  if (run.on_record) {
+    run.on_record(record);
+    return true;
+  }
+  const std::array<std::span<const std::uint8_t>, 1> pieces = {record};
+  return write_record_pieces(run, pieces, first ? OutputUse::create : OutputUse::append);
+}
+
+void compile_rest_of_source(Run& run) {
+  bool macro_ok = true;
+  while (!run.diag.error_flag && run.scan.source_status == io::kOk && macro_ok) {
+    macro_ok = compile_top_level_token(run);
+  }
+}
 
 bool open_source_file(Run& run) {
   return open_source(run.scan, run.settings.source_file_name, run.source_block) == io::kOk;
@@ -109,10 +171,7 @@ int run_source_loop(Run& run) {
   const bool opened = open_source_file(run);
   if (!opened) report(run.diag, Error::file_not_found);
   source.macro_count = 0;
-  bool macro_ok = true;
-  while (!run.diag.error_flag && run.scan.source_status == io::kOk && macro_ok) {
-    macro_ok = compile_top_level_token(run);
-  }
+  if (opened) compile_source(run);
   commit_outputs(run);
   if (opened) close_source(run.scan);
   if (run.diag.error_flag) return kExitError;

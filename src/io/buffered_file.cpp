@@ -13,19 +13,28 @@ static constexpr std::uint8_t kCarriageReturn = 13;
 static constexpr std::uint8_t kLineFeed = 10;
 static constexpr char kEndOfText = 26;  // Ctrl-Z, the old end-of-file marker
 
-// Refills the data area with the next chunk of the file; -1 once the file
-// has come up short before.
+// Refills the data area with the next chunk of the file, or takes the next
+// slice of the supply; -1 once the bytes have come to an end before.
 static Status fill_buffer(const FileHook& hook, BufferedFile& file) {
   if (file.end_seen) return kEndOfFile;
+  file.data_offset += file.data.size();
+  file.data = {};
   file.next_byte = 0;
+  file.remaining = 0;
   file.cr_known = false;
-  std::size_t count = 0;
-  if (const Status status = file_read(hook, file.handle, file.data, count); status != kOk) {
-    file.remaining = 0;
-    return status;
+  if (file.supply) {
+    std::span<const std::uint8_t> slice;
+    bool last = false;
+    if (const Status status = file.supply(slice, last); status != kOk) return status;
+    file.data = slice;
+    file.end_seen = last;
+  } else {
+    std::size_t count = 0;
+    if (const Status status = file_read(hook, file.handle, file.area, count); status != kOk) return status;
+    file.data = file.area.first(count);
+    if (count < file.area.size()) file.end_seen = true;
   }
-  file.remaining = static_cast<std::uint16_t>(count);
-  if (count < file.data.size()) file.end_seen = true;
+  file.remaining = static_cast<std::uint16_t>(file.data.size());
   return kOk;
 }
 
@@ -67,7 +76,9 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
   file.remaining = 0;
   file.end_seen = false;
   file.cr_known = false;
-  file.data = block.subspan(kBufferedHeaderSize);
+  file.area = block.subspan(kBufferedHeaderSize);
+  file.data = {};
+  file.data_offset = 0;
   return file_open_regular(hook, host_path(hook, name, PathUse::open_existing), file.handle, file.info);
 }
 

@@ -26,6 +26,7 @@ struct FileInfo {
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   bool regular = false;
+  std::uint64_t size = 0;         // bytes, when it was looked at
 };
 
 // True when both describe the same file: same device, same inode.

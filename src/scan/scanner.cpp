@@ -77,10 +77,23 @@ void report_read_error(Scanner& scan) {
   report(scan.diag, Error::source_read_error);
 }
 
+// Ends the source before the line that begins a piece, as its end would,
+// with the lines read so far counted.
+void end_at_piece(Scanner& scan) {
+  scan.piece_end_reached = true;
+  scan.source_status = io::kEndOfFile;
+  scan.line = std::string_view("");
+  scan.current_char = kEndOfSource;
+  scan.diag.abort_flag = true;
+}
+
 // The line is used up: deliver the blank of its end and fetch the next line.
 // Once the file has ended or failed it is not read again. Kept out of line:
 // it comes once a line, and the walks that call it stay small without it.
 [[gnu::noinline]] void start_next_line(Scanner& scan) {
+  if (scan.stop_at_piece_end && scan.source_status == io::kOk && scan.is_piece_end(io::next_offset(scan.source))) {
+    return end_at_piece(scan);
+  }
   scan.current_char = ' ';
   scan.new_line_flag = true;
   scan.column = 1;
@@ -257,6 +270,7 @@ void scan_token(Scanner& scan) {
   // Every form sets the token; the spelling matters only while it is kept.
   if (scan.keep_spelling) scan.spelling.clear();
   skip_to_token(scan);
+  scan.stop_at_piece_end = false;
   scan.diag.position = Position{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
   const char c = scan.current_char;
   if (is_single_char_token(c)) {
@@ -278,6 +292,7 @@ void skip_comments(Scanner& scan) {
   for (;;) {
     skip_comment(scan);
     if (scan.diag.error_flag) return;
+    scan.stop_at_piece_end = scan.piece_end_allowed;
     scan_token(scan);
     // A stopped scanner leaves the token as it is; never loop on it.
     if (!token_is(scan, "{") || scan.diag.abort_flag) return;

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,15 @@ struct Scanner {
   std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
   bool keep_spelling = false;          // the next tokens are also kept as written
   std::string spelling{};              // with keep_spelling: the token as written, never cut
+  // A source cut into pieces: while the blanks before a token are skipped
+  // with stop_at_piece_end on, a line that would begin where is_piece_end
+  // says a piece begins is not read. The source ends there instead, with
+  // piece_end_reached on. A token's start turns stop_at_piece_end off; the
+  // end of a comment turns it on again while piece_end_allowed is on.
+  bool piece_end_allowed = false;
+  bool stop_at_piece_end = false;
+  bool piece_end_reached = false;
+  std::function<bool(std::uint64_t offset)> is_piece_end{};
 };
 
 // Opens the source file with `block` as its buffer; nothing is read yet.
