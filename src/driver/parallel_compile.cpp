@@ -438,7 +438,7 @@ unsigned workers_for(const PiecePlan& plan) {
 
 // True when the source is compiled in pieces.
 bool compiles_in_pieces(const Run& run) {
-  if (run.settings.debug.on || run.parser.on_statement || workers_for(run.plan) == 0) return false;
+  if (run.plan.one_pass || run.settings.debug.on || run.parser.on_statement || workers_for(run.plan) == 0) return false;
   return run.plan.piece_bytes != 0 || run.scan.source.info.size >= kPiecesForParallel * kPieceBytes;
 }
 

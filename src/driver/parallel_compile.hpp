@@ -17,6 +17,7 @@ struct Run;
 struct PiecePlan {
   std::size_t piece_bytes = 0;  // the size a piece is cut at; 0: the usual size, for large sources only
   unsigned workers = 0;         // threads compiling pieces; 0: as the machine has cores
+  bool one_pass = false;        // never in pieces, whatever the size
 };
 
 // Compiles the opened source to its end or its first error, in pieces when

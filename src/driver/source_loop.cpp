@@ -59,6 +59,11 @@ bool compile_top_level_token(Run& run) {
   run.scan.eof_is_error = false;
   run.scan.piece_end_allowed = run.piece != nullptr;
   run.scan.stop_at_piece_end = run.scan.piece_end_allowed;
+  // A word at the end of a line has read the next line already.
+  if (run.piece != nullptr && read_to_piece_start(run.scan)) {
+    end_before_piece(run.scan);
+    return true;
+  }
   next_token(run.scan);
   run.scan.piece_end_allowed = false;
   run.scan.stop_at_piece_end = false;

@@ -98,6 +98,7 @@ void end_at_piece(Scanner& scan) {
   scan.new_line_flag = true;
   scan.column = 1;
   ++scan.line_number;
+  scan.line_offset = io::next_offset(scan.source);
   io::Status& status = scan.source_status;
   if (status == io::kOk) status = io::read_line_in_place(scan.hook, scan.source, scan.line_spill, scan.line);
   if (status != io::kOk) {
@@ -247,6 +248,17 @@ io::Status open_source(Scanner& scan, std::string_view name, std::span<std::uint
 }
 
 void close_source(Scanner& scan) { io::close_buffered(scan.hook, scan.source); }
+
+bool read_to_piece_start(const Scanner& scan) {
+  return scan.pushed_back && scan.new_line_flag && scan.current_char == ' ' && scan.source_status == io::kOk &&
+         scan.is_piece_end && scan.is_piece_end(scan.line_offset);
+}
+
+void end_before_piece(Scanner& scan) {
+  --scan.line_number;
+  scan.pushed_back = false;
+  end_at_piece(scan);
+}
 
 void read_char(Scanner& scan) {
   if (scan.pushed_back) {

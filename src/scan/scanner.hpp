@@ -53,6 +53,7 @@ struct Scanner {
   bool piece_end_allowed = false;
   bool stop_at_piece_end = false;
   bool piece_end_reached = false;
+  std::uint64_t line_offset = 0;       // where the current line begins in the source
   std::function<bool(std::uint64_t offset)> is_piece_end{};
 };
 
@@ -68,6 +69,15 @@ void unread_char(Scanner& scan);
 void skip_blanks(Scanner& scan);
 // Cuts the next token out of the stream; comments are not treated here.
 void scan_token(Scanner& scan);
+
+// True when the line just read, of which nothing but the blank of the line
+// end before it was delivered and given back, begins a piece: the scanner
+// is where a scanner starting on that piece is once it has read that line.
+bool read_to_piece_start(const Scanner& scan);
+
+// Ends the source before the current line, which begins a piece, as if that
+// line had not been read.
+void end_before_piece(Scanner& scan);
 
 // True when the current token is exactly `text`. Inline: it is asked of
 // nearly every token, often more than once.

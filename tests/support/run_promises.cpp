@@ -120,7 +120,7 @@ RunSeen run_handing_out(std::span<const std::string> params, const MemoryPool& m
 }  // namespace
 
 std::string broken_pieces_promise(std::span<const std::string> params, const MemoryPool& memory) {
-  const RunSeen whole = run_handing_out(params, memory, {});
+  const RunSeen whole = run_handing_out(params, memory, {.one_pass = true});
   const RunSeen pieces = run_handing_out(params, memory, {.piece_bytes = 1, .workers = 2});
   if (whole.out != pieces.out) return "in pieces the console says\n" + pieces.out + "in one pass\n" + whole.out;
   if (whole.err != pieces.err) return "in pieces standard error says\n" + pieces.err + "in one pass\n" + whole.err;
