@@ -84,6 +84,7 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
 
 // How many of the first `count` bytes come before the first `byte`.
 static std::size_t bytes_before(const std::uint8_t* start, std::uint8_t byte, std::size_t count) {
+  if (count == 0) return 0;  // an area not filled yet may be no memory at all
   const void* found = std::memchr(start, byte, count);
   return found == nullptr ? count : static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - start);
 }
