@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -317,12 +318,20 @@ struct WorkerTeam {
   PieceWindow& window;
   std::vector<std::thread> threads;
 
-  WorkerTeam(PieceWindow& shared, unsigned count) : window(shared) {
-    for (unsigned n = 0; n < count; ++n) threads.emplace_back(work_on_pieces, std::ref(window));
-  }
+  explicit WorkerTeam(PieceWindow& shared) : window(shared) {}
   WorkerTeam(const WorkerTeam&) = delete;
   WorkerTeam& operator=(const WorkerTeam&) = delete;
   ~WorkerTeam() { stop(); }
+
+  // Starts up to `count` workers, as many as the system lets; answers how many.
+  std::size_t start(unsigned count) {
+    try {
+      for (unsigned n = 0; n < count; ++n) threads.emplace_back(work_on_pieces, std::ref(window));
+    } catch (const std::system_error&) {
+      // Fewer workers only make the compile slower.
+    }
+    return threads.size();
+  }
 
   void stop() {
     {
@@ -449,7 +458,8 @@ void compile_in_pieces(Run& run) {
   const std::size_t ahead = std::max<std::size_t>(workers * kPiecesAheadPerWorker, kPiecesReadOn + 1);
   PieceReader reader;
   PieceWindow window(run);
-  WorkerTeam team(window, workers);
+  WorkerTeam team(window);
+  if (team.start(workers) == 0) return compile_rest_of_source(run);
   std::size_t index = 0;
   std::uint32_t base = 0;
   for (;;) {
