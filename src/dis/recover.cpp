@@ -148,7 +148,7 @@ std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span
                                             std::string& out) {
   std::string why = header_fault(record, file);
   const std::string options = header_options(record.head, why);
-  add_line(out, 0, "$MACRO " + record.head.name + options + ";");
+  add_line(out, 0, std::string(kMacroDirective) + " " + record.head.name + options + ";");
   if (!why.empty()) {
     add_line(out, 1, "{ not recovered: " + why + " }");
     add_line(out, 1, "END_MACRO;");
@@ -181,7 +181,7 @@ RecoveredSource recover_source(std::span<const std::uint8_t> mac_file, std::stri
   RecoveredSource source;
   const mac::DecodedFile file = mac::decode_records(mac_file);
   if (const std::string word = macro_file_word(mac_file_name); !word.empty()) {
-    add_line(source.text, 0, "$MACRO_FILE " + word + ";");
+    add_line(source.text, 0, std::string(kMacroFileDirective) + " " + word + ";");
   }
   for (const mac::Record& record : file.records) {
     source.text += kLineEnd;

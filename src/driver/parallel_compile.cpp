@@ -24,6 +24,7 @@
 #include "driver/source_loop.hpp"
 #include "io/buffered_file.hpp"
 #include "io/file_io.hpp"
+#include "lang/tokens.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -81,7 +82,8 @@ struct PieceWindow {
 
   const Run& run;                   // read only: the settings and sizes a piece is compiled with
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable work_changed;   // pieces read or dropped, or the end: for the workers
+  std::condition_variable outcome_ready;  // an outcome or a failure: for the run
   std::deque<PieceSlot> slots;      // the pieces from `first` on, as read
   std::size_t first = 0;
   std::size_t next_task = 0;        // the next piece a worker takes
@@ -104,10 +106,9 @@ struct PieceCursor {
 // True when `bytes` begins with "$MACRO" in any case: a line that most likely
 // begins a macro or names the macro file, between two macros.
 bool begins_macro(std::span<const std::uint8_t> bytes) {
-  constexpr std::string_view kDirective = "$MACRO";
-  if (bytes.size() < kDirective.size()) return false;
-  for (std::size_t at = 0; at < kDirective.size(); ++at) {
-    if (upcase_char(static_cast<char>(bytes[at])) != kDirective[at]) return false;
+  if (bytes.size() < kMacroDirective.size()) return false;
+  for (std::size_t at = 0; at < kMacroDirective.size(); ++at) {
+    if (upcase_char(static_cast<char>(bytes[at])) != kMacroDirective[at]) return false;
   }
   return true;
 }
@@ -166,7 +167,7 @@ PiecePtr read_piece(Run& run, PieceReader& reader, std::size_t piece_bytes) {
       const std::size_t cut = first_macro_line(pending, std::max(piece_bytes, reader.searched));
       if (cut < pending.size()) return cut_piece(reader, cut, false);
       // The last bytes may begin a line the next read completes.
-      reader.searched = pending.size() - std::min(pending.size(), std::string_view("$MACRO").size());
+      reader.searched = pending.size() - std::min(pending.size(), kMacroDirective.size());
       if (pending.size() >= kPieceGrowth * piece_bytes) return cut_piece(reader, pending.size(), false);
     }
     if (reader.ended) return cut_piece(reader, pending.size(), true);
@@ -267,7 +268,7 @@ PieceOutcome compile_piece(const Run& run, PieceCursor& cursor) {
 PiecePtr wait_for_piece(PieceWindow& window, std::size_t first_index, std::size_t index) {
   if (index > first_index + kPiecesReadOn) return nullptr;
   std::unique_lock<std::mutex> held(window.lock);
-  window.changed.wait(held, [&] { return window.stopping || holds(window, index) || window.first > index || window.all_read; });
+  window.work_changed.wait(held, [&] { return window.stopping || holds(window, index) || window.first > index || window.all_read; });
   if (window.stopping || !holds(window, index) || window.taken > first_index) return nullptr;
   return slot_of(window, index).piece;
 }
@@ -290,7 +291,7 @@ void work_on_pieces(PieceWindow& window) {
       PiecePtr piece;
       {
         std::unique_lock<std::mutex> held(window.lock);
-        window.changed.wait(held, [&] { return window.stopping || holds(window, std::max(window.next_task, window.first)); });
+        window.work_changed.wait(held, [&] { return window.stopping || holds(window, std::max(window.next_task, window.first)); });
         if (window.stopping) return;
         index = std::max(window.next_task, window.first);
         window.next_task = index + 1;
@@ -301,7 +302,7 @@ void work_on_pieces(PieceWindow& window) {
         const std::lock_guard<std::mutex> held(window.lock);
         if (holds(window, index)) slot_of(window, index).outcome = std::move(outcome);
       }
-      window.changed.notify_all();
+      window.outcome_ready.notify_one();
     }
   } catch (...) {
     {
@@ -309,7 +310,8 @@ void work_on_pieces(PieceWindow& window) {
       if (!window.failure) window.failure = std::current_exception();
       window.stopping = true;
     }
-    window.changed.notify_all();
+    window.work_changed.notify_all();
+    window.outcome_ready.notify_one();
   }
 }
 
@@ -338,7 +340,7 @@ struct WorkerTeam {
       const std::lock_guard<std::mutex> held(window.lock);
       window.stopping = true;
     }
-    window.changed.notify_all();
+    window.work_changed.notify_all();
     for (std::thread& thread : threads) thread.join();
     threads.clear();
   }
@@ -358,7 +360,7 @@ void read_ahead(Run& run, PieceReader& reader, PieceWindow& window, std::size_t 
       window.slots.push_back({std::move(piece), std::nullopt});
       window.all_read = reader.last_made;
     }
-    window.changed.notify_all();
+    window.work_changed.notify_all();
   }
 }
 
@@ -370,7 +372,7 @@ PieceOutcome wait_for_outcome(Run& run, PieceWindow& window, std::size_t index) 
       std::unique_lock<std::mutex> held(window.lock);
       if (window.failure) std::rethrow_exception(window.failure);
       if (std::optional<PieceOutcome>& outcome = slot_of(window, index).outcome) return std::move(*outcome);
-      window.changed.wait_for(held, kSignalPoll);
+      window.outcome_ready.wait_for(held, kSignalPoll);
       if (window.failure) std::rethrow_exception(window.failure);
       if (std::optional<PieceOutcome>& outcome = slot_of(window, index).outcome) return std::move(*outcome);
     }
@@ -388,7 +390,7 @@ void take_up_to(PieceWindow& window, std::size_t index) {
     }
     window.taken = index;
   }
-  window.changed.notify_all();
+  window.work_changed.notify_all();
 }
 
 // Does what a piece kept, in its order, as the run would have done it.

@@ -13,6 +13,7 @@
 #include "driver/run_state.hpp"
 #include "io/buffered_file.hpp"
 #include "io/dos_path.hpp"
+#include "lang/tokens.hpp"
 #include "parse/statements.hpp"
 #include "text/text.hpp"
 
@@ -67,9 +68,9 @@ bool compile_top_level_token(Run& run) {
   next_token(run.scan);
   run.scan.piece_end_allowed = false;
   run.scan.stop_at_piece_end = false;
-  if (token_is(run.scan, "$MACRO_FILE")) {
+  if (token_is(run.scan, kMacroFileDirective)) {
     read_macro_file_directive(run);
-  } else if (token_is(run.scan, "$MACRO")) {
+  } else if (token_is(run.scan, kMacroDirective)) {
     ++run.source.macro_count;
     return compile_one_macro(run);
   } else if (!is_top_level_filler(run)) {

@@ -13,4 +13,8 @@ inline constexpr std::string_view kWordEnders = "()*+,-/;[]{}";
 inline constexpr std::string_view kDoublingChars = "+-";  // "++" and "--"
 inline constexpr std::string_view kBlankChars = " \t";    // a line end arrives as a blank
 
+// The two directives of a source's top level.
+inline constexpr std::string_view kMacroDirective = "$MACRO";
+inline constexpr std::string_view kMacroFileDirective = "$MACRO_FILE";
+
 }  // namespace quorc
