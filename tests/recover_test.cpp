@@ -200,7 +200,8 @@ TEST(Recover, HeadersAndFilesNoSourceGivesAreReported) {
 }
 
 TEST(Recover, MacroNamesComeBackAsTheScannerReadThem) {
-  for (const std::string_view name : {";", "]", "}", "++", "-", "SETU=", "A\x7F\x01", "$MACRO", "TO"}) {
+  for (const std::string_view name : {";", "]", "}", "++", "-", "SETU=", "A\x7F\x01", "$MACRO", "TO", "'abc'",
+                                      "'A''B'", "''", "''''", "'a b'", "'\t'"}) {
     TempDir dir;
     write_file("t.src", "$MACRO_FILE OUT;\n$MACRO " + std::string(name) + " ; END_MACRO;\n");
     ASSERT_EQ(run_quorc({"T.SRC"}).status, 0) << name;

@@ -55,6 +55,23 @@ bool whole_token(std::string_view word, bool upper_case_only) {
   });
 }
 
+// A macro name as a source writes it: as it stands when it reads back as one
+// word, else as the string literal the scanner made it from (the quotes
+// kept, each quote inside doubled); empty when neither gives it back.
+std::string macro_name_source(std::string_view name) {
+  if (whole_token(name, true)) return std::string(name);
+  if (name.size() < 2 || name.front() != kStringQuote || name.back() != kStringQuote) return {};
+  const std::string_view inside = name.substr(1, name.size() - 2);
+  const auto unwritable = [](char c) { return (c >= 'a' && c <= 'z') || c == '\0' || c == '\r' || c == '\n'; };
+  if (std::ranges::any_of(inside, unwritable)) return {};
+  std::string text(1, kStringQuote);
+  for (const char c : inside) {
+    text += c;
+    if (c == kStringQuote) text += c;
+  }
+  return text + kStringQuote;
+}
+
 // The label standing at `address`, once, when a GOTO or CALL needs it.
 void place_label(Printer& printer, std::size_t address, std::size_t depth) {
   if (!printer.labels.contains(address) || !printer.placed.insert(address).second) return;
@@ -121,7 +138,7 @@ std::string header_options(const mac::RecordHead& head, std::string& why) {
 // have written there.
 std::string header_fault(const mac::Record& record, std::span<const std::uint8_t> file) {
   if (!record.oddity.empty()) return std::string(record.oddity);
-  if (!whole_token(record.head.name, true)) return "a macro name that no source can write";
+  if (macro_name_source(record.head.name).empty()) return "a macro name that no source can write";
   const std::span<const std::uint8_t> field = file.subspan(record.offset + kNameOffset, kNameField);
   if (std::ranges::any_of(field.subspan(1 + record.head.name.size()), [](std::uint8_t b) { return b != 0; })) {
     return "bytes after the macro name that are not zero";
@@ -148,7 +165,8 @@ std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span
                                             std::string& out) {
   std::string why = header_fault(record, file);
   const std::string options = header_options(record.head, why);
-  add_line(out, 0, std::string(kMacroDirective) + " " + record.head.name + options + ";");
+  const std::string name = why.empty() ? macro_name_source(record.head.name) : record.head.name;
+  add_line(out, 0, std::string(kMacroDirective) + " " + name + options + ";");
   if (!why.empty()) {
     add_line(out, 1, "{ not recovered: " + why + " }");
     add_line(out, 1, "END_MACRO;");
