@@ -24,6 +24,7 @@
 #include "driver/source_loop.hpp"
 #include "io/buffered_file.hpp"
 #include "io/file_io.hpp"
+#include "io/process.hpp"
 #include "lang/tokens.hpp"
 #include "text/text.hpp"
 
@@ -443,8 +444,8 @@ void compile_on_from(Run& run, PieceReader& reader, PieceWindow& window, std::si
 // The number of workers the plan asks for or the machine offers.
 unsigned workers_for(const PiecePlan& plan) {
   if (plan.workers != 0) return plan.workers;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::min(kMaxWorkers, cores > 1 ? cores - 1 : 0u);
+  const unsigned cores = io::usable_processors();
+  return std::min(kMaxWorkers, cores - 1);
 }
 
 // True when the source is compiled in pieces.

@@ -16,7 +16,7 @@ struct Run;
 
 struct PiecePlan {
   std::size_t piece_bytes = 0;  // the size a piece is cut at; 0: the usual size, for large sources only
-  unsigned workers = 0;         // threads compiling pieces; 0: as the machine has cores
+  unsigned workers = 0;         // threads compiling pieces; 0: one fewer than the processors the run may use, at most 8
   bool one_pass = false;        // never in pieces, whatever the size
 };
 

@@ -3,7 +3,10 @@
 #include <csignal>
 #include <initializer_list>
 
+#include <thread>
+
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace quorc::io {
@@ -58,5 +61,16 @@ void end_by_signal(int signal_number) {
 }
 
 long process_id() { return static_cast<long>(getpid()); }
+
+unsigned usable_processors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? cores : 1;
+}
 
 }  // namespace quorc::io

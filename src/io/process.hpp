@@ -19,6 +19,10 @@ int pending_stop_signal();
 // blocked, so that the shell sees the signal.
 [[noreturn]] void end_by_signal(int signal_number);
 
+// The processors this process may run on: its affinity mask, which a
+// container or `taskset` may have narrowed; at least 1.
+unsigned usable_processors();
+
 // The process id, which keeps the temporary file names of concurrent runs apart.
 long process_id();
 
