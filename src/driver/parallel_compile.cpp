@@ -284,6 +284,30 @@ PieceOutcome compile_window_piece(PieceWindow& window, std::size_t index, PieceP
   return compile_piece(window.run, cursor);
 }
 
+// The next piece nobody compiles yet, taken for compiling, with the lock held.
+PiecePtr take_task(PieceWindow& window, std::size_t& index) {
+  index = std::max(window.next_task, window.first);
+  window.next_task = index + 1;
+  return slot_of(window, index).piece;
+}
+
+// True when the next piece to take and every piece its compile may read on
+// into are read, so that its compile never waits for the reader; with the
+// lock held.
+bool task_wholly_read(const PieceWindow& window) {
+  const std::size_t index = std::max(window.next_task, window.first);
+  return holds(window, index) && (window.all_read || holds(window, index + kPiecesReadOn));
+}
+
+// Leaves a piece's outcome in its slot while the run still wants it.
+void finish_task(PieceWindow& window, std::size_t index, PieceOutcome outcome) {
+  {
+    const std::lock_guard<std::mutex> held(window.lock);
+    if (holds(window, index)) slot_of(window, index).outcome = std::move(outcome);
+  }
+  window.outcome_ready.notify_one();
+}
+
 // A worker: takes the next piece read, compiles it, leaves the outcome in its slot.
 void work_on_pieces(PieceWindow& window) {
   try {
@@ -294,16 +318,9 @@ void work_on_pieces(PieceWindow& window) {
         std::unique_lock<std::mutex> held(window.lock);
         window.work_changed.wait(held, [&] { return window.stopping || holds(window, std::max(window.next_task, window.first)); });
         if (window.stopping) return;
-        index = std::max(window.next_task, window.first);
-        window.next_task = index + 1;
-        piece = slot_of(window, index).piece;
+        piece = take_task(window, index);
       }
-      PieceOutcome outcome = compile_window_piece(window, index, std::move(piece));
-      {
-        const std::lock_guard<std::mutex> held(window.lock);
-        if (holds(window, index)) slot_of(window, index).outcome = std::move(outcome);
-      }
-      window.outcome_ready.notify_one();
+      finish_task(window, index, compile_window_piece(window, index, std::move(piece)));
     }
   } catch (...) {
     {
@@ -366,13 +383,21 @@ void read_ahead(Run& run, PieceReader& reader, PieceWindow& window, std::size_t 
 }
 
 // Waits for the outcome of piece `index`, looking for a stop signal while it
-// waits; a worker's failure is thrown here.
+// waits; a worker's failure is thrown here. While it waits the run compiles
+// pieces too, those whose compile cannot wait for it to read.
 PieceOutcome wait_for_outcome(Run& run, PieceWindow& window, std::size_t index) {
   for (;;) {
     {
       std::unique_lock<std::mutex> held(window.lock);
       if (window.failure) std::rethrow_exception(window.failure);
       if (std::optional<PieceOutcome>& outcome = slot_of(window, index).outcome) return std::move(*outcome);
+      if (task_wholly_read(window)) {
+        std::size_t task = 0;
+        PiecePtr piece = take_task(window, task);
+        held.unlock();
+        finish_task(window, task, compile_window_piece(window, task, std::move(piece)));
+        continue;
+      }
       window.outcome_ready.wait_for(held, kSignalPoll);
       if (window.failure) std::rethrow_exception(window.failure);
       if (std::optional<PieceOutcome>& outcome = slot_of(window, index).outcome) return std::move(*outcome);
