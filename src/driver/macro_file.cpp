@@ -1,7 +1,5 @@
 #include "driver/macro_file.hpp"
 
-#include <algorithm>
-#include <array>
 #include <span>
 
 #include "diag/errors.hpp"
@@ -22,13 +20,6 @@ std::string output_path(Run& run) {
 
 }  // namespace
 
-bool write_macro_record(Run& run, OutputUse use) {
-  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.code.header);
-  const std::array<std::span<const std::uint8_t>, 2> pieces = {std::span<const std::uint8_t>(head),
-                                                              statements_code(run.code)};
-  return write_record_pieces(run, pieces, use);
-}
-
 bool write_record_pieces(Run& run, std::span<const std::span<const std::uint8_t>> pieces, OutputUse use) {
   PendingOutput* output = open_output(run, output_path(run), use);
   if (output == nullptr) {
@@ -37,10 +28,6 @@ bool write_record_pieces(Run& run, std::span<const std::span<const std::uint8_t>
   }
   if (!add_record(run, *output, pieces)) return false;
   return !run.diag.error_flag;
-}
-
-void hand_macro_record(const Run& run) {
-  run.on_record(mac::encode_record(run.code.header, statements_code(run.code)));
 }
 
 std::string macro_file_path(const Run& run, std::string_view macro_file_name) {

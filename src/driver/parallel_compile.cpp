@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -86,11 +85,10 @@ struct PieceWindow {
   std::condition_variable work_changed;   // pieces read or dropped, or the end: for the workers
   std::condition_variable outcome_ready;  // an outcome or a failure: for the run
   std::deque<PieceSlot> slots;      // the pieces from `first` on, as read
-  std::size_t first = 0;
+  std::size_t first = 0;            // the run is done with the pieces before it
   std::size_t next_task = 0;        // the next piece a worker takes
   bool all_read = false;            // the last piece is among the slots or was
-  std::atomic<std::size_t> taken{0};     // the run is done with the pieces before it
-  std::atomic<bool> stopping{false};
+  bool stopping = false;
   std::exception_ptr failure;
 };
 
@@ -227,6 +225,14 @@ bool at_later_piece(const PieceCursor& cursor, std::uint64_t offset, std::size_t
   return false;
 }
 
+// Makes the scanner read the source from the cursor, which starts a piece.
+void read_from_cursor(Scanner& scan, PieceCursor& cursor) {
+  scan.source.data_offset = cursor.piece->start;
+  scan.source.supply = [&cursor](std::span<const std::uint8_t>& slice, bool& last) {
+    return supply_slice(cursor, slice, last);
+  };
+}
+
 // A line that starts `position` lines into a piece that starts after `base` lines.
 Position after_lines(Position position, std::uint32_t base) {
   return {base + position.line, position.column};
@@ -249,10 +255,7 @@ PieceOutcome compile_piece(const Run& run, PieceCursor& cursor) {
   PieceOutcome outcome;
   const std::unique_ptr<Run> piece_run = make_piece_run(run, outcome);
   Scanner& scan = piece_run->scan;
-  scan.source.supply = [&cursor](std::span<const std::uint8_t>& slice, bool& last) {
-    return supply_slice(cursor, slice, last);
-  };
-  scan.source.data_offset = cursor.piece->start;
+  read_from_cursor(scan, cursor);
   scan.is_piece_end = [&cursor, &outcome](std::uint64_t offset) {
     return at_later_piece(cursor, offset, outcome.end_piece);
   };
@@ -270,7 +273,7 @@ PiecePtr wait_for_piece(PieceWindow& window, std::size_t first_index, std::size_
   if (index > first_index + kPiecesReadOn) return nullptr;
   std::unique_lock<std::mutex> held(window.lock);
   window.work_changed.wait(held, [&] { return window.stopping || holds(window, index) || window.first > index || window.all_read; });
-  if (window.stopping || !holds(window, index) || window.taken > first_index) return nullptr;
+  if (window.stopping || !holds(window, index) || window.first > first_index) return nullptr;
   return slot_of(window, index).piece;
 }
 
@@ -414,7 +417,6 @@ void take_up_to(PieceWindow& window, std::size_t index) {
       window.slots.pop_front();
       ++window.first;
     }
-    window.taken = index;
   }
   window.work_changed.notify_all();
 }
@@ -458,10 +460,7 @@ void compile_on_from(Run& run, PieceReader& reader, PieceWindow& window, std::si
     return holds(window, wanted) ? slot_of(window, wanted).piece : read_piece(run, reader, piece_bytes);
   };
   run.scan.line_number = base;
-  run.scan.source.data_offset = cursor.piece->start;
-  run.scan.source.supply = [&cursor](std::span<const std::uint8_t>& slice, bool& last) {
-    return supply_slice(cursor, slice, last);
-  };
+  read_from_cursor(run.scan, cursor);
   compile_rest_of_source(run);
   run.scan.source.supply = nullptr;
 }

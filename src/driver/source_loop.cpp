@@ -82,36 +82,36 @@ bool compile_top_level_token(Run& run) {
 namespace {
 
 // A piece keeps the macro's record, which the run writes later.
-void keep_piece_record(Run& run) {
-  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.code.header);
-  const std::span<const std::uint8_t> code = statements_code(run.code);
+void keep_piece_record(Run& run, std::span<const std::span<const std::uint8_t>> pieces) {
   std::vector<std::uint8_t>& bytes = run.piece->record_bytes;
-  bytes.insert(bytes.end(), head.begin(), head.end());
-  bytes.insert(bytes.end(), code.begin(), code.end());
+  for (const std::span<const std::uint8_t> piece : pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
   keep_piece_event(run, PieceEventKind::record, run.code.header.name);
 }
 
-// The first macro names a file that no $MACRO_FILE named.
-bool first_macro_names_file(Run& run, std::string_view macro_name) {
+// The record goes to a new file for the first macro, appended for later
+// ones; a file without a $MACRO_FILE name is named after the first macro.
+// The record's bytes are the pieces, one after the other.
+bool write_record(Run& run, std::string_view macro_name, std::span<const std::span<const std::uint8_t>> pieces) {
   const bool first = run.source.macro_count == 1;
   if (first && run.source.macro_file_name.empty()) run.source.macro_file_name = macro_name;
-  return first;
-}
-
-// The record goes to a new file for the first macro, appended for later
-// ones; a piece keeps it.
-bool write_macro(Run& run) {
-  if (run.piece != nullptr) {
-    keep_piece_record(run);
-    return true;
-  }
-  const bool first = first_macro_names_file(run, run.code.header.name);
   if (run.settings.debug.on) return true;
   if (run.on_record) {
-    hand_macro_record(run);
+    std::vector<std::uint8_t> record;
+    for (const std::span<const std::uint8_t> piece : pieces) record.insert(record.end(), piece.begin(), piece.end());
+    run.on_record(record);
     return true;
   }
-  return write_macro_record(run, first ? OutputUse::create : OutputUse::append);
+  return write_record_pieces(run, pieces, first ? OutputUse::create : OutputUse::append);
+}
+
+// The compiled macro's record is written; a piece keeps it.
+bool write_macro(Run& run) {
+  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.code.header);
+  const std::array<std::span<const std::uint8_t>, 2> pieces = {std::span<const std::uint8_t>(head),
+                                                              statements_code(run.code)};
+  if (run.piece == nullptr) return write_record(run, run.code.header.name, pieces);
+  keep_piece_record(run, pieces);
+  return true;
 }
 
 }  // namespace
@@ -134,13 +134,8 @@ void take_macro_file_name(Run& run, std::string_view name) {
 
 bool write_kept_record(Run& run, std::string_view macro_name, std::span<const std::uint8_t> record) {
   ++run.source.macro_count;
-  const bool first = first_macro_names_file(run, macro_name);
-  if (run.on_record) {
-    run.on_record(record);
-    return true;
-  }
   const std::array<std::span<const std::uint8_t>, 1> pieces = {record};
-  return write_record_pieces(run, pieces, first ? OutputUse::create : OutputUse::append);
+  return write_record(run, macro_name, pieces);
 }
 
 void compile_rest_of_source(Run& run) {
