@@ -3,9 +3,8 @@
 // banner and one result line (after any $MACRO_FILE warnings), only whole
 // records in the files it leaves, and no file touched outside the scratch
 // directory. After a run without error, the source recovered from each file
-// must compile to the same records, and compiling in pieces must say and
-// write exactly what compiling in one pass did. A broken promise aborts, so that libFuzzer keeps the input; the
-// sanitizers catch the rest.
+// must compile to the same records. A broken promise aborts, so that
+// libFuzzer keeps the input; the sanitizers catch the rest.
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -119,19 +118,11 @@ std::map<std::string, std::string> written_files() {
   return files;
 }
 
-// Removes every file but the source.
-void remove_written_files() {
-  for (const auto& entry : fs::directory_iterator(".")) {
-    if (entry.path().filename() != kSourceFile) fs::remove_all(entry.path());
-  }
-}
-
-// One run of the compiler on the source, with the pieces the plan asks for.
-int run_once(std::ostringstream& out, quorc::PiecePlan plan) {
+// One run of the compiler on the source.
+int run_once(std::ostringstream& out) {
   const std::vector<std::string> params = {"T.SRC"};
   quorc::RunOptions options;
   options.file_hook.before = sandbox;
-  options.pieces = plan;
   return quorc::run_compiler(params, out, options);
 }
 
@@ -142,19 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   enter_fresh_scratch_directory();
   write_source(source);
   std::ostringstream out;
-  const int status = run_once(out, {.one_pass = true});
+  const int status = run_once(out);
   if (const std::string broken = quorc::test::broken_console_promise(status, out.str(), "T.SRC"); !broken.empty()) {
     fail(broken, out.str());
   }
   check_files(status == 0);
   check_guard();
-  // Compiled in pieces, a piece for every macro line, the run says and
-  // writes the same.
-  const std::map<std::string, std::string> files = written_files();
-  remove_written_files();
-  std::ostringstream in_pieces;
-  if (run_once(in_pieces, {.piece_bytes = 1, .workers = 2}) != status) fail("another exit status in pieces", in_pieces.str());
-  if (in_pieces.str() != out.str()) fail("another console in pieces", in_pieces.str() + "in one pass:\n" + out.str());
-  if (written_files() != files) fail("other files in pieces", out.str());
   return 0;
 }

@@ -76,8 +76,7 @@ std::pair<int, long> run_measured(const std::string& source) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
-// A large source is compiled in pieces, a bounded number of them in memory
-// at once: past the size that fills that window the peak stays where it is.
+// One line and one macro at a time: ten times the source, the same peak.
 TEST(Memory, A200MegabyteSourceNeedsNoMoreThanA20MegabyteOne) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' own memory hides the compiler's";
   TempDir dir;
@@ -87,8 +86,7 @@ TEST(Memory, A200MegabyteSourceNeedsNoMoreThanA20MegabyteOne) {
   const auto [large_status, large_kb] = run_measured("large.src");
   ASSERT_EQ(small_status, 0);
   ASSERT_EQ(large_status, 0);
-  // Allow for the page-level noise of the allocator and the loader, and for
-  // how far the workers happen to be ahead of the output when the peak comes.
+  // Allow for the page-level noise of the allocator and the loader.
   EXPECT_LE(large_kb, small_kb + small_kb / 4 + 512) << "20 MB: " << small_kb << " KB, 200 MB: " << large_kb << " KB";
   RecordProperty("peak_kb_20mb", std::to_string(small_kb));
   RecordProperty("peak_kb_200mb", std::to_string(large_kb));

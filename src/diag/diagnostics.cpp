@@ -66,12 +66,8 @@ std::string error_message(Error number, std::string_view detail) {
 
 void report(Diagnostics& diag, Error number, std::string_view detail) {
   if (diag.error_flag) return;
-  if (diag.held != nullptr) {
-    diag.held->push_back({number, std::string(detail), diag.position});
-  } else {
-    write_line(diag, diagnostic_line(diag, number, detail));
-    write_gnu_line(diag, number, detail);
-  }
+  write_line(diag, diagnostic_line(diag, number, detail));
+  write_gnu_line(diag, number, detail);
   if (error_row(number).severity == Severity::error) {
     diag.abort_flag = true;
     diag.error_flag = true;

@@ -7,7 +7,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "diag/errors.hpp"
 
@@ -19,13 +18,6 @@ struct Position {
   std::uint32_t column = 1;
 };
 
-// A report kept to be shown later, as it was made.
-struct HeldReport {
-  Error number{};
-  std::string detail;
-  Position position;
-};
-
 struct Diagnostics {
   std::ostream* out = nullptr;
   const std::string* source_name = nullptr;  // the source file as given; shown upper-cased
@@ -35,7 +27,6 @@ struct Diagnostics {
   std::ostream* err = nullptr;               // standard error
   bool gnu_format = false;                   // each report also goes to `err` as path:line:column
   std::string host_path{};                   // the source as named on disk, for that form
-  std::vector<HeldReport>* held = nullptr;   // when set, reports are kept there, in order, and not shown
 };
 
 inline constexpr std::size_t kMessageMax = 60;

@@ -20,13 +20,13 @@ std::string output_path(Run& run) {
 
 }  // namespace
 
-bool write_record_pieces(Run& run, std::span<const std::span<const std::uint8_t>> pieces, OutputUse use) {
+bool write_record_parts(Run& run, std::span<const std::span<const std::uint8_t>> parts, OutputUse use) {
   PendingOutput* output = open_output(run, output_path(run), use);
   if (output == nullptr) {
     report(run.diag, Error::output_file);
     return false;
   }
-  if (!add_record(run, *output, pieces)) return false;
+  if (!add_record(run, *output, parts)) return false;
   return !run.diag.error_flag;
 }
 

@@ -84,8 +84,8 @@ bool copy_existing_records(const io::FileHook& hook, PendingOutput& output) {
   bool copied = true;
   for (std::size_t count = chunk.size(); copied && count == chunk.size();) {
     copied = io::file_read(hook, existing, chunk, count) == io::kOk;
-    const std::span<const std::uint8_t> piece(chunk.data(), count);
-    copied = copied && mac::walk_records(walk, piece) && write_whole(hook, output.handle, piece);
+    const std::span<const std::uint8_t> read(chunk.data(), count);
+    copied = copied && mac::walk_records(walk, read) && write_whole(hook, output.handle, read);
     output.whole_size += count;
   }
   const bool closed = io::file_close(hook, existing) == io::kOk;
@@ -190,15 +190,13 @@ bool flush_output(Run& run, PendingOutput& output) {
 
 }  // namespace
 
-bool add_record(Run& run, PendingOutput& output, std::span<const std::span<const std::uint8_t>> pieces) {
+bool add_record(Run& run, PendingOutput& output, std::span<const std::span<const std::uint8_t>> parts) {
   if (output.write_failed) return false;
   std::size_t size = 0;
-  for (const std::span<const std::uint8_t> piece : pieces) size += piece.size();
+  for (const std::span<const std::uint8_t> part : parts) size += part.size();
   if (output.buffer.size() + size > kOutputBufferBytes && !flush_output(run, output)) return false;
   if (output.buffer.capacity() < kOutputBufferBytes) output.buffer.reserve(kOutputBufferBytes);
-  for (const std::span<const std::uint8_t> piece : pieces) {
-    output.buffer.insert(output.buffer.end(), piece.begin(), piece.end());
-  }
+  for (const std::span<const std::uint8_t> part : parts) output.buffer.insert(output.buffer.end(), part.begin(), part.end());
   output.records.push_back({output.buffer.size(), run.diag.position});
   return true;
 }

@@ -51,11 +51,11 @@ struct OutputFiles {
 // (for an append) it is missing or no compiled macro file.
 PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use);
 
-// Adds one record's pieces to the output's buffer, writing the buffer out
+// Adds one record's parts to the output's buffer, writing the buffer out
 // first when the record would not fit; false when that write failed, which
 // is reported as error 102 and leaves the records it did not put in the
 // file whole out of what reaches the target.
-bool add_record(Run& run, PendingOutput& output, std::span<const std::span<const std::uint8_t>> pieces);
+bool add_record(Run& run, PendingOutput& output, std::span<const std::span<const std::uint8_t>> parts);
 
 // The end of the run: every temporary file that received a record replaces
 // its target; error 102 for one that cannot, which leaves the target as it

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "driver/memory_budget.hpp"
-#include "driver/parallel_compile.hpp"
 #include "driver/record_observer.hpp"
 #include "driver/version.hpp"
 #include "io/file_hook.hpp"
@@ -27,7 +26,6 @@ struct RunOptions {
   std::ostream* err = nullptr;  // standard error unless a test sets a stream
   StatementObserver on_statement{};  // told where each statement begins, when set
   RecordObserver on_record{};      // when set, takes every record and no file is written
-  PiecePlan pieces{};              // the machine's choice unless a test sets one
 };
 
 // Start-up: a fresh run with its working storage allocated, writing to

@@ -8,8 +8,6 @@
 #include "codegen/code.hpp"
 #include "diag/diagnostics.hpp"
 #include "driver/output_files.hpp"
-#include "driver/parallel_compile.hpp"
-#include "driver/piece_outcome.hpp"
 #include "driver/record_observer.hpp"
 #include "driver/settings.hpp"
 #include "driver/source_loop.hpp"
@@ -36,8 +34,6 @@ struct Run {
   SourceLoop source;                                      // the top level of the source
   OutputFiles outputs;                                    // the compiled macro files being written
   RecordObserver on_record;                               // takes the records in place of the files, when set
-  PiecePlan plan;                                         // how a large source is cut into pieces
-  PieceOutcome* piece = nullptr;                          // when set, a piece is compiled: its output is kept there
 };
 
 }  // namespace quorc

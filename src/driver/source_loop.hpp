@@ -2,11 +2,8 @@
 // compiled macro per $MACRO, and the end of the run.
 #pragma once
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-
-#include "driver/piece_outcome.hpp"
 
 
 namespace quorc {
@@ -27,25 +24,5 @@ bool open_source_file(Run& run);
 
 // Opens the source, compiles every macro, closes it; answers the exit status.
 int run_source_loop(Run& run);
-
-// Reads the macro name and compiles and writes one macro; false on an error.
-bool compile_one_macro(Run& run);
-
-// Reads and handles one top-level token; false when a macro failed.
-bool compile_top_level_token(Run& run);
-
-// Compiles the macros from where the source is up to its end or an error.
-void compile_rest_of_source(Run& run);
-
-// A piece keeps what it met at the current position for the run to do.
-void keep_piece_event(Run& run, PieceEventKind kind, std::string_view text);
-
-// A $MACRO_FILE directive's name: the first names the file, a later one is
-// warned of.
-void take_macro_file_name(Run& run, std::string_view name);
-
-// A record a piece kept, written as a macro compiled by the run would be;
-// false on an error.
-bool write_kept_record(Run& run, std::string_view macro_name, std::span<const std::uint8_t> record);
 
 }  // namespace quorc

@@ -13,27 +13,18 @@ static constexpr std::uint8_t kCarriageReturn = 13;
 static constexpr std::uint8_t kLineFeed = 10;
 static constexpr char kEndOfText = 26;  // Ctrl-Z, the old end-of-file marker
 
-// Refills the data area with the next chunk of the file, or takes the next
-// slice of the supply; -1 once the bytes have come to an end before.
+// Refills the data area with the next chunk of the file; -1 once the file
+// has come to an end before.
 static Status fill_buffer(const FileHook& hook, BufferedFile& file) {
   if (file.end_seen) return kEndOfFile;
-  file.data_offset += file.data.size();
   file.data = {};
   file.next_byte = 0;
   file.remaining = 0;
   file.cr_known = false;
-  if (file.supply) {
-    std::span<const std::uint8_t> slice;
-    bool last = false;
-    if (const Status status = file.supply(slice, last); status != kOk) return status;
-    file.data = slice;
-    file.end_seen = last;
-  } else {
-    std::size_t count = 0;
-    if (const Status status = file_read(hook, file.handle, file.area, count); status != kOk) return status;
-    file.data = file.area.first(count);
-    if (count < file.area.size()) file.end_seen = true;
-  }
+  std::size_t count = 0;
+  if (const Status status = file_read(hook, file.handle, file.area, count); status != kOk) return status;
+  file.data = file.area.first(count);
+  if (count < file.area.size()) file.end_seen = true;
   file.remaining = static_cast<std::uint16_t>(file.data.size());
   return kOk;
 }
@@ -78,7 +69,6 @@ Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view 
   file.cr_known = false;
   file.area = block.subspan(kBufferedHeaderSize);
   file.data = {};
-  file.data_offset = 0;
   return file_open_regular(hook, host_path(hook, name, PathUse::open_existing), file.handle, file.info);
 }
 
@@ -90,7 +80,7 @@ static std::size_t bytes_before(const std::uint8_t* start, std::uint8_t byte, st
 }
 
 // Moves the bytes before the next line end in the data area, or all of it,
-// onto the line in one piece. The line feed is searched for first and a
+// onto the line at once. The line feed is searched for first and a
 // carriage return only before it, each by the library's block search.
 static void take_line_part(BufferedFile& file, std::string& line) {
   const std::uint8_t* start = file.data.data() + file.next_byte;

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,12 +15,6 @@
 namespace quorc::io {
 
 inline constexpr std::size_t kBufferedHeaderSize = 16;
-
-// A source of bytes in place of the file: each call hands out the next slice
-// (never empty unless it is the last, at most 65,535 bytes, valid until the
-// next call) and says whether the bytes end with it; a status that is not 0
-// is a read error there.
-using ByteSupply = std::function<Status(std::span<const std::uint8_t>& slice, bool& last)>;
 
 struct BufferedFile {
   FileHandle handle;
@@ -34,13 +27,8 @@ struct BufferedFile {
   bool cr_known = false;
   std::uint16_t next_cr = 0;
   std::span<std::uint8_t> area;        // the block past its control header, where reads land
-  std::span<const std::uint8_t> data;  // the bytes of the last refill: the area's, or a supplied slice
-  std::uint64_t data_offset = 0;       // how many bytes came before data[0]
-  ByteSupply supply{};                 // when set, refills come from it and not from the file
+  std::span<const std::uint8_t> data;  // the bytes of the last refill
 };
-
-// How many bytes of the stream come before the next byte to take.
-inline std::uint64_t next_offset(const BufferedFile& file) { return file.data_offset + file.next_byte; }
 
 // Opens an existing regular file for reading; nothing is read yet. The block
 // must be larger than the control header.

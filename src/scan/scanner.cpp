@@ -77,28 +77,14 @@ void report_read_error(Scanner& scan) {
   report(scan.diag, Error::source_read_error);
 }
 
-// Ends the source before the line that begins a piece, as its end would,
-// with the lines read so far counted.
-void end_at_piece(Scanner& scan) {
-  scan.piece_end_reached = true;
-  scan.source_status = io::kEndOfFile;
-  scan.line = std::string_view("");
-  scan.current_char = kEndOfSource;
-  scan.diag.abort_flag = true;
-}
-
 // The line is used up: deliver the blank of its end and fetch the next line.
 // Once the file has ended or failed it is not read again. Kept out of line:
 // it comes once a line, and the walks that call it stay small without it.
 [[gnu::noinline]] void start_next_line(Scanner& scan) {
-  if (scan.stop_at_piece_end && scan.source_status == io::kOk && scan.is_piece_end(io::next_offset(scan.source))) {
-    return end_at_piece(scan);
-  }
   scan.current_char = ' ';
   scan.new_line_flag = true;
   scan.column = 1;
   ++scan.line_number;
-  scan.line_offset = io::next_offset(scan.source);
   io::Status& status = scan.source_status;
   if (status == io::kOk) status = io::read_line_in_place(scan.hook, scan.source, scan.line_spill, scan.line);
   if (status != io::kOk) {
@@ -121,7 +107,7 @@ void append_to_token(Scanner& scan, std::string_view chars) {
 }
 
 // Takes the characters of a string literal up to the next quote, the next
-// end-of-source byte or the end of the line in one piece, as far as the
+// end-of-source byte or the end of the line at once, as far as the
 // token stays within its limit, so that the character by character reading
 // sees only the quotes, line ends, those bytes and the character that makes
 // the literal too long.
@@ -249,17 +235,6 @@ io::Status open_source(Scanner& scan, std::string_view name, std::span<std::uint
 
 void close_source(Scanner& scan) { io::close_buffered(scan.hook, scan.source); }
 
-bool read_to_piece_start(const Scanner& scan) {
-  return scan.pushed_back && scan.new_line_flag && scan.current_char == ' ' && scan.source_status == io::kOk &&
-         scan.is_piece_end && scan.is_piece_end(scan.line_offset);
-}
-
-void end_before_piece(Scanner& scan) {
-  --scan.line_number;
-  scan.pushed_back = false;
-  end_at_piece(scan);
-}
-
 void read_char(Scanner& scan) {
   if (scan.pushed_back) {
     scan.pushed_back = false;
@@ -282,7 +257,6 @@ void scan_token(Scanner& scan) {
   // Every form sets the token; the spelling matters only while it is kept.
   if (scan.keep_spelling) scan.spelling.clear();
   skip_to_token(scan);
-  scan.stop_at_piece_end = false;
   scan.diag.position = Position{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
   const char c = scan.current_char;
   if (is_single_char_token(c)) {
@@ -304,7 +278,6 @@ void skip_comments(Scanner& scan) {
   for (;;) {
     skip_comment(scan);
     if (scan.diag.error_flag) return;
-    scan.stop_at_piece_end = scan.piece_end_allowed;
     scan_token(scan);
     // A stopped scanner leaves the token as it is; never loop on it.
     if (!token_is(scan, "{") || scan.diag.abort_flag) return;

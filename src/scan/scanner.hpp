@@ -5,7 +5,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,16 +44,6 @@ struct Scanner {
   std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
   bool keep_spelling = false;          // the next tokens are also kept as written
   std::string spelling{};              // with keep_spelling: the token as written, never cut
-  // A source cut into pieces: while the blanks before a token are skipped
-  // with stop_at_piece_end on, a line that would begin where is_piece_end
-  // says a piece begins is not read. The source ends there instead, with
-  // piece_end_reached on. A token's start turns stop_at_piece_end off; the
-  // end of a comment turns it on again while piece_end_allowed is on.
-  bool piece_end_allowed = false;
-  bool stop_at_piece_end = false;
-  bool piece_end_reached = false;
-  std::uint64_t line_offset = 0;       // where the current line begins in the source
-  std::function<bool(std::uint64_t offset)> is_piece_end{};
 };
 
 // Opens the source file with `block` as its buffer; nothing is read yet.
@@ -69,15 +58,6 @@ void unread_char(Scanner& scan);
 void skip_blanks(Scanner& scan);
 // Cuts the next token out of the stream; comments are not treated here.
 void scan_token(Scanner& scan);
-
-// True when the line just read, of which nothing but the blank of the line
-// end before it was delivered and given back, begins a piece: the scanner
-// is where a scanner starting on that piece is once it has read that line.
-bool read_to_piece_start(const Scanner& scan);
-
-// Ends the source before the current line, which begins a piece, as if that
-// line had not been read.
-void end_before_piece(Scanner& scan);
 
 // True when the current token is exactly `text`. Inline: it is asked of
 // nearly every token, often more than once.

@@ -20,12 +20,7 @@ int run_compiler_checked(std::span<const std::string> params, std::ostream& out,
     if (op == io::FileOp::rename && status == io::kOk) placed->emplace_back(path);
     return status;
   };
-  const bool one_by_one = static_cast<bool>(options.on_statement);
-  const MemoryPool memory = options.memory;
   const int status = run_compiler(params, out, std::move(options));
-  if (!one_by_one) {
-    if (const std::string differs = broken_pieces_promise(params, memory); !differs.empty()) ADD_FAILURE() << differs;
-  }
   for (const std::string& path : *placed) {
     if (!std::filesystem::exists(path)) continue;
     const std::string bytes = read_file(path);

@@ -91,47 +91,7 @@ std::string first_difference(std::span<const std::uint8_t> original, std::span<c
   return where + ": " + byte_text(original, offset) + " compiled, " + byte_text(again, offset) + " recompiled";
 }
 
-// What a run said and handed out.
-struct RunSeen {
-  int status = 0;
-  std::string out;
-  std::string err;
-  std::vector<std::uint8_t> records;
-};
-
-// Runs the compiler writing no file, with the pieces the plan asks for.
-RunSeen run_handing_out(std::span<const std::string> params, const MemoryPool& memory, PiecePlan plan) {
-  RunSeen seen;
-  std::ostringstream out;
-  std::ostringstream err;
-  RunOptions options;
-  options.memory = memory;
-  options.err = &err;
-  options.pieces = plan;
-  options.on_record = [&seen](std::span<const std::uint8_t> record) {
-    seen.records.insert(seen.records.end(), record.begin(), record.end());
-  };
-  seen.status = run_compiler(params, out, std::move(options));
-  seen.out = out.str();
-  seen.err = err.str();
-  return seen;
-}
-
 }  // namespace
-
-std::string broken_pieces_promise(std::span<const std::string> params, const MemoryPool& memory) {
-  const RunSeen whole = run_handing_out(params, memory, {.one_pass = true});
-  const RunSeen pieces = run_handing_out(params, memory, {.piece_bytes = 1, .workers = 2});
-  if (whole.out != pieces.out) return "in pieces the console says\n" + pieces.out + "in one pass\n" + whole.out;
-  if (whole.err != pieces.err) return "in pieces standard error says\n" + pieces.err + "in one pass\n" + whole.err;
-  if (whole.status != pieces.status) {
-    return "exit status " + std::to_string(pieces.status) + " in pieces, " + std::to_string(whole.status) + " in one pass";
-  }
-  if (whole.records.size() != pieces.records.size() || whole.records != pieces.records) {
-    return "in pieces the records differ: " + first_difference(whole.records, pieces.records);
-  }
-  return {};
-}
 
 std::string broken_round_trip_promise(std::span<const std::uint8_t> bytes, std::string_view name) {
   if (bytes.empty()) return {};

@@ -33,10 +33,4 @@ std::string broken_code_promise(std::span<const std::uint8_t> code);
 // the first difference: the record, the offset in it and both bytes.
 std::string broken_round_trip_promise(std::span<const std::uint8_t> bytes, std::string_view name);
 
-// Compiling in pieces, a piece for every macro line, on two workers, says
-// and gives what compiling in one pass does: the same console, standard
-// error, exit status and records. Both runs hand the records out and write
-// no file. Answers the first difference.
-std::string broken_pieces_promise(std::span<const std::string> params, const MemoryPool& memory);
-
 }  // namespace quorc::test
