@@ -47,7 +47,7 @@ void BM_Scanner(benchmark::State& state) {
     quorc::open_source(scan, path, block);
     do {
       quorc::next_token(scan);
-    } while (!scan.token.empty() && !diag.abort_flag);
+    } while (!scan.token.empty() && !scan.stopped);
     quorc::close_source(scan);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));

@@ -38,9 +38,8 @@ TEST(Emit, ReachingTheLimitStoresTheByteAndReports) {
   RunFixture f;
   f.run->code.limit = 3;
   emit_word(f.run->code, 0xFFFF);
-  EXPECT_FALSE(f.run->diag.error_flag);
-  emit_byte(f.run->code, 1);
-  EXPECT_TRUE(f.run->diag.error_flag);
+  EXPECT_FALSE(f.run->diag.error_reported);
+  EXPECT_THROW(emit_byte(f.run->code, 1), CompileError);
   EXPECT_EQ(hex(f.code()), "FF FF 01");
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 29: Out of Memory for Compiler"}));
 }
@@ -49,7 +48,7 @@ TEST(Emit, BytesPastTheBufferAreDropped) {
   RunFixture f;
   f.run->code.buffer.assign(2, 0);
   f.run->code.limit = -254;
-  emit_text_bytes(f.run->code, "abcd");
+  EXPECT_THROW(emit_text_bytes(f.run->code, "abcd"), CompileError);
   EXPECT_EQ(code_position(f.run->code), 4);
   EXPECT_EQ(std::string(f.run->code.buffer.begin(), f.run->code.buffer.end()), "ab");
 }
@@ -60,7 +59,7 @@ TEST(Labels, FiveHundredLabelsFitAndTheNextIsAnError) {
     ASSERT_EQ(find_label(f.run->code, "L" + std::to_string(i), false), i);
   }
   EXPECT_EQ(find_label(f.run->code, "l1", true), 1);  // names are upper-cased; an old one is found
-  EXPECT_EQ(find_label(f.run->code, "L501", false), 0);
+  EXPECT_THROW(find_label(f.run->code, "L501", false), CompileError);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 6: To many labels"}));
   EXPECT_EQ(f.run->code.tables.labels.size(), 500u);
 }
@@ -68,8 +67,8 @@ TEST(Labels, FiveHundredLabelsFitAndTheNextIsAnError) {
 TEST(Labels, TwoThousandReferencesFitAndTheNextIsAnError) {
   RunFixture f;
   for (int i = 0; i < 2000; ++i) record_fixup(f.run->code);
-  EXPECT_FALSE(f.run->diag.error_flag);
-  record_fixup(f.run->code);
+  EXPECT_FALSE(f.run->diag.error_reported);
+  EXPECT_THROW(record_fixup(f.run->code), CompileError);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 34: Too many label references in one macro"}));
   EXPECT_EQ(f.run->code.tables.fixups.size(), 2000u);
 }
@@ -79,7 +78,7 @@ TEST(Labels, AnUnresolvedBlockLabelMeansAnOpenBlock) {
   emit_byte(f.run->code, 0x08);
   record_fixup(f.run->code);
   emit_word(f.run->code, find_label(f.run->code, "%%!%1", false));
-  resolve_labels(f.run->code);
+  EXPECT_THROW(resolve_labels(f.run->code), CompileError);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 27: END statement NOT found"}));
 }
 
@@ -108,9 +107,9 @@ TEST(Variables, NamesAreStoredAsTheirFirstTwentyCharacters) {
 TEST(Variables, TwoHundredFitAndTheTableFillsBeforeOneTypeReaches255) {
   RunFixture f;
   for (int i = 1; i <= 200; ++i) declare_variable(f.run->code, "V" + std::to_string(i), TypeCode::character);
-  EXPECT_FALSE(f.run->diag.error_flag);
+  EXPECT_FALSE(f.run->diag.error_reported);
   EXPECT_EQ(find_variable(f.run->code, "V200").slot, 200);
-  declare_variable(f.run->code, "V201", TypeCode::character);
+  EXPECT_THROW(declare_variable(f.run->code, "V201", TypeCode::character), CompileError);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 17: Out of variables"}));
   EXPECT_EQ(f.run->code.tables.variables.size(), 200u);
 }

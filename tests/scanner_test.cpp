@@ -55,7 +55,7 @@ TEST(Scanner, TokenForms) {
   for (const TokenCase& c : cases) {
     RunFixture f(c.source);
     EXPECT_EQ(f.tokens(), c.tokens) << c.source;
-    EXPECT_FALSE(f.run->diag.error_flag) << c.source;
+    EXPECT_FALSE(f.run->diag.error_reported) << c.source;
   }
 }
 
@@ -73,9 +73,9 @@ TEST(Scanner, EndOfFileIsLineCountPlusOneColumnOne) {
   RunFixture f("a\nb\n");
   EXPECT_EQ(f.tokens(), (Tokens{"A", "B"}));
   next_token(f.run->scan);
-  f.run->diag.abort_flag = false;
+  resume(f.run->scan);
   f.run->scan.eof_is_error = true;
-  next_token(f.run->scan);
+  EXPECT_THROW(next_token(f.run->scan), CompileError);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(3, 1): ERROR 100: Premature End of File"}));
 }
 
@@ -83,7 +83,7 @@ TEST(Scanner, AWordEndedByTheEndOfFileIsStillDelivered) {
   RunFixture f("last");
   next_token(f.run->scan);
   EXPECT_EQ(f.run->scan.token, "LAST");
-  EXPECT_TRUE(f.run->diag.abort_flag);
+  EXPECT_TRUE(f.run->scan.stopped);
   next_token(f.run->scan);  // a stopped scanner leaves the token in place
   EXPECT_EQ(f.run->scan.token, "LAST");
 }
@@ -126,7 +126,7 @@ TEST(Scanner, NulInsideALineGivesAnEmptyTokenWithoutStopping) {
   EXPECT_EQ(f.run->scan.token, "AB");
   next_token(f.run->scan);
   EXPECT_EQ(f.run->scan.token, "");
-  EXPECT_FALSE(f.run->diag.abort_flag);
+  EXPECT_FALSE(f.run->scan.stopped);
   next_token(f.run->scan);
   EXPECT_EQ(f.run->scan.token, "CD");
 }

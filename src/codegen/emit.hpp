@@ -27,7 +27,7 @@ inline void store_byte(MacroCode& code, std::uint8_t byte) {
 
 // Error 29 once the code reaches the limit; bytes past it went to the reserve.
 inline void check_code_limit(MacroCode& code) {
-  if (static_cast<std::int32_t>(code_position(code)) >= code.limit) report(code.diag, Error::out_of_memory);
+  if (static_cast<std::int32_t>(code_position(code)) >= code.limit) fail(code.diag, Error::out_of_memory);
 }
 
 // The emitters below are inline: nearly every token emits through them.

@@ -24,18 +24,15 @@ std::uint16_t label_number(const MacroTables& tables, std::string_view name) {
 }
 
 // Error 27 or 14 for a reference whose label was never defined.
-void report_undefined_label(MacroCode& code, const Label& label) {
+[[noreturn]] void fail_undefined_label(MacroCode& code, const Label& label) {
   const bool block_label = label.name.starts_with(kBlockLabelPrefix);
-  report(code.diag, block_label ? Error::end_not_found : Error::label_not_found, label.name);
+  fail(code.diag, block_label ? Error::end_not_found : Error::label_not_found, label.name);
 }
 
 }  // namespace
 
 std::uint16_t find_label(MacroCode& code, std::string_view name, bool defining) {
-  if (name.size() > kNameMax) {
-    report(code.diag, Error::label_too_long);
-    return 0;
-  }
+  if (name.size() > kNameMax) fail(code.diag, Error::label_too_long);
   std::array<char, kNameMax> upper;  // only its first name.size() characters are read
   std::transform(name.begin(), name.end(), upper.begin(), upcase_char);
   const std::string_view copy(upper.data(), name.size());
@@ -43,17 +40,11 @@ std::uint16_t find_label(MacroCode& code, std::string_view name, bool defining) 
   if (const std::uint16_t number = label_number(tables, copy); number != 0) {
     Label& label = tables.labels[number - 1u];
     if (!defining) return number;
-    if (label.defined) {
-      report(code.diag, Error::duplicate_label);
-      return 0;
-    }
+    if (label.defined) fail(code.diag, Error::duplicate_label);
     label.defined = true;
     return number;
   }
-  if (tables.labels.size() >= kMaxLabels) {
-    report(code.diag, Error::too_many_labels);
-    return 0;
-  }
+  if (tables.labels.size() >= kMaxLabels) fail(code.diag, Error::too_many_labels);
   add_named_entry(tables.label_index, tables.labels, Label{kUndefinedAddress, std::string(copy), defining});
   return static_cast<std::uint16_t>(tables.labels.size());
 }
@@ -62,10 +53,7 @@ void record_fixup(MacroCode& code) {
   MacroTables& tables = code.tables;
   // Past the list's room a reference would keep its label number in place of
   // an address: corrupt code, so it is an error instead.
-  if (tables.fixups.size() >= kMaxFixups) {
-    report(code.diag, Error::too_many_references);
-    return;
-  }
+  if (tables.fixups.size() >= kMaxFixups) fail(code.diag, Error::too_many_references);
   tables.fixups.push_back(code_position(code));
 }
 
@@ -73,10 +61,7 @@ void resolve_labels(MacroCode& code) {
   MacroTables& tables = code.tables;
   for (const std::uint16_t position : tables.fixups) {
     const Label& label = tables.labels[read_word(code, position) - 1u];
-    if (label.address == kUndefinedAddress) {
-      report_undefined_label(code, label);
-      return;
-    }
+    if (label.address == kUndefinedAddress) fail_undefined_label(code, label);
     patch_word(code, position, label.address);
   }
 }

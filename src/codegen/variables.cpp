@@ -35,13 +35,10 @@ bool may_be_variable(const MacroTables& tables, std::string_view name) {
 
 void declare_variable(MacroCode& code, std::string_view name, TypeCode type) {
   MacroTables& tables = code.tables;
-  if (tables.variables.size() >= kMaxVariables) {
-    report(code.diag, Error::out_of_variables);
-    return;
-  }
+  if (tables.variables.size() >= kMaxVariables) fail(code.diag, Error::out_of_variables);
   std::uint16_t& counter = slot_counter(tables, type);
   ++counter;
-  if (counter > kMaxSlot) report(code.diag, Error::out_of_variables);
+  if (counter > kMaxSlot) fail(code.diag, Error::out_of_variables);
   add_named_entry(tables.variable_index, tables.variables, Variable{type, static_cast<std::uint8_t>(counter), cut(name, kNameMax)});
   if (!name.empty()) {
     const auto initial = static_cast<unsigned char>(name.front());

@@ -65,13 +65,15 @@ std::string error_message(Error number, std::string_view detail) {
 }
 
 void report(Diagnostics& diag, Error number, std::string_view detail) {
-  if (diag.error_flag) return;
+  if (diag.error_reported) return;
   write_line(diag, diagnostic_line(diag, number, detail));
   write_gnu_line(diag, number, detail);
-  if (error_row(number).severity == Severity::error) {
-    diag.abort_flag = true;
-    diag.error_flag = true;
-  }
+  if (error_row(number).severity == Severity::error) diag.error_reported = true;
+}
+
+void fail(Diagnostics& diag, Error number, std::string_view detail) {
+  report(diag, number, detail);
+  throw CompileError{number};
 }
 
 void write_line(Diagnostics& diag, std::string_view text) {

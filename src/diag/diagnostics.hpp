@@ -1,6 +1,8 @@
 // Errors are reported by number: one console line with the source name and
-// the current token's position, and two flags that make every loop stop.
-// Only the first error of a run is shown; a warning stops nothing.
+// the current token's position. Reporting an error leaves the construct in
+// hand at once, by the exception CompileError, which the driver catches; so
+// no loop ever asks whether an error happened. Only the first error of a
+// run is shown; a warning stops nothing.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +24,7 @@ struct Diagnostics {
   std::ostream* out = nullptr;
   const std::string* source_name = nullptr;  // the source file as given; shown upper-cased
   Position position{};                       // where the current token begins; the scanner keeps it
-  bool error_flag = false;                   // the first error was reported; nothing more is written
-  bool abort_flag = false;                   // ends the statement loop; the scanner reads nothing new
+  bool error_reported = false;               // the first error was shown; no later one is
   std::ostream* err = nullptr;               // standard error
   bool gnu_format = false;                   // each report also goes to `err` as path:line:column
   std::string host_path{};                   // the source as named on disk, for that form
@@ -39,10 +40,19 @@ inline constexpr std::size_t kPathMax = 80;
 // in place of the part in braces, cut to 60 characters.
 std::string error_message(Error number, std::string_view detail);
 
-// Reports an error, or a warning, at the current token's position. `detail`
-// is what the message quotes: the offending token, the label not found, the
-// text that was expected.
+// What leaves the construct in hand once an error is reported.
+struct CompileError {
+  Error number{};
+};
+
+// Reports an error, or a warning, at the current token's position, and goes
+// on: for a warning, and where the run must finish what it began whatever
+// happened (the compiled files). `detail` is what the message quotes: the
+// offending token, the label not found, the text that was expected.
 void report(Diagnostics& diag, Error number, std::string_view detail = {});
+
+// Reports an error and leaves by throwing CompileError.
+[[noreturn]] void fail(Diagnostics& diag, Error number, std::string_view detail = {});
 
 // Writes one console line followed by CR LF.
 void write_line(Diagnostics& diag, std::string_view text);

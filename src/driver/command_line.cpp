@@ -44,13 +44,14 @@ std::string option_text(std::string_view param) { return cut(param.substr(2), kO
 // The -P directory: the whole text after the option letters, as written.
 std::string directory_option(std::string_view param) { return with_backslash(param.substr(2)); }
 
-// -D: the address, then the name of the macro to watch.
-void read_debug_option(Run& run, std::string_view param, std::span<const std::string> params,
+// -D: the address, then the name of the macro to watch; false when either
+// is wrong, which is reported. The command line is still read to its end.
+bool read_debug_option(Run& run, std::string_view param, std::span<const std::string> params,
                        std::size_t& i) {
   const std::optional<std::uint16_t> pc = parse_debug_pc(option_text(param));
   if (!pc) {
     report(run.diag, Error::invalid_debug_pc);
-    return;
+    return false;
   }
   RunSettings& settings = run.settings;
   settings.debug.on = true;
@@ -58,11 +59,12 @@ void read_debug_option(Run& run, std::string_view param, std::span<const std::st
   ++i;
   if (i >= params.size()) {
     report(run.diag, Error::debug_name_needed);
-    return;
+    return false;
   }
   settings.debug.macro_name = cut(upcased(params[i]), mac::kNameMax);
   // Announced directly, not as a diagnostic: it shows even after an error.
   write_line(run.diag, "Finding Run-time error in macro " + settings.debug.macro_name + "...");
+  return true;
 }
 
 // The long options, compared upper-cased as every option is.
@@ -150,8 +152,9 @@ std::optional<std::uint16_t> parse_debug_pc(std::string_view text) {
   return static_cast<std::uint16_t>(bits & 0xFFFFu);
 }
 
-void read_command_line(Run& run, std::span<const std::string> params) {
+bool read_command_line(Run& run, std::span<const std::string> params) {
   RunSettings& settings = run.settings;
+  bool usable = true;
   for (std::size_t i = 0; i < params.size(); ++i) {
     // Options are recognised in either case; names stay as written, so
     // that the file of exactly that name is found first.
@@ -159,13 +162,14 @@ void read_command_line(Run& run, std::span<const std::string> params) {
     if (param.starts_with("-P")) {
       settings.output_directory = directory_option(params[i]);
     } else if (param.starts_with("-D")) {
-      read_debug_option(run, param, params, i);
+      usable = read_debug_option(run, param, params, i) && usable;
     } else if (param == kGnuDiagnosticsOption) {
       run.diag.gnu_format = true;
     } else {
       settings.source_file_name = params[i];
     }
   }
+  return usable;
 }
 
 }  // namespace quorc

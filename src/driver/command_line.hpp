@@ -35,7 +35,8 @@ int answer_request(Run& run, const CommandLineRequest& request);
 // and hexadecimal digits, and nothing after them. Empty when invalid.
 std::optional<std::uint16_t> parse_debug_pc(std::string_view text);
 
-// Applies every parameter to the run settings; errors 103 and 104 are reported.
-void read_command_line(Run& run, std::span<const std::string> params);
+// Applies every parameter to the run settings; false when errors 103 or 104
+// were reported, after which no source is compiled.
+bool read_command_line(Run& run, std::span<const std::string> params);
 
 }  // namespace quorc

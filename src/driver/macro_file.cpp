@@ -20,14 +20,11 @@ std::string output_path(Run& run) {
 
 }  // namespace
 
-bool write_record_parts(Run& run, std::span<const std::span<const std::uint8_t>> parts, OutputUse use) {
+void write_record_parts(Run& run, std::span<const std::span<const std::uint8_t>> parts, OutputUse use) {
   PendingOutput* output = open_output(run, output_path(run), use);
-  if (output == nullptr) {
-    report(run.diag, Error::output_file);
-    return false;
-  }
-  if (!add_record(run, *output, parts)) return false;
-  return !run.diag.error_flag;
+  if (output == nullptr) fail(run.diag, Error::output_file);
+  // A write that failed on the way has reported error 102 already.
+  if (!add_record(run, *output, parts)) throw CompileError{Error::output_file};
 }
 
 std::string macro_file_path(const Run& run, std::string_view macro_file_name) {

@@ -21,7 +21,7 @@ std::string macro_file_path(const Run& run, std::string_view macro_file_name);
 // Writes a record, whose bytes are the parts one after the other, to the
 // file the run's macro file name means: a file made anew, or the end of the
 // existing compiled macro file or of the one this run writes under that
-// name. Every failure is error 102.
-bool write_record_parts(Run& run, std::span<const std::span<const std::uint8_t>> parts, OutputUse use);
+// name. Every failure is error 102, which leaves the compile.
+void write_record_parts(Run& run, std::span<const std::span<const std::uint8_t>> parts, OutputUse use);
 
 }  // namespace quorc

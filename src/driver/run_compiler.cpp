@@ -64,7 +64,7 @@ int compile_from_command_line(Run& run, std::span<const std::string> params) {
     write_line(run.diag, kUsage);
     return kExitError;
   }
-  read_command_line(run, params);
+  if (!read_command_line(run, params)) return kExitError;
   return run_source_loop(run);
 }
 

@@ -56,10 +56,10 @@ bool is_top_level_filler(const Run& run) {
 
 // The record goes to a new file for the first macro, appended for later
 // ones; a file without a $MACRO_FILE name is named after the first macro.
-bool write_macro(Run& run) {
+void write_macro(Run& run) {
   const bool first = run.source.macro_count == 1;
   if (first && run.source.macro_file_name.empty()) run.source.macro_file_name = run.code.header.name;
-  if (run.settings.debug.on) return true;
+  if (run.settings.debug.on) return;
   const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.code.header);
   const std::array<std::span<const std::uint8_t>, 2> parts = {std::span<const std::uint8_t>(head),
                                                              statements_code(run.code)};
@@ -67,47 +67,45 @@ bool write_macro(Run& run) {
     std::vector<std::uint8_t> record;
     for (const std::span<const std::uint8_t> part : parts) record.insert(record.end(), part.begin(), part.end());
     run.on_record(record);
-    return true;
+    return;
   }
-  return write_record_parts(run, parts, first ? OutputUse::create : OutputUse::append);
+  write_record_parts(run, parts, first ? OutputUse::create : OutputUse::append);
 }
 
-// Reads the macro name and compiles and writes one macro; false on an error.
-bool compile_one_macro(Run& run) {
+// Reads the macro name and compiles and writes one macro.
+void compile_one_macro(Run& run) {
   run.scan.eof_is_error = true;
   next_token(run.scan);
-  if (run.diag.error_flag) return false;
-  if (run.scan.token.size() > mac::kNameMax) {
-    report(run.diag, Error::macro_name_too_long);
-    return false;
-  }
-  if (!compile_macro(run.parser, upcased(run.scan.token))) return false;
-  return write_macro(run);
+  if (run.scan.token.size() > mac::kNameMax) fail(run.diag, Error::macro_name_too_long);
+  compile_macro(run.parser, upcased(run.scan.token));
+  write_macro(run);
 }
 
-// Reads and handles one top-level token; false when a macro failed. The run
-// looks for a stop signal every so many tokens.
-bool compile_top_level_token(Run& run) {
+// Reads and handles one top-level token. The run looks for a stop signal
+// every so many tokens. A macro's name that the end of the source ended
+// left the scanner stopped: the next token meets that end again.
+void compile_top_level_token(Run& run) {
   if (run.source.top_level_tokens++ % kTokensPerSignalPoll == 0) stop_if_signalled(run);
-  run.diag.abort_flag = false;
+  resume(run.scan);
   run.scan.eof_is_error = false;
   next_token(run.scan);
   if (token_is(run.scan, kMacroFileDirective)) {
     read_macro_file_directive(run);
   } else if (token_is(run.scan, kMacroDirective)) {
     ++run.source.macro_count;
-    return compile_one_macro(run);
+    compile_one_macro(run);
   } else if (!is_top_level_filler(run)) {
-    report(run.diag, Error::command_expected);
+    fail(run.diag, Error::command_expected);
   }
-  return true;
 }
 
-// Compiles the macros from where the source is up to its end or an error.
+// Compiles the macros up to the end of the source or its first error, which
+// ends the compile; the records of the macros before it stay.
 void compile_source(Run& run) {
-  bool macro_ok = true;
-  while (!run.diag.error_flag && run.scan.source_status == io::kOk && macro_ok) {
-    macro_ok = compile_top_level_token(run);
+  try {
+    while (run.scan.source_status == io::kOk) compile_top_level_token(run);
+  } catch (const CompileError&) {
+    return;
   }
 }
 
@@ -126,12 +124,15 @@ int run_source_loop(Run& run) {
     run.diag.host_path = io::host_path(run.file_hook, settings.source_file_name, io::PathUse::open_existing);
   }
   const bool opened = open_source_file(run);
-  if (!opened) report(run.diag, Error::file_not_found);
   source.macro_count = 0;
-  if (opened) compile_source(run);
+  if (opened) {
+    compile_source(run);
+  } else {
+    report(run.diag, Error::file_not_found);
+  }
   commit_outputs(run);
   if (opened) close_source(run.scan);
-  if (run.diag.error_flag) return kExitError;
+  if (run.diag.error_reported) return kExitError;
   if (!settings.debug.on) write_line(run.diag, "Output-file = " + upcased(source.output_file_name));
   return kExitOk;
 }

@@ -16,16 +16,13 @@ NestEntry& top_block(Parser& p) { return p.macro.nest_stack[p.macro.nest_depth];
 // it is false, its target still to come.
 void open_block(Parser& p, BlockKind kind, std::string_view keyword) {
   MacroParse& state = p.macro;
-  if (state.nest_depth >= kMaxNesting) {
-    report(p.diag, Error::nested_too_deeply);
-    return;
-  }
+  if (state.nest_depth >= kMaxNesting) fail(p.diag, Error::nested_too_deeply);
   ++state.nest_depth;
   NestEntry& entry = top_block(p);
   entry.kind = kind;
   entry.loop_start = code_position(p.code);
   next_token(p.scan);
-  if (compile_expression(p, keyword) != TypeCode::integer) report(p.diag, Error::type_mismatch);
+  if (compile_expression(p, keyword) != TypeCode::integer) fail(p.diag, Error::type_mismatch);
   emit_op(p.code, Op::jump_if_false);
   entry.patch_at = code_position(p.code);
   emit_word(p.code, 0);
@@ -64,7 +61,7 @@ void end_if(Parser& p) {
   } else if (token_is(p.scan, "ELSE")) {
     start_else_branch(p);
   } else {
-    report(p.diag, Error::semicolon);
+    fail(p.diag, Error::semicolon);
   }
 }
 
@@ -81,10 +78,7 @@ void compile_while(Parser& p) { open_block(p, BlockKind::while_block, "DO"); }
 void compile_if(Parser& p) { open_block(p, BlockKind::if_block, "THEN"); }
 
 void compile_end(Parser& p) {
-  if (p.macro.nest_depth == 0) {
-    report_syntax_error(p);
-    return;
-  }
+  if (p.macro.nest_depth == 0) fail_syntax_error(p);
   switch (top_block(p).kind) {
     case BlockKind::while_block: end_while(p); break;
     case BlockKind::if_block: end_if(p); break;
@@ -93,10 +87,7 @@ void compile_end(Parser& p) {
 }
 
 void compile_else(Parser& p) {
-  if (p.macro.nest_depth == 0 || top_block(p).kind != BlockKind::if_block) {
-    report_syntax_error(p);
-    return;
-  }
+  if (p.macro.nest_depth == 0 || top_block(p).kind != BlockKind::if_block) fail_syntax_error(p);
   start_else_branch(p);
 }
 

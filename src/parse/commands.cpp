@@ -22,16 +22,14 @@ void compile_command(Parser& p, const CommandRow& row) {
     return;
   }
   compile_call_arguments(p, row.args);
-  if (p.diag.error_flag) return;
   emit_paged(p.code, row.prefix, row.code);
   expect_semicolon(p);
 }
 
-bool compile_command_number(Parser& p) {
+void compile_command_number(Parser& p) {
   const CommandRow* row = command_of_token(p);
-  if (row == nullptr || row->kind != CommandKind::simple) return false;
+  if (row == nullptr || row->kind != CommandKind::simple) fail(p.diag, Error::editor_command_expected);
   emit_int_const(p.code, row->code);
-  return true;
 }
 
 }  // namespace quorc

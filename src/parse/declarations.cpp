@@ -41,14 +41,13 @@ VariableRef find_named_variable(const Parser& p) { return find_variable(p.code, 
 }  // namespace
 
 void compile_declaration(Parser& p, TypeCode type) {
-  if (expect_lparen(p)) {
-    do {
-      next_token(p.scan);
-      declare_variable(p.code, p.scan.token, type);
-      next_token(p.scan);
-      if (!token_is(p.scan, ")") && !token_is(p.scan, ",")) report_syntax_error(p);
-    } while (!token_is(p.scan, ")") && !p.diag.abort_flag);
-  }
+  expect_lparen(p);
+  do {
+    next_token(p.scan);
+    declare_variable(p.code, p.scan.token, type);
+    next_token(p.scan);
+    if (!token_is(p.scan, ")") && !token_is(p.scan, ",")) fail_syntax_error(p);
+  } while (!token_is(p.scan, ")") && !p.scan.stopped);
   expect_semicolon(p);
 }
 
@@ -56,20 +55,14 @@ void compile_increment(Parser& p, bool up) {
   emit_op(p.code, up ? Op::increment : Op::decrement);
   next_token(p.scan);
   const VariableRef var = find_named_variable(p);
-  if (var.slot == 0) {
-    report_syntax_error(p);
-  } else if (var.type != TypeCode::integer) {
-    report(p.diag, Error::type_mismatch);
-  }
+  if (var.slot == 0) fail_syntax_error(p);
+  if (var.type != TypeCode::integer) fail(p.diag, Error::type_mismatch);
   emit_byte(p.code, var.slot);
 }
 
 void compile_variable_assignment(Parser& p) {
   const VariableRef var = find_named_variable(p);
-  if (var.slot == 0) {
-    report_syntax_error(p);
-    return;
-  }
+  if (var.slot == 0) fail_syntax_error(p);
   const StoreRule& rule = store_rule(var.type);
   const OpcodeRow& store = opcode_row(rule.store);
   compile_assignment_tail(p, rule.value, store.page, store.code);
@@ -78,12 +71,9 @@ void compile_variable_assignment(Parser& p) {
 
 void compile_assignment_tail(Parser& p, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
   next_token(p.scan);
-  if (!token_is(p.scan, ":=")) {
-    report_syntax_error(p);
-    return;
-  }
+  if (!token_is(p.scan, ":=")) fail_syntax_error(p);
   next_token(p.scan);
-  if (compile_expression(p, ";") != type) report(p.diag, Error::type_mismatch);
+  if (compile_expression(p, ";") != type) fail(p.diag, Error::type_mismatch);
   emit_paged(p.code, prefix, code);
 }
 

@@ -18,47 +18,33 @@ namespace {
 TypeCode compile_operator(Parser& p, const OperatorRow& op, TypeCode left) {
   next_token(p.scan);
   const TypeCode right = compile_operand(p);
-  if (right != left) report(p.diag, Error::type_mismatch);
+  if (right != left) fail(p.diag, Error::type_mismatch);
   emit_byte(p.code, op.opcode);
   return op.result;
 }
 
 }  // namespace
 
-bool open_nesting_level(Parser& p) {
-  if (p.diag.error_flag) return false;
+void open_nesting_level(Parser& p) {
   MacroParse& state = p.macro;
-  if (state.expression_nesting >= kMaxExpressionNesting) {
-    report(p.diag, Error::expression_too_deep);
-    return false;
-  }
+  if (state.expression_nesting >= kMaxExpressionNesting) fail(p.diag, Error::expression_too_deep);
   ++state.expression_nesting;
-  return true;
 }
 
 void close_nesting_level(Parser& p) { --p.macro.expression_nesting; }
 
 TypeCode compile_expression(Parser& p, std::string_view terminator) {
-  // After an error the scanner no longer moves: the current token would be
-  // compiled again and again, "(" deeper each time.
-  if (p.diag.error_flag) return TypeCode::integer;
   const Terminator kept = keep_terminator(terminator);
   const std::string_view end = terminator_text(kept);
   TypeCode left = compile_operand(p);
-  TypeCode result = left;
-  while (!p.diag.error_flag) {
+  for (;;) {
     check_debug_pc(p);
     next_token(p.scan);
-    result = left;
-    if (token_is(p.scan, end)) break;
+    if (token_is(p.scan, end)) return left;
     const OperatorRow* op = find_operator(p.scan.token, left);
-    if (op == nullptr) {
-      report(p.diag, Error::operator_expected);
-      break;
-    }
+    if (op == nullptr) fail(p.diag, Error::operator_expected);
     left = compile_operator(p, *op, left);
   }
-  return result;
 }
 
 }  // namespace quorc

@@ -43,9 +43,8 @@ TypeCode compile_expression(Parser& p, std::string_view terminator);
 TypeCode compile_operand(Parser& p);
 
 // Opens one more level of "(" (a parenthesis or a function's argument list)
-// at the current token; false, with nothing opened, after an error or past
-// the deepest level allowed (error 36).
-bool open_nesting_level(Parser& p);
+// at the current token; error 36 past the deepest level allowed.
+void open_nesting_level(Parser& p);
 // Closes the level opened last.
 void close_nesting_level(Parser& p);
 

@@ -18,22 +18,16 @@ namespace {
 // A variable passed by reference: its slot as an integer constant.
 void compile_reference_argument(Parser& p, TypeCode wanted, std::string_view terminator) {
   const VariableRef var = find_variable(p.code, p.scan.token);
-  if (var.slot == 0) {
-    report(p.diag, Error::variable_expected);
-    return;
-  }
-  if (var.type != wanted) {
-    report(p.diag, Error::type_mismatch);
-    return;
-  }
+  if (var.slot == 0) fail(p.diag, Error::variable_expected);
+  if (var.type != wanted) fail(p.diag, Error::type_mismatch);
   emit_int_const(p.code, var.slot);
   next_token(p.scan);
-  if (!token_is(p.scan, terminator)) report(p.diag, Error::expected, terminator);
+  if (!token_is(p.scan, terminator)) fail(p.diag, Error::expected, terminator);
 }
 
 // The call's arguments in order, each ended by "," and the last by ")".
 void compile_arguments(Parser& p, const ArgList& args) {
-  for (std::uint8_t i = 0; i < args.count && !p.diag.error_flag; ++i) {
+  for (std::uint8_t i = 0; i < args.count; ++i) {
     compile_typed_argument(p, args.types[i], i + 1 == args.count ? ")" : ",");
   }
 }
@@ -42,7 +36,8 @@ void compile_arguments(Parser& p, const ArgList& args) {
 // arguments takes no parentheses.
 void compile_function_arguments(Parser& p, const ArgList& args) {
   if (args.count == 0) return;
-  if (!expect_lparen(p) || !open_nesting_level(p)) return;
+  expect_lparen(p);
+  open_nesting_level(p);
   compile_arguments(p, args);
   close_nesting_level(p);
 }
@@ -56,13 +51,13 @@ void compile_typed_argument(Parser& p, ArgType arg, std::string_view terminator)
   if (const std::optional<TypeCode> wanted = referenced_type(arg)) {
     compile_reference_argument(p, *wanted, end);
   } else if (compile_expression(p, end) != value_type(arg)) {
-    report(p.diag, Error::type_mismatch);
+    fail(p.diag, Error::type_mismatch);
   }
 }
 
 void compile_call_arguments(Parser& p, const ArgList& args) {
   if (args.count == 0) return;
-  if (!expect_lparen(p)) return;
+  expect_lparen(p);
   compile_arguments(p, args);
 }
 
@@ -75,7 +70,7 @@ bool compile_function_or_constant(Parser& p, NameKey token, TypeCode& type) {
     return true;
   }
   compile_function_arguments(p, row->args);
-  if (!p.diag.error_flag) emit_paged(p.code, row->prefix, row->code);
+  emit_paged(p.code, row->prefix, row->code);
   return true;
 }
 

@@ -12,11 +12,9 @@ namespace {
 // TO: the key is read from the characters, not as a token.
 void compile_to_option(Parser& p) {
   skip_blanks(p.scan);
-  if (const std::optional<KeyCode> key = parse_key(p)) {
-    p.code.header.key = *key;
-  } else {
-    report(p.diag, Error::keycode_expected);
-  }
+  const std::optional<KeyCode> key = parse_key(p);
+  if (!key) fail(p.diag, Error::keycode_expected);
+  p.code.header.key = *key;
 }
 
 // FROM EDIT, FROM DOS_SHELL or FROM ALL.
@@ -28,7 +26,7 @@ void compile_from_option(Parser& p) {
       return;
     }
   }
-  report(p.diag, Error::mode_expected);
+  fail(p.diag, Error::mode_expected);
 }
 
 // A flag option ORs its bit into the header; false when the token is none.
@@ -49,14 +47,14 @@ void compile_header_option(Parser& p) {
   } else if (token_is(p.scan, "FROM")) {
     compile_from_option(p);
   } else if (!compile_flag_option(p) && !token_is(p.scan, ";")) {
-    report(p.diag, Error::semicolon);
+    fail(p.diag, Error::semicolon);
   }
 }
 
 }  // namespace
 
 void compile_header_options(Parser& p) {
-  while (!token_is(p.scan, ";") && !p.diag.abort_flag && !p.diag.error_flag) {
+  while (!token_is(p.scan, ";") && !p.scan.stopped) {
     next_token(p.scan);
     compile_header_option(p);
   }

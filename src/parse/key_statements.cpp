@@ -24,33 +24,22 @@ void emit_key_operation(Parser& p, Op operation) {
 }
 
 // MACRO_TO_KEY's macro name, a string, up to its ",".
-bool compile_macro_name_argument(Parser& p) {
-  compile_typed_argument(p, ArgType::string, ",");
-  return true;
-}
+void compile_macro_name_argument(Parser& p) { compile_typed_argument(p, ArgType::string, ","); }
 
-// CMD_TO_KEY's simple command, named, up to its ","; false after an error.
-bool compile_command_argument(Parser& p) {
+// CMD_TO_KEY's simple command, named, up to its ",".
+void compile_command_argument(Parser& p) {
   next_token(p.scan);
-  if (!compile_command_number(p)) {
-    report(p.diag, Error::editor_command_expected);
-    return false;
-  }
+  compile_command_number(p);
   next_token(p.scan);
-  if (!token_is(p.scan, ",")) {
-    report(p.diag, Error::comma);
-    return false;
-  }
-  return true;
+  if (!token_is(p.scan, ",")) fail(p.diag, Error::comma);
 }
 
 // A key-binding statement: "(", the key, the arguments `middle` compiles
 // (none without it), the integer mode and ")", then the operation and ";".
-void compile_key_binding(Parser& p, Op operation, bool (*middle)(Parser&)) {
-  if (!expect_lparen(p)) return;
+void compile_key_binding(Parser& p, Op operation, void (*middle)(Parser&)) {
+  expect_lparen(p);
   compile_key_argument(p);
-  if (p.diag.error_flag) return;
-  if (middle != nullptr && !middle(p)) return;
+  if (middle != nullptr) middle(p);
   compile_typed_argument(p, ArgType::integer, ")");
   emit_key_operation(p, operation);
 }
@@ -60,13 +49,10 @@ void compile_key_binding(Parser& p, Op operation, bool (*middle)(Parser&)) {
 void compile_key_list(Parser& p) {
   emit_op(p.code, Op::key_list);
   next_token(p.scan);
-  if (!token_is(p.scan, "(")) {
-    report(p.diag, Error::left_paren);
-    return;
-  }
+  if (!token_is(p.scan, "(")) fail(p.diag, Error::left_paren);
   const std::uint16_t position_word = code_position(p.code);
   emit_word(p.code, 0);
-  while (!p.diag.abort_flag) {
+  while (!p.scan.stopped) {
     read_char(p.scan);
     if (p.scan.current_char == ')') {
       end_key_list(p, position_word);
@@ -75,10 +61,7 @@ void compile_key_list(Parser& p) {
     // A line end inside the list is dropped; any other character is a key.
     if (!p.scan.new_line_flag) unread_char(p.scan);
     const std::optional<KeyCode> key = parse_key(p);
-    if (!key) {
-      report(p.diag, Error::keycode_expected);
-      return;
-    }
+    if (!key) fail(p.diag, Error::keycode_expected);
     emit_byte(p.code, key->character);
     emit_byte(p.code, key->scan);
   }

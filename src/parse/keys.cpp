@@ -57,16 +57,13 @@ void compile_key_argument(Parser& p) {
     return;
   }
   const std::optional<KeyCode> key = parse_key(p);
-  if (!key) {
-    report(p.diag, Error::keycode_expected);
-    return;
-  }
+  if (!key) fail(p.diag, Error::keycode_expected);
   // Always the two-byte constant form, whatever the value.
   emit_op(p.code, Op::word_constant);
   emit_byte(p.code, key->character);
   emit_byte(p.code, key->scan);
   next_token(p.scan);
-  if (!token_is(p.scan, ",")) report(p.diag, Error::comma);
+  if (!token_is(p.scan, ",")) fail(p.diag, Error::comma);
 }
 
 }  // namespace quorc

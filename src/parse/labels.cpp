@@ -23,13 +23,10 @@ void compile_label_jump(Parser& p, Op opcode) {
 
 void compile_label_definition(Parser& p) {
   const std::string_view token = p.scan.token;
-  if (token.starts_with('%')) {
-    report_syntax_error(p);
-    return;
-  }
+  if (token.starts_with('%')) fail_syntax_error(p);
   const std::string_view name = std::string_view(token).substr(0, token.size() - 1);
   const std::uint16_t number = find_label(p.code, name, true);
-  if (number != 0) p.code.tables.labels[number - 1u].address = code_position(p.code);
+  p.code.tables.labels[number - 1u].address = code_position(p.code);
 }
 
 void compile_call(Parser& p) { compile_label_jump(p, Op::call); }

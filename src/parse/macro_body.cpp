@@ -23,7 +23,6 @@ void compile_end_macro(Parser& p) {
   emit_op(p.code, Op::end_macro);
   emit_op(p.code, Op::end_macro);
   p.macro.end_macro_seen = true;
-  p.diag.abort_flag = true;
 }
 
 void compile_def_str(Parser& p) { compile_declaration(p, TypeCode::string); }
@@ -81,43 +80,36 @@ void compile_statement(Parser& p) {
   compile_variable_assignment(p);
 }
 
-// Compiles statements until END_MACRO, an error, or the end of the file.
+// Compiles statements until END_MACRO or the end of the file.
 void run_statement_loop(Parser& p) {
-  while (!p.diag.abort_flag) {
+  while (!p.macro.end_macro_seen && !p.scan.stopped) {
     next_token(p.scan);
     check_debug_pc(p);
     // A word that the end of the file ended is still compiled, so that its
     // parser reports what is missing after it.
-    if (p.diag.error_flag || (p.diag.abort_flag && p.scan.token.empty())) return;
+    if (p.scan.stopped && p.scan.token.empty()) return;
     if (p.on_statement) p.on_statement({code_position(p.code), p.diag.position});
     compile_statement(p);
   }
 }
 
 // Where everything of a macro ends: the terminator byte, label addresses
-// and code prefix, the tables released; then the checks that only the end
-// of the macro can make.
+// and code prefix; then the checks that only the end of the macro can make.
 void close_macro(Parser& p) {
-  if (!p.macro.end_macro_seen && !p.diag.error_flag) {
-    // The file ended inside a key read character by character, where no
-    // token was asked for and so nothing reported it yet.
-    report(p.diag, Error::premature_end);
-  }
-  if (!p.diag.error_flag) {
-    emit_op(p.code, Op::end_of_code);
-  }
-  if (!p.diag.error_flag) {
-    resolve_labels(p.code);
-    write_code_prefix(p.code);
-  }
-  release_macro_tables(p.code);
-  if (p.macro.nest_depth != 0) report(p.diag, Error::end_not_found);
+  // The file ended inside a key read character by character, where no
+  // token was asked for and so nothing reported it yet.
+  if (!p.macro.end_macro_seen) fail(p.diag, Error::premature_end);
+  emit_op(p.code, Op::end_of_code);
+  resolve_labels(p.code);
+  write_code_prefix(p.code);
+  if (p.macro.nest_depth != 0) fail(p.diag, Error::end_not_found);
 }
 
 // Where everything of a macro begins: its code and tables, the parsing
-// state and the watch, and the abort flag left by the macro before it.
+// state and the watch. A name that the end of the source ended lets the
+// header meet that end again.
 void begin_macro(Parser& p, std::string_view name) {
-  p.diag.abort_flag = false;
+  resume(p.scan);
   begin_macro_code(p.code, name);
   p.macro = MacroParse{};
   p.macro.watched = watches(p.watch, p.code.header.name);
@@ -125,12 +117,11 @@ void begin_macro(Parser& p, std::string_view name) {
 
 }  // namespace
 
-bool compile_macro(Parser& p, std::string_view name) {
+void compile_macro(Parser& p, std::string_view name) {
   begin_macro(p, name);
   compile_header_options(p);
   run_statement_loop(p);
   close_macro(p);
-  return !p.diag.error_flag;
 }
 
 }  // namespace quorc

@@ -43,7 +43,7 @@ TypeCode compile_variable_operand(Parser& p, VariableRef var, bool negated) {
     case TypeCode::character:
       emit_op(p.code, var.type == TypeCode::string ? Op::read_string : Op::read_character);
       emit_byte(p.code, var.slot);
-      if (negated) report(p.diag, Error::type_mismatch);
+      if (negated) fail(p.diag, Error::type_mismatch);
       return TypeCode::string;
     case TypeCode::integer:
       if (negated) emit_int_const(p.code, 0);
@@ -63,18 +63,15 @@ TypeCode compile_variable_operand(Parser& p, VariableRef var, bool negated) {
 
 // SEG(variable) and OFS(variable): the slot, the type, then the opcode.
 TypeCode compile_address_operand(Parser& p, Op opcode) {
-  if (!expect_lparen(p)) return TypeCode::integer;
+  expect_lparen(p);
   next_token(p.scan);
   const VariableRef var = find_variable(p.code, p.scan.token);
-  if (var.slot == 0) {
-    report(p.diag, Error::variable_expected);
-    return TypeCode::integer;
-  }
+  if (var.slot == 0) fail(p.diag, Error::variable_expected);
   emit_int_const(p.code, var.slot);
   emit_int_const(p.code, static_cast<std::int32_t>(var.type));
   emit_op(p.code, opcode);
   next_token(p.scan);
-  if (!token_is(p.scan, ")")) report(p.diag, Error::right_paren);
+  if (!token_is(p.scan, ")")) fail(p.diag, Error::right_paren);
   return TypeCode::integer;
 }
 
@@ -94,18 +91,12 @@ TypeCode compile_number_operand(Parser& p, bool negated) {
   const std::string_view token = p.scan.token;
   if (std::find(token.begin(), token.end(), '.') != token.end()) {
     const std::optional<Real6> real = encode_real(token);
-    if (!real) {
-      report_syntax_error(p);
-      return TypeCode::real;
-    }
+    if (!real) fail_syntax_error(p);
     emit_real_constant(p, negated ? negate_real(*real) : *real);
     return TypeCode::real;
   }
   const std::optional<std::int32_t> value = parse_decimal(token);
-  if (!value) {
-    report_syntax_error(p);
-    return TypeCode::integer;
-  }
+  if (!value) fail_syntax_error(p);
   return push_integer_operand(p, negated ? -*value : *value);
 }
 
@@ -113,10 +104,7 @@ TypeCode compile_number_operand(Parser& p, bool negated) {
 TypeCode compile_hex_operand(Parser& p) {
   const std::string_view token = p.scan.token;
   const std::optional<std::uint32_t> value = hex_to_long(std::string_view(token).substr(1));
-  if (!value || token.size() > kMaxHexToken) {
-    report_syntax_error(p);
-    return TypeCode::integer;
-  }
+  if (!value || token.size() > kMaxHexToken) fail_syntax_error(p);
   return push_integer_operand(p, static_cast<std::int32_t>(*value));
 }
 
@@ -162,7 +150,7 @@ TypeCode compile_string_operand(Parser& p) {
 
 // "(" expression ")", one level deeper.
 TypeCode compile_parenthesised_operand(Parser& p) {
-  if (!open_nesting_level(p)) return TypeCode::integer;
+  open_nesting_level(p);
   next_token(p.scan);
   const TypeCode type = compile_expression(p, ")");
   close_nesting_level(p);
@@ -179,7 +167,7 @@ void negate_value(Parser& p, TypeCode type) {
     emit_real_constant(p, kRealMinusOne);
     emit_byte(p.code, kRealMultiply);
   } else {
-    report(p.diag, Error::type_mismatch);
+    fail(p.diag, Error::type_mismatch);
   }
 }
 
@@ -196,8 +184,7 @@ TypeCode compile_other_operand(Parser& p) {
   const NameKey key = name_key(token);
   if (compile_sysvar_read(p, key, type)) return type;
   if (compile_function_or_constant(p, key, type)) return type;
-  report_syntax_error(p);
-  return TypeCode::integer;
+  fail_syntax_error(p);
 }
 
 }  // namespace
@@ -230,7 +217,7 @@ TypeCode compile_operand(Parser& p) {
   }
   if (!token.empty() && is_digit(token.front())) return compile_number_operand(p, negated);
   const TypeCode type = compile_other_operand(p);
-  if (negated && !p.diag.error_flag) negate_value(p, type);
+  if (negated) negate_value(p, type);
   return type;
 }
 

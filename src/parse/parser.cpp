@@ -2,18 +2,16 @@
 
 namespace quorc {
 
-void report_syntax_error(Parser& p) { report(p.diag, Error::syntax, p.scan.token); }
+void fail_syntax_error(Parser& p) { fail(p.diag, Error::syntax, p.scan.token); }
 
-bool expect_lparen(Parser& p) {
+void expect_lparen(Parser& p) {
   next_token(p.scan);
-  if (token_is(p.scan, "(")) return true;
-  report(p.diag, Error::left_paren);
-  return false;
+  if (!token_is(p.scan, "(")) fail(p.diag, Error::left_paren);
 }
 
 void expect_semicolon(Parser& p) {
   next_token(p.scan);
-  if (!token_is(p.scan, ";")) report(p.diag, Error::semicolon);
+  if (!token_is(p.scan, ";")) fail(p.diag, Error::semicolon);
 }
 
 }  // namespace quorc

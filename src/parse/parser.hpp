@@ -51,13 +51,13 @@ struct Parser {
 // Error 200 once the watched macro's code reaches the -D address. Inline:
 // it is asked before every statement and every operator.
 inline void check_debug_pc(Parser& p) {
-  if (p.macro.watched && code_position(p.code) >= p.watch.pc) report(p.diag, Error::runtime_error_found);
+  if (p.macro.watched && code_position(p.code) >= p.watch.pc) fail(p.diag, Error::runtime_error_found);
 }
 
 // Error 1, quoting the current token.
-void report_syntax_error(Parser& p);
-// Reads the next token; true when it is "(", else error 7.
-bool expect_lparen(Parser& p);
+[[noreturn]] void fail_syntax_error(Parser& p);
+// Reads the next token; error 7 unless it is "(".
+void expect_lparen(Parser& p);
 // Reads the next token; error 4 unless it is ";".
 void expect_semicolon(Parser& p);
 

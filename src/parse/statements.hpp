@@ -13,9 +13,9 @@ struct CommandRow;
 struct SysVarRow;
 
 // Compiles the macro of that name: header options, statements, and the end
-// of the macro, into the code's record head and buffer. True when no error
-// was reported.
-bool compile_macro(Parser& p, std::string_view name);
+// of the macro, into the code's record head and buffer. An error leaves by
+// CompileError.
+void compile_macro(Parser& p, std::string_view name);
 
 // Header options up to the ';' that ends them.
 void compile_header_options(Parser& p);
@@ -36,8 +36,8 @@ void compile_cmd_to_key(Parser& p);
 void compile_unassign_key(Parser& p);
 void compile_increment(Parser& p, bool up);
 void compile_command(Parser& p, const CommandRow& row);
-// A simple command's number as an integer constant; false for anything else.
-bool compile_command_number(Parser& p);
+// A simple command's number as an integer constant; error 32 for anything else.
+void compile_command_number(Parser& p);
 void compile_sysvar_assignment(Parser& p, const SysVarRow& row);
 // A syntax error when the current token is no declared variable.
 void compile_variable_assignment(Parser& p);

@@ -72,9 +72,9 @@ void skip_leading_blanks(Scanner& scan) {
 
 // A source that cannot be read is an error at the first character that
 // could not be read, not an early end of the file.
-void report_read_error(Scanner& scan) {
+[[noreturn]] void fail_read_error(Scanner& scan) {
   scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(scan.line.size() + 1)};
-  report(scan.diag, Error::source_read_error);
+  fail(scan.diag, Error::source_read_error);
 }
 
 // The line is used up: deliver the blank of its end and fetch the next line.
@@ -88,10 +88,10 @@ void report_read_error(Scanner& scan) {
   io::Status& status = scan.source_status;
   if (status == io::kOk) status = io::read_line_in_place(scan.hook, scan.source, scan.line_spill, scan.line);
   if (status != io::kOk) {
-    if (status != io::kEndOfFile) report_read_error(scan);
+    if (status != io::kEndOfFile) fail_read_error(scan);
     scan.line = std::string_view("");
     scan.current_char = kEndOfSource;
-    scan.diag.abort_flag = true;
+    scan.stopped = true;
     return;
   }
   skip_leading_blanks(scan);
@@ -128,10 +128,7 @@ void scan_string_literal(Scanner& scan) {
     take_string_run(scan);
     read_char(scan);
     append_to_token(scan, std::string_view(&scan.current_char, 1));
-    if (scan.token.size() > kStringTokenMax) {
-      report(scan.diag, Error::string_too_long);
-      return;
-    }
+    if (scan.token.size() > kStringTokenMax) fail(scan.diag, Error::string_too_long);
     if (scan.current_char == kStringQuote) {
       read_char(scan);
       complete = scan.current_char != kStringQuote;
@@ -222,8 +219,8 @@ void skip_comment(Scanner& scan) {
     } else if (token_is(scan, "}")) {
       --depth;
     }
-  } while (depth != 0 && !scan.diag.error_flag && !scan.diag.abort_flag);
-  if (!scan.diag.error_flag && depth != 0) report(scan.diag, Error::premature_end);
+  } while (depth != 0 && !scan.stopped);
+  if (depth != 0) fail(scan.diag, Error::premature_end);
 }
 
 }  // namespace
@@ -253,7 +250,7 @@ void skip_blanks(Scanner& scan) {
 }
 
 void scan_token(Scanner& scan) {
-  if (scan.diag.abort_flag) return;
+  if (scan.stopped) return;
   // Every form sets the token; the spelling matters only while it is kept.
   if (scan.keep_spelling) scan.spelling.clear();
   skip_to_token(scan);
@@ -263,7 +260,7 @@ void scan_token(Scanner& scan) {
     scan_single_char(scan);
   } else if (c == kEndOfSource) {
     scan.token = {};
-    if (scan.eof_is_error) report(scan.diag, Error::premature_end);
+    if (scan.eof_is_error) fail(scan.diag, Error::premature_end);
   } else if (c == kStringQuote) {
     scan.token = {};
     append_to_token(scan, std::string_view(&c, 1));
@@ -277,10 +274,9 @@ void scan_token(Scanner& scan) {
 void skip_comments(Scanner& scan) {
   for (;;) {
     skip_comment(scan);
-    if (scan.diag.error_flag) return;
     scan_token(scan);
-    // A stopped scanner leaves the token as it is; never loop on it.
-    if (!token_is(scan, "{") || scan.diag.abort_flag) return;
+    // A stopped scanner leaves the token as it is: a "{" there is no comment.
+    if (!token_is(scan, "{") || scan.stopped) return;
   }
 }
 

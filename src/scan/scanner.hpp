@@ -28,6 +28,9 @@ struct Scanner {
   io::BufferedFile source{};           // the source file, open while it is read
   io::Status source_status = io::kOk;  // answer of the last source operation; once not 0, nothing more is read
   bool eof_is_error = false;           // on while a macro is compiled: the end where a token is needed is error 100
+  // The source has ended: every token asked for is the one in hand again,
+  // until a construct begun after the end resumes the scanner (resume).
+  bool stopped = false;
   // The current source line, without its line end. The byte just past it is
   // always readable and ends a word (its line end, or a NUL), so walks along
   // the line stop there without counting.
@@ -45,6 +48,11 @@ struct Scanner {
   bool keep_spelling = false;          // the next tokens are also kept as written
   std::string spelling{};              // with keep_spelling: the token as written, never cut
 };
+
+// Lets a stopped scanner deliver once more what it holds: the end of the
+// source, or the character that ended the source's last word, so that the
+// construct about to begin meets the end where its own rules report it.
+inline void resume(Scanner& scan) { scan.stopped = false; }
 
 // Opens the source file with `block` as its buffer; nothing is read yet.
 io::Status open_source(Scanner& scan, std::string_view name, std::span<std::uint8_t> block);
@@ -71,8 +79,8 @@ void skip_comments(Scanner& scan);
 // token is read through it, and most are no comment.
 inline void next_token(Scanner& scan) {
   scan_token(scan);
-  // A stopped scanner leaves the token as it is; never loop on it.
-  if (token_is(scan, "{") && !scan.diag.abort_flag) skip_comments(scan);
+  // A stopped scanner leaves the token as it is: a "{" there is no comment.
+  if (token_is(scan, "{") && !scan.stopped) skip_comments(scan);
 }
 
 }  // namespace quorc

@@ -19,11 +19,15 @@ RunFixture::RunFixture(std::string_view source) {
 
 std::vector<std::string> RunFixture::tokens() {
   std::vector<std::string> all;
-  for (;;) {
-    next_token(run->scan);
-    if (run->diag.error_flag || (run->diag.abort_flag && run->scan.token.empty())) break;
-    all.emplace_back(run->scan.token);
-    if (run->diag.abort_flag) break;
+  try {
+    for (;;) {
+      next_token(run->scan);
+      if (run->scan.stopped && run->scan.token.empty()) break;
+      all.emplace_back(run->scan.token);
+      if (run->scan.stopped) break;
+    }
+  } catch (const CompileError&) {
+    return all;
   }
   return all;
 }

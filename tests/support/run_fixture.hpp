@@ -1,6 +1,6 @@
 // A compiler run started as every run starts, with a source text opened but
 // nothing compiled yet, for testing the scanner, the code generator and the
-// parser's pieces on their own.
+// parser's parts on their own.
 #pragma once
 #include <memory>
 #include <sstream>
