@@ -32,11 +32,11 @@ void report_undefined_label(MacroCode& code, const Label& label) {
 }  // namespace
 
 std::uint16_t find_label(MacroCode& code, std::string_view name, bool defining) {
-  if (name.size() > kNameMax) {
+  if (name.size() > kIdentifierMax) {
     report(code.diag, Error::label_too_long);
     return 0;
   }
-  std::array<char, kNameMax> upper;  // only its first name.size() characters are read
+  std::array<char, kIdentifierMax> upper;  // only its first name.size() characters are read
   std::transform(name.begin(), name.end(), upper.begin(), upcase_char);
   const std::string_view copy(upper.data(), name.size());
   MacroTables& tables = code.tables;
