@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "lang/commands.hpp"
+#include "lang/functions.hpp"
+#include "lang/sysvars.hpp"
 #include "mac/record.hpp"
 #include "support/e2e.hpp"
 #include "support/macro_body.hpp"
@@ -215,7 +218,9 @@ std::vector<Expected> every_row() {
 // One macro per row, so that a wrong row is named by its record.
 TEST(Vocabulary, EveryFunctionConstantCommandAndSystemVariable) {
   const std::vector<Expected> rows = every_row();
-  ASSERT_EQ(rows.size(), 132u + 121u + 2u * 72u);
+  // A case for every row of the tables: each function, constant and command,
+  // and each system variable read and assigned.
+  ASSERT_EQ(rows.size(), kFunctionTable.size() + kCommandTable.size() + 2 * kSysVarTable.size());
   std::string source;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     source += "$MACRO M" + std::to_string(i) + ";\n  " + std::string(kBodyDeclarations) + "\n  " +

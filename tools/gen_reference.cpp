@@ -19,13 +19,19 @@
 #include <string_view>
 #include <vector>
 
+#include "codegen/macro_tables.hpp"
 #include "diag/errors.hpp"
+#include "driver/memory_budget.hpp"
 #include "lang/commands.hpp"
 #include "lang/functions.hpp"
 #include "lang/header_options.hpp"
 #include "lang/keys.hpp"
+#include "lang/limits.hpp"
 #include "lang/operators.hpp"
 #include "lang/sysvars.hpp"
+#include "mac/record.hpp"
+#include "parse/parser.hpp"
+#include "scan/scanner.hpp"
 
 namespace {
 
@@ -39,13 +45,15 @@ struct ErrorCause {
   std::string_view cause;
 };
 
-// A typical cause of each error, for the reader of the reference.
+// A typical cause of each error, for the reader of the reference. A name in
+// braces stands for a figure of the compiler's, so that a cause cannot quote
+// another limit than the one the compiler keeps.
 constexpr std::array kErrorCauses = std::to_array<ErrorCause>({
     {Error::syntax, "a token that begins no statement, such as a misspelt command or a number on its own"},
     {Error::expected, "a variable argument not followed by its `,` or `)`: `VAL(I + 1, S)` gives `\",\" Expected`"},
     {Error::semicolon, "a statement, header or `END_MACRO` without its `;`; shown at the token found in its place"},
-    {Error::label_too_long, "a label name of more than 20 characters, in a definition or a reference"},
-    {Error::too_many_labels, "more than 500 labels in one macro"},
+    {Error::label_too_long, "a label name of more than {identifier} characters, in a definition or a reference"},
+    {Error::too_many_labels, "more than {labels} labels in one macro"},
     {Error::left_paren, "a function or command that takes arguments written without `(`: `STR I`"},
     {Error::comma, "a missing `,` between the arguments of a key-binding statement"},
     {Error::right_paren, "a missing `)` after a parenthesised expression or `SEG(`/`OFS(`"},
@@ -53,20 +61,20 @@ constexpr std::array kErrorCauses = std::to_array<ErrorCause>({
     {Error::variable_expected, "a by-reference argument or `SEG(...)` naming no declared variable: `SEG(5)`"},
     {Error::label_not_found, "`GOTO` or `CALL` to a label the macro does not define"},
     {Error::type_mismatch, "a value of the wrong type: `I := STR(1)` with I an integer, or a real where an integer is expected"},
-    {Error::macro_name_too_long, "a macro name of more than 8 characters after `$MACRO`"},
-    {Error::out_of_variables, "more than 200 variables in one macro, or 255 of one type"},
+    {Error::macro_name_too_long, "a macro name of more than {macro name} characters after `$MACRO`"},
+    {Error::out_of_variables, "more than {variables} variables in one macro, or {slots} of one type"},
     {Error::keycode_expected, "a key name that is not in the key table, or a combination the key does not have"},
-    {Error::mode_expected, "a word after `FROM` that is no mode (`EDIT`, `DOS_SHELL`, `ALL`)"},
+    {Error::mode_expected, "a word after `FROM` that is no mode ({modes})"},
     {Error::end_not_found, "a `WHILE` or `IF` block still open at `END_MACRO`"},
     {Error::command_expected, "text outside a macro that is neither `$MACRO_FILE` nor `$MACRO` nor a comment"},
-    {Error::out_of_memory, "the code of one macro reached 32,511 bytes: split the macro"},
+    {Error::out_of_memory, "the code of one macro reached {code} bytes: split the macro"},
     {Error::macro_file_defined, "a second `$MACRO_FILE` directive (a warning: compiling goes on)"},
-    {Error::string_too_long, "a string literal of more than 251 characters between its quotes"},
+    {Error::string_too_long, "a string literal of more than {literal} characters between its quotes"},
     {Error::editor_command_expected, "a name in `CMD_TO_KEY` that is no editor command"},
     {Error::operator_expected, "two operands with no operator between them (`A := 1 2;`), or an expression that runs into a token that is neither an operator nor what ends it (a missing `)` or argument)"},
-    {Error::too_many_references, "more than 2000 `GOTO` and `CALL` in one macro"},
-    {Error::nested_too_deeply, "`WHILE` and `IF` blocks nested more than 50 deep"},
-    {Error::expression_too_deep, "more than 200 levels of parentheses and function calls in one expression"},
+    {Error::too_many_references, "more than {references} `GOTO` and `CALL` in one macro"},
+    {Error::nested_too_deeply, "`WHILE` and `IF` blocks nested more than {nesting} deep"},
+    {Error::expression_too_deep, "more than {expression} levels of parentheses and function calls in one expression"},
     {Error::premature_end, "the source ends inside a macro, a comment or a key name"},
     {Error::file_not_found, "the source file named on the command line does not exist"},
     {Error::output_file, "the compiled macro file cannot be written: a directory, a device, the source itself, no permission, or a library that is no compiled macro file"},
@@ -85,6 +93,46 @@ constexpr bool causes_match_errors() {
   return true;
 }
 static_assert(causes_match_errors());
+
+// A number a cause quotes, by the name it stands under in braces.
+struct Figure {
+  std::string_view name;
+  std::size_t value;
+};
+
+constexpr std::array kFigures = std::to_array<Figure>({
+    {"identifier", kIdentifierMax},
+    {"labels", kMaxLabels},
+    {"macro name", mac::kNameMax},
+    {"variables", kMaxVariables},
+    {"slots", kMaxSlot},
+    // The emit limit of the largest code buffer.
+    {"code", static_cast<std::size_t>(kMaxBufferSize - kCodeReserve)},
+    // The longest string token less its two quotes.
+    {"literal", kStringTokenMax - 2},
+    {"references", kMaxFixups},
+    {"nesting", kMaxNesting},
+    {"expression", kMaxExpressionNesting},
+});
+
+// The modes FROM takes, as a list; the one figure that is no number.
+constexpr std::string_view kModesFigure = "modes";
+
+constexpr bool is_figure(std::string_view name) {
+  return name == kModesFigure || std::ranges::any_of(kFigures, [name](const Figure& f) { return f.name == name; });
+}
+
+// Every brace of a cause opens the name of a figure and is closed.
+constexpr bool causes_name_figures() {
+  for (const ErrorCause& row : kErrorCauses) {
+    for (std::size_t open = row.cause.find('{'); open != std::string_view::npos; open = row.cause.find('{', open + 1)) {
+      const std::size_t close = row.cause.find('}', open);
+      if (close == std::string_view::npos || !is_figure(row.cause.substr(open + 1, close - open - 1))) return false;
+    }
+  }
+  return true;
+}
+static_assert(causes_name_figures());
 
 // An argument: a value of a type, or a variable of a type passed by reference.
 std::string arg_name(ArgType arg) {
@@ -250,6 +298,37 @@ void write_keys(std::ostream& out) {
   out << '\n';
 }
 
+// A number as the reference writes it: from five digits on, a comma before
+// each three.
+std::string number_text(std::size_t value) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < 5) return digits;
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// The text a figure's name stands for.
+std::string figure_text(std::string_view name) {
+  if (name == kModesFigure) {
+    std::string modes;
+    for (const ModeOption& mode : kModeOptions) modes += (modes.empty() ? "" : ", ") + code(mode.name);
+    return modes;
+  }
+  return number_text(std::ranges::find(kFigures, name, &Figure::name)->value);
+}
+
+// A cause with each name in braces replaced by its figure.
+std::string cause_text(std::string_view cause) {
+  std::string text;
+  for (std::size_t open = cause.find('{'); open != std::string_view::npos; open = cause.find('{')) {
+    const std::size_t close = cause.find('}', open);
+    text += cause.substr(0, open);
+    text += figure_text(cause.substr(open + 1, close - open - 1));
+    cause.remove_prefix(close + 1);
+  }
+  return text += cause;
+}
+
 // Every error number with its message and a typical cause.
 void write_errors(std::ostream& out) {
   out << "### Error numbers\n\n"
@@ -257,7 +336,7 @@ void write_errors(std::ostream& out) {
          "| number | message | typical cause |\n|---|---|---|\n";
   for (std::size_t i = 0; i < kErrorTable.size(); ++i) {
     const ErrorRow& row = kErrorTable[i];
-    out << "| " << static_cast<unsigned>(row.number) << " | " << code(row.format) << " | " << kErrorCauses[i].cause
+    out << "| " << static_cast<unsigned>(row.number) << " | " << code(row.format) << " | " << cause_text(kErrorCauses[i].cause)
         << " |\n";
   }
 }

@@ -32,8 +32,8 @@ std::uint16_t label_number(const MacroTables& tables, std::string_view name) {
 }  // namespace
 
 std::uint16_t find_label(MacroCode& code, std::string_view name, bool defining) {
-  if (name.size() > kNameMax) fail(code.diag, Error::label_too_long);
-  std::array<char, kNameMax> upper;  // only its first name.size() characters are read
+  if (name.size() > kIdentifierMax) fail(code.diag, Error::label_too_long);
+  std::array<char, kIdentifierMax> upper;  // only its first name.size() characters are read
   std::transform(name.begin(), name.end(), upper.begin(), upcase_char);
   const std::string_view copy(upper.data(), name.size());
   MacroTables& tables = code.tables;

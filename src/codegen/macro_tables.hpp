@@ -17,7 +17,10 @@ namespace quorc {
 inline constexpr std::size_t kMaxLabels = 500;
 inline constexpr std::size_t kMaxFixups = 2000;
 inline constexpr std::uint16_t kMaxSlot = 255;
-inline constexpr std::size_t kNameMax = 20;
+// The characters of a variable or label name that count: a variable's name
+// is cut to them, a longer label is an error. A macro's name has a limit of
+// its own, in the record.
+inline constexpr std::size_t kIdentifierMax = 20;
 inline constexpr std::uint16_t kUndefinedAddress = 0xFFFF;
 // Hash slots for the names of labels and variables: powers of two, at
 // least twice the entries, so that a probe ends after a few slots.

@@ -39,7 +39,7 @@ void declare_variable(MacroCode& code, std::string_view name, TypeCode type) {
   std::uint16_t& counter = slot_counter(tables, type);
   ++counter;
   if (counter > kMaxSlot) fail(code.diag, Error::out_of_variables);
-  add_named_entry(tables.variable_index, tables.variables, Variable{type, static_cast<std::uint8_t>(counter), cut(name, kNameMax)});
+  add_named_entry(tables.variable_index, tables.variables, Variable{type, static_cast<std::uint8_t>(counter), cut(name, kIdentifierMax)});
   if (!name.empty()) {
     const auto initial = static_cast<unsigned char>(name.front());
     tables.variable_initials[initial / 64u] |= initial_bit(initial);

@@ -72,7 +72,29 @@ std::string fixed_operand_text(const mac::Instruction& ins) {
       for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) keys += key_text({ins.text[i], ins.text[i + 1]});
       return keys + " end " + address_text(ins.value);
     }
-    default: break;
+    // These show a slot when they have a byte operand, else nothing.
+    case Op::end_of_code:
+    case Op::read_integer:
+    case Op::store_integer:
+    case Op::read_string:
+    case Op::store_string:
+    case Op::end_macro:
+    case Op::store_real:
+    case Op::read_character:
+    case Op::store_character:
+    case Op::editor_command:
+    case Op::increment:
+    case Op::decrement:
+    case Op::page_f0:
+    case Op::page_f1:
+    case Op::page_f2:
+    case Op::page_f3:
+    case Op::page_f6:
+    case Op::macro_to_key:
+    case Op::cmd_to_key:
+    case Op::unassign_key:
+    case Op::segment:
+    case Op::offset: break;
   }
   return ins.opcode->operands == Operands::byte ? slot_text(ins.value) : std::string();
 }

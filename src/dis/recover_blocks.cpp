@@ -167,8 +167,28 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value
     case Op::macro_to_key:
     case Op::cmd_to_key:
     case Op::unassign_key: key_binding_statement(walk, ins, stack, into); return true;
-    default: return false;
+    // These end no statement of their own.
+    case Op::end_of_code:
+    case Op::read_integer:
+    case Op::read_string:
+    case Op::end_macro:
+    case Op::jump_if_false:
+    case Op::read_real:
+    case Op::read_character:
+    case Op::editor_command:
+    case Op::byte_constant:
+    case Op::word_constant:
+    case Op::dword_constant:
+    case Op::string_constant:
+    case Op::page_f0:
+    case Op::page_f1:
+    case Op::page_f2:
+    case Op::page_f3:
+    case Op::page_f6:
+    case Op::segment:
+    case Op::offset: break;
   }
+  return false;
 }
 
 // An editor command, a system-variable assignment, or a fixed opcode that

@@ -117,8 +117,30 @@ bool opcode_value(const mac::Instruction& ins, const VariableCounts& vars, std::
     }
     case Op::segment:
     case Op::offset: return address_operand(ins, vars, stack, fault);
-    default: return false;
+    // These yield no value.
+    case Op::end_of_code:
+    case Op::store_integer:
+    case Op::store_string:
+    case Op::end_macro:
+    case Op::call:
+    case Op::jump:
+    case Op::jump_if_false:
+    case Op::store_real:
+    case Op::store_character:
+    case Op::key_list:
+    case Op::editor_command:
+    case Op::increment:
+    case Op::decrement:
+    case Op::page_f0:
+    case Op::page_f1:
+    case Op::page_f2:
+    case Op::page_f3:
+    case Op::page_f6:
+    case Op::macro_to_key:
+    case Op::cmd_to_key:
+    case Op::unassign_key: break;
   }
+  return false;
 }
 
 // Whether the value is a lone variable or decimal literal, the operands that
@@ -216,8 +238,12 @@ bool apply_value_instruction(const mac::Instruction& ins, const VariableCounts& 
     case function: function_value(*ins.function, ins.address, vars, stack, fault); return true;
     case sysvar_read: stack.push_back(operand(std::string(ins.sysvar->name), ins.sysvar->type, ins.address)); return true;
     case binary_operator: operator_value(*ins.binary_operator, ins.address, stack, fault); return true;
-    default: return false;
+    case simple_command:
+    case command:
+    case sysvar_write:
+    case undecodable: break;
   }
+  return false;
 }
 
 std::optional<std::string> argument_text(const Value& value, ArgType arg, const VariableCounts& vars,

@@ -10,11 +10,13 @@
 #include "lang/keys.hpp"
 #include "lang/real.hpp"
 #include "lang/types.hpp"
+#include "scan/scanner.hpp"
 
 namespace quorc::dis {
 
-// The longest text a string literal may hold between its quotes.
-inline constexpr std::size_t kStringTextMax = 251;
+// The longest text a string literal may hold between its quotes: the
+// scanner's longest string token less the two quotes.
+inline constexpr std::size_t kStringTextMax = kStringTokenMax - 2;
 
 // A variable named by its type and slot: S1, I2, R3, C4.
 std::string variable_name(TypeCode type, std::size_t slot);

@@ -27,10 +27,10 @@ struct CommandRow {
 };
 
 // name, kind, page prefix, code, argument types
-inline constexpr std::array<CommandRow, 121> kCommandTable = [] {
+inline constexpr std::array kCommandTable = [] {
   using enum ArgType;
   using enum CommandKind;
-  return std::array<CommandRow, 121>{{
+  return std::to_array<CommandRow>({
     {"CLR_LINE",          own_opcode, 0xF6, 0x57, {integer, integer, integer}},
     {"MAKE_MESSAGE",      own_opcode, 0xF6, 0x52, {string}},
     {"GOTO_LINE",         own_opcode, 0xF0, 0x04, {integer}},
@@ -152,11 +152,8 @@ inline constexpr std::array<CommandRow, 121> kCommandTable = [] {
     {"POKE",              own_opcode, 0xF2, 0x55, {integer, integer, integer}},
     {"SET_MARK",          own_opcode, 0xF0, 0x79, {integer}},
     {"GET_MARK",          own_opcode, 0xF0, 0x80, {integer}},
-  }};
+  });
 }();
-
-// A missing row would leave the last one empty; an extra row does not compile.
-static_assert(!kCommandTable.back().name.empty(), "the table has 121 rows");
 
 // The rows by name, for the lookups by name.
 inline constexpr NameIndex<kCommandTable.size()> kCommandIndex = build_name_index(kCommandTable);

@@ -3,7 +3,6 @@
 // a named constant is an integer operand of value prefix * 256 + code.
 // Lookups take the first row whose name matches, so the order is fixed.
 #pragma once
-#include <algorithm>
 #include <array>
 #include <span>
 #include <cstdint>
@@ -34,11 +33,11 @@ constexpr FunctionRow constant_row(std::string_view name, std::uint16_t value) {
 }
 
 // name, kind, result type, page prefix, code, argument types
-inline constexpr std::array<FunctionRow, 132> kFunctionTable = [] {
+inline constexpr std::array kFunctionTable = [] {
   using enum ArgType;
   using enum FunctionKind;
   using T = TypeCode;
-  return std::array<FunctionRow, 132>{{
+  return std::to_array<FunctionRow>({
     {"STR",                function, T::string,  0xF3, 0x4E, {integer}},
     {"RSTR",               function, T::string,  0xF3, 0x2B, {real, integer, integer}},
     {"COPY",               function, T::string,  0xF3, 0x58, {string, integer, integer}},
@@ -171,11 +170,8 @@ inline constexpr std::array<FunctionRow, 132> kFunctionTable = [] {
     {"EXIT_CODE",          function, T::integer, 0xF2, 0x38, {}},
     {"FEXPAND",            function, T::string,  0x00, 0xC5, {string}},
     {"SWITCH_FILE",        function, T::integer, 0xF0, 0x81, {string}},
-  }};
+  });
 }();
-
-static_assert(std::ranges::count(kFunctionTable, FunctionKind::function, &FunctionRow::kind) == 110);
-static_assert(std::ranges::count(kFunctionTable, FunctionKind::constant, &FunctionRow::kind) == 22);
 
 // The rows by name, for the lookups by name.
 inline constexpr NameIndex<kFunctionTable.size()> kFunctionIndex = build_name_index(kFunctionTable);

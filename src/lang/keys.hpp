@@ -8,7 +8,6 @@
 // when plain. A shifted punctuation character has its own row, with the scan
 // code of the key that produces it. A lookup takes the first row of a name.
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +36,7 @@ struct KeyRow {
 // A key name is kept to its first 20 characters.
 inline constexpr std::size_t kKeyNameMax = 20;
 
-inline constexpr std::array<KeyRow, 110> kKeyTable{{
+inline constexpr std::array kKeyTable = std::to_array<KeyRow>({
   // name          plain         shift         ctrl          alt
   {"UP",         {0x00, 0x48}, {0x38, 0x48}, {0x00, 0x8D}, {0x00, 0x00}},
   {"DN",         {0x00, 0x50}, {0x32, 0x50}, {0x00, 0x91}, {0x00, 0x00}},
@@ -149,12 +148,7 @@ inline constexpr std::array<KeyRow, 110> kKeyTable{{
   {"MSLF",       {0x00, 0xF2}, {0x00, 0x00}, {0x00, 0x00}, {0x00, 0x00}},
   {"MSRT",       {0x00, 0xF3}, {0x00, 0x00}, {0x00, 0x00}, {0x00, 0x00}},
   {"PS",         {0xFE, 0xFE}, {0x00, 0x00}, {0x00, 0x00}, {0x00, 0x00}},
-}};
-
-// The size is fixed by the declaration, so a missing row would be filled in
-// silently with an empty one; no real row has an empty name.
-static_assert(std::ranges::none_of(kKeyTable, [](const KeyRow& row) { return row.name.empty(); }),
-              "kKeyTable has fewer than 110 rows");
+});
 
 // The rows by name, for the lookups by name.
 inline constexpr NameIndex<kKeyTable.size()> kKeyIndex = build_name_index(kKeyTable);

@@ -26,38 +26,49 @@ enum class Operands : std::uint8_t {
   page_prefix,     // the next byte is an opcode of that page
 };
 
+// The one list of the fixed opcodes: Op, its enumerators' order and
+// kOpcodeTable all follow from it. Each row: the enumerator, the page prefix
+// before the code (0x00 for none), the code, the shape of the operands and the
+// name a listing shows. A row's comment stands in /* */ because a line comment
+// would swallow the rest of the list.
+#define QUORC_OPCODES(X) \
+  X(end_of_code,     0x00, 0x00, none,           "END_OF_CODE")     /* the last byte of every macro */     \
+  X(read_integer,    0x00, 0x01, byte,           "READ_INT")                                               \
+  X(store_integer,   0x00, 0x02, byte,           "STORE_INT")                                              \
+  X(read_string,     0x00, 0x03, byte,           "READ_STR")                                               \
+  X(store_string,    0x00, 0x04, byte,           "STORE_STR")                                              \
+  X(end_macro,       0x00, 0x05, none,           "END_MACRO")       /* three of them end the statements */ \
+  X(call,            0x00, 0x06, word,           "CALL")                                                   \
+  X(jump,            0x00, 0x08, word,           "GOTO")                                                   \
+  X(jump_if_false,   0x00, 0x09, word,           "GOTO_IF_FALSE")   /* when the integer computed is 0 */   \
+  X(read_real,       0x00, 0x1D, real,           "READ_REAL")                                              \
+  X(store_real,      0x00, 0x1E, byte,           "STORE_REAL")                                             \
+  X(read_character,  0x00, 0x30, byte,           "READ_CHAR")                                              \
+  X(store_character, 0x00, 0x31, byte,           "STORE_CHAR")                                             \
+  X(key_list,        0x00, 0x36, key_list,       "KEY_IN")                                                 \
+  X(editor_command,  0x00, 0x92, byte,           "COMMAND")         /* the number of a simple command */   \
+  X(increment,       0x00, 0xCA, byte,           "++")                                                     \
+  X(decrement,       0x00, 0xCB, byte,           "--")                                                     \
+  X(byte_constant,   0x00, 0xE4, byte,           "INT1")                                                   \
+  X(word_constant,   0x00, 0xE5, word,           "INT2")                                                   \
+  X(dword_constant,  0x00, 0xE6, dword,          "INT4")                                                   \
+  X(string_constant, 0x00, 0xE7, counted_string, "STRING")                                                 \
+  X(page_f0,         0x00, 0xF0, page_prefix,    "PAGE_F0")                                                \
+  X(page_f1,         0x00, 0xF1, page_prefix,    "PAGE_F1")                                                \
+  X(page_f2,         0x00, 0xF2, page_prefix,    "PAGE_F2")                                                \
+  X(page_f3,         0x00, 0xF3, page_prefix,    "PAGE_F3")                                                \
+  X(page_f6,         0x00, 0xF6, page_prefix,    "PAGE_F6")                                                \
+  X(macro_to_key,    0xF2, 0x05, none,           "MACRO_TO_KEY")                                           \
+  X(cmd_to_key,      0xF2, 0x06, none,           "CMD_TO_KEY")                                             \
+  X(unassign_key,    0xF2, 0x07, none,           "UNASSIGN_KEY")                                           \
+  X(segment,         0xF2, 0x52, none,           "SEG")                                                    \
+  X(offset,          0xF2, 0x53, none,           "OFS")                                                    \
+  /* the end of the list */
+
 enum class Op : std::uint8_t {
-  end_of_code,
-  read_integer,
-  store_integer,
-  read_string,
-  store_string,
-  end_macro,
-  call,
-  jump,
-  jump_if_false,
-  read_real,
-  store_real,
-  read_character,
-  store_character,
-  key_list,
-  editor_command,
-  increment,
-  decrement,
-  byte_constant,
-  word_constant,
-  dword_constant,
-  string_constant,
-  page_f0,
-  page_f1,
-  page_f2,
-  page_f3,
-  page_f6,
-  macro_to_key,
-  cmd_to_key,
-  unassign_key,
-  segment,
-  offset,
+#define QUORC_OPCODE_ENUMERATOR(op, page, code, operands, name) op,
+  QUORC_OPCODES(QUORC_OPCODE_ENUMERATOR)
+#undef QUORC_OPCODE_ENUMERATOR
 };
 
 struct OpcodeRow {
@@ -69,42 +80,11 @@ struct OpcodeRow {
 };
 
 // In the order of Op.
-inline constexpr std::array kOpcodeTable = [] {
-  using enum Operands;
-  return std::array<OpcodeRow, 31>{{
-      {Op::end_of_code,     0x00, 0x00, none,           "END_OF_CODE"},  // the last byte of every macro
-      {Op::read_integer,    0x00, 0x01, byte,           "READ_INT"},
-      {Op::store_integer,   0x00, 0x02, byte,           "STORE_INT"},
-      {Op::read_string,     0x00, 0x03, byte,           "READ_STR"},
-      {Op::store_string,    0x00, 0x04, byte,           "STORE_STR"},
-      {Op::end_macro,       0x00, 0x05, none,           "END_MACRO"},    // three of them end the statements
-      {Op::call,            0x00, 0x06, word,           "CALL"},
-      {Op::jump,            0x00, 0x08, word,           "GOTO"},
-      {Op::jump_if_false,   0x00, 0x09, word,           "GOTO_IF_FALSE"},  // when the integer computed is 0
-      {Op::read_real,       0x00, 0x1D, real,           "READ_REAL"},
-      {Op::store_real,      0x00, 0x1E, byte,           "STORE_REAL"},
-      {Op::read_character,  0x00, 0x30, byte,           "READ_CHAR"},
-      {Op::store_character, 0x00, 0x31, byte,           "STORE_CHAR"},
-      {Op::key_list,        0x00, 0x36, key_list,       "KEY_IN"},
-      {Op::editor_command,  0x00, 0x92, byte,           "COMMAND"},      // the number of a simple command
-      {Op::increment,       0x00, 0xCA, byte,           "++"},
-      {Op::decrement,       0x00, 0xCB, byte,           "--"},
-      {Op::byte_constant,   0x00, 0xE4, byte,           "INT1"},
-      {Op::word_constant,   0x00, 0xE5, word,           "INT2"},
-      {Op::dword_constant,  0x00, 0xE6, dword,          "INT4"},
-      {Op::string_constant, 0x00, 0xE7, counted_string, "STRING"},
-      {Op::page_f0,         0x00, 0xF0, page_prefix,    "PAGE_F0"},
-      {Op::page_f1,         0x00, 0xF1, page_prefix,    "PAGE_F1"},
-      {Op::page_f2,         0x00, 0xF2, page_prefix,    "PAGE_F2"},
-      {Op::page_f3,         0x00, 0xF3, page_prefix,    "PAGE_F3"},
-      {Op::page_f6,         0x00, 0xF6, page_prefix,    "PAGE_F6"},
-      {Op::macro_to_key,    0xF2, 0x05, none,           "MACRO_TO_KEY"},
-      {Op::cmd_to_key,      0xF2, 0x06, none,           "CMD_TO_KEY"},
-      {Op::unassign_key,    0xF2, 0x07, none,           "UNASSIGN_KEY"},
-      {Op::segment,         0xF2, 0x52, none,           "SEG"},
-      {Op::offset,          0xF2, 0x53, none,           "OFS"},
-  }};
-}();
+inline constexpr std::array kOpcodeTable = std::to_array<OpcodeRow>({
+#define QUORC_OPCODE_ROW(op, page, code, operands, name) {Op::op, page, code, Operands::operands, name},
+    QUORC_OPCODES(QUORC_OPCODE_ROW)
+#undef QUORC_OPCODE_ROW
+});
 
 // The byte that ends a KEY_IN list.
 inline constexpr std::uint8_t kKeyListEnd = 0xFF;

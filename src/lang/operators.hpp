@@ -21,9 +21,9 @@ struct OperatorRow {
 };
 
 // name, operand type, result type, opcode
-inline constexpr std::array<OperatorRow, 33> kOperatorTable = [] {
+inline constexpr std::array kOperatorTable = [] {
   using enum TypeCode;
-  return std::array<OperatorRow, 33>{{
+  return std::to_array<OperatorRow>({
     {"=",   integer, integer, 0x0F},
     {"=",   string,  integer, 0x12},
     {"<>",  integer, integer, 0x0E},
@@ -57,7 +57,7 @@ inline constexpr std::array<OperatorRow, 33> kOperatorTable = [] {
     {"SHR", integer, integer, 0x2E},
     {"MOD", integer, integer, 0x2F},
     {"XOR", integer, integer, 0x7E},
-  }};
+  });
 }();
 
 // The rows of one operator name, by the code of the operand type.

@@ -24,9 +24,9 @@ struct SysVarRow {
 };
 
 // name, type, page prefix, read code, write code
-inline constexpr std::array<SysVarRow, 72> kSysVarTable = [] {
+inline constexpr std::array kSysVarTable = [] {
   using enum TypeCode;
-  return std::array<SysVarRow, 72>{{
+  return std::to_array<SysVarRow>({
     {"REFRESH",         integer, 0x00, 0x45, 0x79},
     {"ERROR_LEVEL",     integer, 0x00, 0x40, 0x77},
     {"FORMAT_STAT",     integer, 0xF0, 0x50, 0x51},
@@ -99,10 +99,8 @@ inline constexpr std::array<SysVarRow, 72> kSysVarTable = [] {
     {"HARD_CR",         string,  0xF0, 0x77, 0x78},
     {"TEXT_COLOR_VP",   integer, 0xF6, 0xC1, 0xC3},
     {"TEXT_BACK_VP",    integer, 0xF6, 0xC2, 0xC4},
-  }};
+  });
 }();
-
-static_assert(!kSysVarTable.back().name.empty(), "the table has 72 rows");
 
 // The rows by name, for the lookups by name.
 inline constexpr NameIndex<kSysVarTable.size()> kSysVarIndex = build_name_index(kSysVarTable);

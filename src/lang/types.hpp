@@ -56,8 +56,12 @@ constexpr std::optional<TypeCode> referenced_type(ArgType arg) {
     case ArgType::integer_var: return TypeCode::integer;
     case ArgType::real_var: return TypeCode::real;
     case ArgType::character_var: return TypeCode::character;
-    default: return std::nullopt;
+    case ArgType::string:
+    case ArgType::integer:
+    case ArgType::real:
+    case ArgType::character: break;
   }
+  return std::nullopt;
 }
 
 // The TypeCode a value argument's expression must have: the same byte.

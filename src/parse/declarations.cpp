@@ -36,7 +36,7 @@ const StoreRule& store_rule(TypeCode variable) {
 }
 
 // Variable names count to their first 20 characters.
-VariableRef find_named_variable(const Parser& p) { return find_variable(p.code, first_chars(p.scan.token, kNameMax)); }
+VariableRef find_named_variable(const Parser& p) { return find_variable(p.code, first_chars(p.scan.token, kIdentifierMax)); }
 
 }  // namespace
 

@@ -212,7 +212,7 @@ TypeCode compile_operand(Parser& p) {
     next_token(p.scan);
   }
   const std::string_view token = p.scan.token;
-  if (const VariableRef var = find_variable(p.code, first_chars(token, kNameMax)); var.slot != 0) {
+  if (const VariableRef var = find_variable(p.code, first_chars(token, kIdentifierMax)); var.slot != 0) {
     return compile_variable_operand(p, var, negated);
   }
   if (!token.empty() && is_digit(token.front())) return compile_number_operand(p, negated);

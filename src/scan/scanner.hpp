@@ -69,7 +69,7 @@ void scan_token(Scanner& scan);
 
 // True when the current token is exactly `text`. Inline: it is asked of
 // nearly every token, often more than once.
-inline bool token_is(const Scanner& scan, std::string_view text) { return same_text(scan.token, text); }
+inline bool token_is(const Scanner& scan, std::string_view text) { return same_name(scan.token, text); }
 
 // With a "{" current on a scanner not stopped: skips that comment and any
 // that follow it, up to the next token that is none.

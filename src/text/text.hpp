@@ -6,13 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "lang/table_search.hpp"
+#include "lang/table_search.hpp"  // same_name, the one exact comparison of names and tokens
 
 namespace quorc {
-
-// Exact comparison: same length, same characters, case counts; the one
-// comparison of the language tables.
-constexpr bool same_text(std::string_view a, std::string_view b) { return same_name(a, b); }
 
 // The capital of a to z; every other byte as it is.
 constexpr char upcase_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -99,12 +99,13 @@ TEST(FunctionTable, KindsAndTheirFieldsAreConsistent) {
       EXPECT_TRUE(prefixes.contains(row.prefix)) << int{row.prefix};
     }
   }
-  EXPECT_EQ(per_kind[FunctionKind::function], 110);
-  EXPECT_EQ(per_kind[FunctionKind::constant], 22);
 
-  const std::vector<DataRow> data = read_table_data("function_table.txt");
-  const auto in_file = std::ranges::count(data, std::string("constant"), [](const DataRow& r) { return r.at(1); });
-  EXPECT_EQ(in_file, 22);
+  // The transcription has as many rows of each kind, and no kind besides.
+  std::map<std::string, int> in_file;
+  for (const DataRow& row : read_table_data("function_table.txt")) ++in_file[row.at(1)];
+  const std::map<std::string, int> in_table = {{"function", per_kind[FunctionKind::function]},
+                                               {"constant", per_kind[FunctionKind::constant]}};
+  EXPECT_EQ(in_file, in_table);
 }
 
 TEST(FunctionTable, NamesAreDistinctUpperCaseAndNoSystemVariable) {
