@@ -4,12 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "lang/commands.hpp"
@@ -31,27 +28,22 @@ constexpr std::string_view kMacro =
     "  KEY_IN(<ENTER><HOME>);\n"
     "END_MACRO;\n";
 
-// Every token of a 1 MB source, read from a file as the compiler reads it.
+// Every token of a 1 MB source, read from memory through the line reader.
 void BM_Scanner(benchmark::State& state) {
-  const std::string path = "quorc_micro_bench_" + std::to_string(getpid()) + ".src";
   std::string source;
   while (source.size() < 1'000'000) source += kMacro;
-  std::ofstream(path, std::ios::binary) << source;
   std::vector<std::uint8_t> block(32768);
   std::ostringstream out;
-  const std::string name = path;
+  const std::string name = "BENCH.SRC";
   for (auto _ : state) {
     quorc::Diagnostics diag{&out, &name};
-    const quorc::io::FileHook hook;
-    quorc::Scanner scan{diag, hook};
-    quorc::open_source(scan, path, block);
+    quorc::Scanner scan{diag};
+    quorc::start_scanning(scan, quorc::io::memory_bytes(source), block);
     do {
       quorc::next_token(scan);
     } while (!scan.token.empty() && !scan.stopped);
-    quorc::close_source(scan);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
-  std::remove(path.c_str());
 }
 BENCHMARK(BM_Scanner);
 

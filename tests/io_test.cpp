@@ -14,16 +14,18 @@
 #include <utility>
 #include <vector>
 
-#include "io/buffered_file.hpp"
+#include "io/byte_source.hpp"
 #include "io/dos_path.hpp"
 #include "io/file_io.hpp"
+#include "io/line_reader.hpp"
 #include "support/bytes.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using quorc::io::BufferedFile;
 using quorc::io::FileHandle;
+using quorc::io::FileInfo;
+using quorc::io::LineReader;
 using quorc::io::PathUse;
 using quorc::io::Status;
 using quorc::test::bytes_of;
@@ -39,59 +41,69 @@ using Results = std::vector<std::pair<Status, std::string>>;
 constexpr Status kEof = quorc::io::kEndOfFile;
 const quorc::io::FileHook kNoHook;
 
-// Every (status, line) read_line gives for `name` with a data area of
+// Every (status, line) read_line gives for the source with a data area of
 // `capacity` bytes, up to and including the first non-zero status.
-Results read_all(std::string_view name, std::size_t capacity) {
+Results read_all(quorc::io::ByteSource source, std::size_t capacity) {
   std::vector<std::uint8_t> block(quorc::io::kBufferedHeaderSize + capacity);
-  BufferedFile file;
+  LineReader reader;
+  quorc::io::start_line_reader(reader, std::move(source), block);
   Results results;
-  const Status opened = quorc::io::open_buffered(kNoHook, file, name, block);
-  EXPECT_EQ(opened, 0);
-  if (opened != 0) return results;
   std::string line;
   for (int guard = 0; guard < 1000; ++guard) {
-    const Status status = quorc::io::read_line(kNoHook, file, line);
+    const Status status = quorc::io::read_line(reader, line);
     results.emplace_back(status, line);
     if (status != 0) break;
   }
   if (results.back().first == kEof) {
-    EXPECT_EQ(quorc::io::read_line(kNoHook, file, line), kEof) << "end of file must stay the end";
+    EXPECT_EQ(quorc::io::read_line(reader, line), kEof) << "end of file must stay the end";
     EXPECT_EQ(line, "");
   }
-  EXPECT_EQ(quorc::io::close_buffered(kNoHook, file), 0);
   return results;
 }
 
 // The same as read_all, through the reader that sees lines in place.
-Results read_all_in_place(std::string_view name, std::size_t capacity) {
+Results read_all_in_place(quorc::io::ByteSource source, std::size_t capacity) {
   std::vector<std::uint8_t> block(quorc::io::kBufferedHeaderSize + capacity);
-  BufferedFile file;
+  LineReader reader;
+  quorc::io::start_line_reader(reader, std::move(source), block);
   Results results;
-  if (quorc::io::open_buffered(kNoHook, file, name, block) != 0) return results;
   std::string spill;
   std::string_view line;
   for (int guard = 0; guard < 1000; ++guard) {
-    const Status status = quorc::io::read_line_in_place(kNoHook, file, spill, line);
+    const Status status = quorc::io::read_line_in_place(reader, spill, line);
     results.emplace_back(status, line);
     if (status != 0) break;
   }
-  quorc::io::close_buffered(kNoHook, file);
   return results;
 }
 
-// Both readers must see the same lines of every file.
+// The file of that name, opened for reading.
+struct OpenFile {
+  FileHandle handle;
+  FileInfo info;
+  explicit OpenFile(std::string_view name) { EXPECT_EQ(quorc::io::open_named_file(kNoHook, name, handle, info), 0); }
+  ~OpenFile() { quorc::io::file_close(kNoHook, handle); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  quorc::io::ByteSource bytes() const { return quorc::io::file_bytes(kNoHook, handle); }
+};
+
+// Read from a file or from memory, by either reader, the bytes give the
+// same lines.
 Results read_bytes(std::string_view bytes, std::size_t capacity) {
   write_file("IN.SRC", bytes);
-  const Results results = read_all("IN.SRC", capacity);
-  EXPECT_EQ(read_all_in_place("IN.SRC", capacity), results) << capacity;
+  const Results results = read_all(OpenFile("IN.SRC").bytes(), capacity);
+  EXPECT_EQ(read_all_in_place(OpenFile("IN.SRC").bytes(), capacity), results) << capacity;
+  EXPECT_EQ(read_all(quorc::io::memory_bytes(bytes), capacity), results) << capacity;
+  EXPECT_EQ(read_all_in_place(quorc::io::memory_bytes(bytes), capacity), results) << capacity;
   return results;
 }
 
 // Gives the open file's descriptor over to a directory, so its next read fails with EISDIR.
-void make_reads_fail(BufferedFile& file) {
+void make_reads_fail(const FileHandle& handle) {
   const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(dir, 0);
-  ASSERT_EQ(dup2(dir, file.handle.fd), file.handle.fd);
+  ASSERT_EQ(dup2(dir, handle.fd), handle.fd);
   close(dir);
 }
 
@@ -336,9 +348,9 @@ TEST(FileIo, TheHookIsAskedFirstAndARefusalChangesNothing) {
   EXPECT_EQ(asked, expected);
 }
 
-// ---------------------------------------------------------------- buffered reader
+// ---------------------------------------------------------------- line reader
 
-TEST(BufferedFile, CutsFileBytesIntoLines) {
+TEST(LineReader, CutsBytesIntoLines) {
   TempDir dir;
   const std::string s254(254, 'x');
   const std::string s300 = std::string(254, 'a') + std::string(46, 'b');
@@ -387,7 +399,7 @@ TEST(BufferedFile, CutsFileBytesIntoLines) {
   }
 }
 
-TEST(BufferedFile, ChunkSizeNeverChangesTheLines) {
+TEST(LineReader, ChunkSizeNeverChangesTheLines) {
   TempDir dir;
   const std::string bytes = "first\r\n\r\nCR only\rLF only\n\n\rmixed\n\r" + std::string(300, 'L') + "\r" +
                             std::string(254, 'E') + "\r\n" + "tail\x1a" "end\x1a";
@@ -395,30 +407,40 @@ TEST(BufferedFile, ChunkSizeNeverChangesTheLines) {
   ASSERT_EQ(reference.back().first, kEof);
   for (std::size_t capacity = 1; capacity <= 9; ++capacity) {
     SCOPED_TRACE(capacity);
-    EXPECT_EQ(read_all("IN.SRC", capacity), reference);
+    EXPECT_EQ(read_bytes(bytes, capacity), reference);
   }
 }
 
-TEST(BufferedFile, OpenResolvesTheNameAndReadsNothingYet) {
+TEST(LineReader, StartingResolvesNothingAndReadsNothingYet) {
   TempDir dir;
   write_file("t.src", "before\n");
   std::vector<std::uint8_t> block(16 + 32, 0xee);
-  BufferedFile file;
-  ASSERT_EQ(quorc::io::open_buffered(kNoHook, file, "T.SRC", block), 0);
-  EXPECT_EQ(file.area.data(), block.data() + 16);
-  EXPECT_EQ(file.area.size(), 32u);
-  EXPECT_EQ(file.remaining, 0u);
-  EXPECT_FALSE(file.end_seen);
+  FileHandle handle;
+  FileInfo info;
+  ASSERT_EQ(quorc::io::open_named_file(kNoHook, "T.SRC", handle, info), 0);
+  LineReader reader;
+  quorc::io::start_line_reader(reader, quorc::io::file_bytes(kNoHook, handle), block);
+  EXPECT_EQ(reader.area.data(), block.data() + 16);
+  EXPECT_EQ(reader.area.size(), 32u);
+  EXPECT_EQ(reader.remaining, 0u);
+  EXPECT_FALSE(reader.end_seen);
   EXPECT_EQ(block[16], 0xee);
   write_file("t.src", "after\n");  // same file, new contents: seen only if nothing was read
   std::string line;
-  EXPECT_EQ(quorc::io::read_line(kNoHook, file, line), 0);
+  EXPECT_EQ(quorc::io::read_line(reader, line), 0);
   EXPECT_EQ(line, "after");
-  EXPECT_EQ(quorc::io::close_buffered(kNoHook, file), 0);
-  EXPECT_EQ(quorc::io::close_buffered(kNoHook, file), EBADF);
+  EXPECT_EQ(quorc::io::file_close(kNoHook, handle), 0);
+  EXPECT_EQ(quorc::io::file_close(kNoHook, handle), EBADF);
 }
 
-TEST(BufferedFile, OpenRefusesWhatIsNotAnExistingRegularFile) {
+TEST(LineReader, ABlockFitsWhenItHasRoomPastTheHeaderAndTheCountersReachIt) {
+  EXPECT_FALSE(quorc::io::fits_line_reader(std::vector<std::uint8_t>(16)));
+  EXPECT_TRUE(quorc::io::fits_line_reader(std::vector<std::uint8_t>(17)));
+  EXPECT_TRUE(quorc::io::fits_line_reader(std::vector<std::uint8_t>(65535)));
+  EXPECT_FALSE(quorc::io::fits_line_reader(std::vector<std::uint8_t>(65536)));
+}
+
+TEST(NamedFile, OpeningRefusesWhatIsNotAnExistingRegularFile) {
   TempDir dir;
   fs::create_directory("dir.src");
   ASSERT_EQ(mkfifo("pipe.src", 0600), 0);  // no writer: a blocking open would hang here
@@ -428,14 +450,14 @@ TEST(BufferedFile, OpenRefusesWhatIsNotAnExistingRegularFile) {
   };
   for (const Case& c : {Case{"MISSING.SRC", ENOENT}, Case{"DIR.SRC", EISDIR}, Case{"PIPE.SRC", EINVAL}}) {
     SCOPED_TRACE(c.name);
-    std::vector<std::uint8_t> block(64);
-    BufferedFile file;
-    EXPECT_EQ(quorc::io::open_buffered(kNoHook, file, c.name, block), c.expected);
-    EXPECT_EQ(file.handle.fd, -1);
+    FileHandle handle;
+    FileInfo info;
+    EXPECT_EQ(quorc::io::open_named_file(kNoHook, c.name, handle, info), c.expected);
+    EXPECT_EQ(handle.fd, -1);
   }
 }
 
-TEST(BufferedFile, ShortReadsFromAPipeAreNotTheEndOfFile) {
+TEST(LineReader, ShortReadsFromAPipeAreNotTheEndOfFile) {
   std::array<int, 2> ends{};
   ASSERT_EQ(pipe(ends.data()), 0);
   ASSERT_EQ(write(ends[1], "AB", 2), 2);
@@ -444,24 +466,17 @@ TEST(BufferedFile, ShortReadsFromAPipeAreNotTheEndOfFile) {
     EXPECT_EQ(write(ends[1], "C\nD", 3), 3);
     close(ends[1]);
   });
-  // The reader is set up by hand: opening refuses a pipe, but reading must
-  // still not mistake a piece of a chunk for the end of the file.
-  std::vector<std::uint8_t> block(16 + 8);
-  BufferedFile file;
-  file.handle.fd = ends[0];
-  file.area = std::span<std::uint8_t>(block).subspan(16);
-  Results results;
-  std::string line;
-  for (Status status = 0; status == 0;) {
-    status = quorc::io::read_line(kNoHook, file, line);
-    results.emplace_back(status, line);
-  }
+  // The handle is made by hand: opening refuses a pipe, but reading must
+  // still not mistake a part of a chunk for the end of the file.
+  FileHandle handle;
+  handle.fd = ends[0];
+  const Results results = read_all(quorc::io::file_bytes(kNoHook, handle), 8);
   writer.join();
   EXPECT_EQ(results, (Results{{0, "ABC"}, {0, "D"}, {kEof, ""}}));
-  EXPECT_EQ(quorc::io::close_buffered(kNoHook, file), 0);
+  EXPECT_EQ(quorc::io::file_close(kNoHook, handle), 0);
 }
 
-TEST(BufferedFile, ReadErrorReturnsItsCodeWithTheCharactersSoFar) {
+TEST(LineReader, ReadErrorReturnsItsCodeWithTheCharactersSoFar) {
   TempDir dir;
   struct Case {
     const char* what;
@@ -478,15 +493,15 @@ TEST(BufferedFile, ReadErrorReturnsItsCodeWithTheCharactersSoFar) {
     SCOPED_TRACE(c.what);
     write_file("IN.SRC", c.bytes);
     std::vector<std::uint8_t> block(16 + 4);
-    BufferedFile file;
-    ASSERT_EQ(quorc::io::open_buffered(kNoHook, file, "IN.SRC", block), 0);
+    const OpenFile file("IN.SRC");
+    LineReader reader;
+    quorc::io::start_line_reader(reader, file.bytes(), block);
     std::string line;
-    EXPECT_EQ(quorc::io::read_line(kNoHook, file, line), 0);
+    EXPECT_EQ(quorc::io::read_line(reader, line), 0);
     EXPECT_EQ(line, c.first_line);
-    make_reads_fail(file);
-    EXPECT_EQ(quorc::io::read_line(kNoHook, file, line), EISDIR);
+    make_reads_fail(file.handle);
+    EXPECT_EQ(quorc::io::read_line(reader, line), EISDIR);
     EXPECT_EQ(line, c.partial_line);
-    EXPECT_EQ(file.remaining, 0u);
-    EXPECT_EQ(quorc::io::close_buffered(kNoHook, file), 0);
+    EXPECT_EQ(reader.remaining, 0u);
   }
 }

@@ -10,7 +10,8 @@
 #include "dis/recover.hpp"
 #include "driver/run_compiler.hpp"
 #include "driver/version.hpp"
-#include "io/buffered_file.hpp"
+#include "io/byte_source.hpp"
+#include "io/line_reader.hpp"
 #include "io/dos_path.hpp"
 #include "io/file_io.hpp"
 #include "text/text.hpp"
@@ -95,12 +96,15 @@ int list_records(std::string_view name, std::span<const std::uint8_t> bytes,
 // when it cannot be read, which the compile then reports.
 std::vector<std::string> source_lines(std::string_view name) {
   const io::FileHook hook;
-  io::BufferedFile file;
+  io::FileHandle file;
+  io::FileInfo info;
   std::vector<std::uint8_t> block(kSourceBlock);
   std::vector<std::string> lines;
-  if (io::open_buffered(hook, file, name, block) != io::kOk) return lines;
-  for (std::string line; io::read_line(hook, file, line) == io::kOk;) lines.push_back(line);
-  io::close_buffered(hook, file);
+  if (io::open_named_file(hook, name, file, info) != io::kOk) return lines;
+  io::LineReader reader;
+  io::start_line_reader(reader, io::file_bytes(hook, file), block);
+  for (std::string line; io::read_line(reader, line) == io::kOk;) lines.push_back(line);
+  io::file_close(hook, file);
   return lines;
 }
 

@@ -47,7 +47,7 @@ std::string resolved_target(const io::FileHook& hook, const std::string& host) {
 }
 
 // True when the path names the very file being compiled.
-bool is_the_source(const Run& run, const io::FileInfo& info) { return same_file(info, run.scan.source.info); }
+bool is_the_source(const Run& run, const io::FileInfo& info) { return same_file(info, run.source_info); }
 
 // An existing target is replaced only when it is a regular file other than
 // the source that this process could write anyway.

@@ -77,6 +77,7 @@ std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options) {
   run->file_hook = std::move(options.file_hook);
   run->parser.on_statement = std::move(options.on_statement);
   run->on_record = std::move(options.on_record);
+  run->source_text = std::move(options.source_text);
   if (const std::string_view failed = allocate_working_storage(*run, options.memory); !failed.empty()) {
     report_fatal_startup(run->diag, failed);
     return nullptr;

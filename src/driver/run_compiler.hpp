@@ -2,6 +2,7 @@
 // the exit status. Everything it says goes to `out`, each line ending CR LF.
 #pragma once
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -26,6 +27,9 @@ struct RunOptions {
   std::ostream* err = nullptr;  // standard error unless a test sets a stream
   StatementObserver on_statement{};  // told where each statement begins, when set
   RecordObserver on_record{};      // when set, takes every record and no file is written
+  // When set, compiled in place of the source file the command line names,
+  // which is still the name shown; no file is read.
+  std::optional<std::string> source_text{};
 };
 
 // Start-up: a fresh run with its working storage allocated, writing to

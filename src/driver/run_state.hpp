@@ -3,6 +3,8 @@
 // compiler can run many times in one process.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "codegen/code.hpp"
@@ -12,6 +14,7 @@
 #include "driver/settings.hpp"
 #include "driver/source_loop.hpp"
 #include "io/file_hook.hpp"
+#include "io/file_io.hpp"
 #include "parse/parser.hpp"
 #include "scan/scanner.hpp"
 
@@ -27,8 +30,11 @@ struct Run {
   RunSettings settings;                                   // what the command line asked for
   io::FileHook file_hook;                                 // asked before every file operation
   Diagnostics diag{nullptr, &settings.source_file_name};  // shows the source as the command line names it
-  std::vector<std::uint8_t> source_block;                 // the source file's buffer, sized at start-up
-  Scanner scan{diag, file_hook};
+  std::vector<std::uint8_t> source_block;                 // the source's buffer, sized at start-up
+  std::optional<std::string> source_text;                 // when set, compiled in place of the source file
+  io::FileHandle source_file;                             // the source file, open while it is read
+  io::FileInfo source_info;                               // what the source file is, so that no output replaces it
+  Scanner scan{diag};
   MacroCode code{diag};
   Parser parser{scan, code, diag, settings.debug};
   SourceLoop source;                                      // the top level of the source

@@ -10,7 +10,8 @@
 #include "driver/output_files.hpp"
 #include "driver/run_compiler.hpp"
 #include "driver/run_state.hpp"
-#include "io/buffered_file.hpp"
+#include "io/byte_source.hpp"
+#include "io/line_reader.hpp"
 #include "io/dos_path.hpp"
 #include "lang/tokens.hpp"
 #include "parse/statements.hpp"
@@ -112,7 +113,19 @@ void compile_source(Run& run) {
 }  // namespace
 
 bool open_source_file(Run& run) {
-  return open_source(run.scan, run.settings.source_file_name, run.source_block) == io::kOk;
+  if (!io::fits_line_reader(run.source_block)) return false;
+  if (run.source_text) {
+    start_scanning(run.scan, io::memory_bytes(*run.source_text), run.source_block);
+    return true;
+  }
+  const io::FileHook& hook = run.file_hook;
+  if (io::open_named_file(hook, run.settings.source_file_name, run.source_file, run.source_info) != io::kOk) return false;
+  start_scanning(run.scan, io::file_bytes(hook, run.source_file), run.source_block);
+  return true;
+}
+
+void close_source_file(Run& run) {
+  if (run.source_file.fd >= 0) io::file_close(run.file_hook, run.source_file);
 }
 
 int run_source_loop(Run& run) {
@@ -131,7 +144,7 @@ int run_source_loop(Run& run) {
     report(run.diag, Error::file_not_found);
   }
   commit_outputs(run);
-  if (opened) close_source(run.scan);
+  if (opened) close_source_file(run);
   if (run.diag.error_reported) return kExitError;
   if (!settings.debug.on) write_line(run.diag, "Output-file = " + upcased(source.output_file_name));
   return kExitOk;

@@ -18,9 +18,12 @@ struct SourceLoop {
   std::uint32_t top_level_tokens = 0;     // read so far, for spacing the looks for a stop signal
 };
 
-// Opens the source file the settings name, with the run's source block as
-// its buffer; false when it cannot be opened. Nothing is read yet.
+// Opens the source the settings name (or takes the run's source text) and
+// starts scanning it with the run's source block as its buffer; false when
+// it cannot be opened. Nothing is read yet.
 bool open_source_file(Run& run);
+// Closes the source file, when one was opened.
+void close_source_file(Run& run);
 
 // Opens the source, compiles every macro, closes it; answers the exit status.
 int run_source_loop(Run& run);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "lang/literals.hpp"
 #include "lang/tokens.hpp"
@@ -86,7 +87,7 @@ void skip_leading_blanks(Scanner& scan) {
   scan.column = 1;
   ++scan.line_number;
   io::Status& status = scan.source_status;
-  if (status == io::kOk) status = io::read_line_in_place(scan.hook, scan.source, scan.line_spill, scan.line);
+  if (status == io::kOk) status = io::read_line_in_place(scan.reader, scan.line_spill, scan.line);
   if (status != io::kOk) {
     if (status != io::kEndOfFile) fail_read_error(scan);
     scan.line = std::string_view("");
@@ -225,12 +226,10 @@ void skip_comment(Scanner& scan) {
 
 }  // namespace
 
-io::Status open_source(Scanner& scan, std::string_view name, std::span<std::uint8_t> block) {
-  scan.source_status = io::open_buffered(scan.hook, scan.source, name, block);
-  return scan.source_status;
+void start_scanning(Scanner& scan, io::ByteSource source, std::span<std::uint8_t> block) {
+  io::start_line_reader(scan.reader, std::move(source), block);
+  scan.source_status = io::kOk;
 }
-
-void close_source(Scanner& scan) { io::close_buffered(scan.hook, scan.source); }
 
 void read_char(Scanner& scan) {
   if (scan.pushed_back) {

@@ -1,6 +1,7 @@
 // The source as one stream of characters, cut into tokens on demand. Every
 // line end arrives as one blank; a line's leading blanks never arrive. The
-// scanner reads the source through its line reader and reports through the
+// scanner reads its bytes through its line reader from whatever byte source
+// it is given (a file, or text in memory) and reports through the
 // diagnostics, whose position it keeps at the current token.
 #pragma once
 #include <array>
@@ -10,8 +11,8 @@
 #include <string_view>
 
 #include "diag/diagnostics.hpp"
-#include "io/buffered_file.hpp"
-#include "io/file_hook.hpp"
+#include "io/byte_source.hpp"
+#include "io/line_reader.hpp"
 #include "io/status.hpp"
 #include "text/text.hpp"
 
@@ -24,9 +25,8 @@ inline constexpr char kFormFeed = '\x0c';
 
 struct Scanner {
   Diagnostics& diag;
-  const io::FileHook& hook;            // asked before every read of the source
-  io::BufferedFile source{};           // the source file, open while it is read
-  io::Status source_status = io::kOk;  // answer of the last source operation; once not 0, nothing more is read
+  io::LineReader reader{};             // the source's lines
+  io::Status source_status = io::kOk;  // answer of the last read; once not 0, nothing more is read
   bool eof_is_error = false;           // on while a macro is compiled: the end where a token is needed is error 100
   // The source has ended: every token asked for is the one in hand again,
   // until a construct begun after the end resumes the scanner (resume).
@@ -54,9 +54,9 @@ struct Scanner {
 // construct about to begin meets the end where its own rules report it.
 inline void resume(Scanner& scan) { scan.stopped = false; }
 
-// Opens the source file with `block` as its buffer; nothing is read yet.
-io::Status open_source(Scanner& scan, std::string_view name, std::span<std::uint8_t> block);
-void close_source(Scanner& scan);
+// Starts scanning the bytes of `source` from the first, with `block` (which
+// must fit a line reader) as the buffer; nothing is read yet.
+void start_scanning(Scanner& scan, io::ByteSource source, std::span<std::uint8_t> block);
 
 // Delivers the next character into current_char.
 void read_char(Scanner& scan);

@@ -1,11 +1,10 @@
-#include "io/buffered_file.hpp"
+#include "io/line_reader.hpp"
 
-#include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
-#include "io/dos_path.hpp"
 
 namespace quorc::io {
 
@@ -13,27 +12,27 @@ static constexpr std::uint8_t kCarriageReturn = 13;
 static constexpr std::uint8_t kLineFeed = 10;
 static constexpr char kEndOfText = 26;  // Ctrl-Z, the old end-of-file marker
 
-// Refills the data area with the next chunk of the file; -1 once the file
-// has come to an end before.
-static Status fill_buffer(const FileHook& hook, BufferedFile& file) {
+// Takes the next chunk of the source; -1 once its bytes have come to an end
+// before.
+static Status fill_buffer(LineReader& file) {
   if (file.end_seen) return kEndOfFile;
   file.data = {};
   file.next_byte = 0;
   file.remaining = 0;
   file.cr_known = false;
-  std::size_t count = 0;
-  if (const Status status = file_read(hook, file.handle, file.area, count); status != kOk) return status;
-  file.data = file.area.first(count);
-  if (count < file.area.size()) file.end_seen = true;
+  std::span<const std::uint8_t> bytes;
+  if (const Status status = file.source(file.area, bytes); status != kOk) return status;
+  file.data = bytes.first(std::min(bytes.size(), file.area.size()));
+  if (file.data.size() < file.area.size()) file.end_seen = true;
   file.remaining = static_cast<std::uint16_t>(file.data.size());
   return kOk;
 }
 
 // Takes the next byte of the file, refilling the area when it is used up.
-static Status get_char(const FileHook& hook, BufferedFile& file, std::uint8_t& byte) {
+static Status get_char(LineReader& file, std::uint8_t& byte) {
   if (file.remaining == 0) {
     if (file.end_seen) return kEndOfFile;
-    if (const Status status = fill_buffer(hook, file); status != kOk) return status;
+    if (const Status status = fill_buffer(file); status != kOk) return status;
     if (file.remaining == 0) return kEndOfFile;
   }
   byte = file.data[file.next_byte];
@@ -43,7 +42,7 @@ static Status get_char(const FileHook& hook, BufferedFile& file, std::uint8_t& b
 }
 
 // Gives back the byte the last get_char took; it is still in the area.
-static void unget_char(BufferedFile& file) {
+static void unget_char(LineReader& file) {
   file.next_byte = static_cast<std::uint16_t>(file.next_byte - 1);
   file.remaining = static_cast<std::uint16_t>(file.remaining + 1);
 }
@@ -56,20 +55,14 @@ static Status finish_at_end(std::string& line, Status status) {
   return line.empty() ? kEndOfFile : kOk;
 }
 
-// Prepares the caller's block and opens the file; the block is not read yet.
-Status open_buffered(const FileHook& hook, BufferedFile& file, std::string_view name, std::span<std::uint8_t> block) {
-  // A block the header does not leave room in, or too big for the counters,
-  // cannot serve as a buffer.
-  if (block.size() <= kBufferedHeaderSize || block.size() > std::numeric_limits<std::uint16_t>::max()) {
-    return static_cast<Status>(EINVAL);
-  }
-  file.next_byte = 0;
-  file.remaining = 0;
-  file.end_seen = false;
-  file.cr_known = false;
-  file.area = block.subspan(kBufferedHeaderSize);
-  file.data = {};
-  return file_open_regular(hook, host_path(hook, name, PathUse::open_existing), file.handle, file.info);
+bool fits_line_reader(std::span<const std::uint8_t> block) {
+  return block.size() > kBufferedHeaderSize && block.size() <= std::numeric_limits<std::uint16_t>::max();
+}
+
+void start_line_reader(LineReader& reader, ByteSource source, std::span<std::uint8_t> block) {
+  reader = LineReader{};
+  reader.source = std::move(source);
+  reader.area = block.subspan(kBufferedHeaderSize);
 }
 
 // How many of the first `count` bytes come before the first `byte`.
@@ -82,7 +75,7 @@ static std::size_t bytes_before(const std::uint8_t* start, std::uint8_t byte, st
 // Moves the bytes before the next line end in the data area, or all of it,
 // onto the line at once. The line feed is searched for first and a
 // carriage return only before it, each by the library's block search.
-static void take_line_part(BufferedFile& file, std::string& line) {
+static void take_line_part(LineReader& file, std::string& line) {
   const std::uint8_t* start = file.data.data() + file.next_byte;
   const std::size_t count = bytes_before(start, kCarriageReturn, bytes_before(start, kLineFeed, file.remaining));
   line.append(reinterpret_cast<const char*>(start), count);
@@ -93,14 +86,14 @@ static void take_line_part(BufferedFile& file, std::string& line) {
 // Collects bytes up to a line end or the end of the file, however many. The
 // string keeps its capacity from line to line, so ordinary lines cost no
 // allocation.
-Status read_line(const FileHook& hook, BufferedFile& file, std::string& line) {
+Status read_line(LineReader& file, std::string& line) {
   line.clear();
   std::uint8_t byte = 0;
   for (;;) {
     if (file.remaining != 0) take_line_part(file, line);
-    if (const Status status = get_char(hook, file, byte); status != kOk) return finish_at_end(line, status);
+    if (const Status status = get_char(file, byte); status != kOk) return finish_at_end(line, status);
     if (byte == kCarriageReturn) {
-      if (const Status status = get_char(hook, file, byte); status != kOk) return finish_at_end(line, status);
+      if (const Status status = get_char(file, byte); status != kOk) return finish_at_end(line, status);
       if (byte != kLineFeed) unget_char(file);
       return kOk;
     }
@@ -113,7 +106,7 @@ Status read_line(const FileHook& hook, BufferedFile& file, std::string& line) {
 // all of them. Bytes are only ever taken forward between refills, so a file
 // whose lines end in LF alone is searched for one once per refill rather
 // than once per line.
-static std::size_t bytes_to_carriage_return(BufferedFile& file) {
+static std::size_t bytes_to_carriage_return(LineReader& file) {
   if (!file.cr_known || file.next_cr < file.next_byte) {
     file.next_cr = static_cast<std::uint16_t>(file.next_byte + bytes_before(file.data.data() + file.next_byte, kCarriageReturn, file.remaining));
     file.cr_known = true;
@@ -124,13 +117,13 @@ static std::size_t bytes_to_carriage_return(BufferedFile& file) {
 // A line whose end (both bytes of a CR LF) lies inside the data area is
 // handed out where it is; any other, and the end of the file, take the
 // collecting path, which finds the same line end.
-Status read_line_in_place(const FileHook& hook, BufferedFile& file, std::string& spill, std::string_view& line) {
+Status read_line_in_place(LineReader& file, std::string& spill, std::string_view& line) {
   const std::uint8_t* start = file.data.data() + file.next_byte;
   const std::size_t remaining = file.remaining;
   const std::size_t count = std::min(bytes_before(start, kLineFeed, remaining), bytes_to_carriage_return(file));
   // Past the line: its LF, or its CR with the byte after it, still in the area.
   if (count + (count < remaining && start[count] == kCarriageReturn ? 1 : 0) >= remaining) {
-    const Status status = read_line(hook, file, spill);
+    const Status status = read_line(file, spill);
     line = spill;
     return status;
   }
@@ -140,8 +133,5 @@ Status read_line_in_place(const FileHook& hook, BufferedFile& file, std::string&
   file.remaining = static_cast<std::uint16_t>(remaining - taken);
   return kOk;
 }
-
-// Closes the file; the block is the caller's to reuse.
-Status close_buffered(const FileHook& hook, BufferedFile& file) { return file_close(hook, file.handle); }
 
 }  // namespace quorc::io

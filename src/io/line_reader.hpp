@@ -1,0 +1,50 @@
+// The line reader: bytes from a byte source (a file, or text in memory) in
+// chunks as large as the data area of one caller-provided block, cut into
+// whole lines, however long. The block's first 16 bytes are the room of a
+// control header that the memory budget counts; the reader's state is kept
+// in LineReader, so they stay unused.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "io/byte_source.hpp"
+#include "io/status.hpp"
+
+namespace quorc::io {
+
+inline constexpr std::size_t kBufferedHeaderSize = 16;
+
+struct LineReader {
+  ByteSource source;             // where the bytes come from
+  std::uint16_t next_byte = 0;   // index into `data` of the next byte to take
+  std::uint16_t remaining = 0;   // bytes of `data` not yet taken
+  bool end_seen = false;         // a refill came up short: the source has no more bytes
+  // The data area holds no carriage return from next_byte up to next_cr,
+  // where the next one (or the end of the data) is; until the next refill.
+  bool cr_known = false;
+  std::uint16_t next_cr = 0;
+  std::span<std::uint8_t> area;        // the block past its control header, where reads land
+  std::span<const std::uint8_t> data;  // the bytes of the last refill
+};
+
+// True when `block` can serve as a reader's block: larger than the control
+// header and within the reach of its counters.
+bool fits_line_reader(std::span<const std::uint8_t> block);
+
+// Starts reading `source` with `block` (which fits) as the buffer; nothing
+// is read yet.
+void start_line_reader(LineReader& reader, ByteSource source, std::span<std::uint8_t> block);
+
+// Delivers the next line without its line end (CR LF, lone CR, or lone LF).
+// 0: a line (possibly empty); -1: end of the bytes, empty line; other: system error.
+Status read_line(LineReader& reader, std::string& line);
+// The same lines as read_line, seen in place in the data area where a line
+// and its end lie wholly inside it, else collected in `spill` and seen
+// there. The view holds until the next read, and the byte just past it can
+// be read: the line's end, or the NUL that ends the spill.
+Status read_line_in_place(LineReader& reader, std::string& spill, std::string_view& line);
+
+}  // namespace quorc::io
