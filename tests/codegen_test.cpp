@@ -9,7 +9,7 @@
 #include "codegen/variables.hpp"
 #include "mac/record.hpp"
 #include "support/e2e.hpp"
-#include "support/run_fixture.hpp"
+#include "support/memory_fixture.hpp"
 
 namespace quorc::test {
 namespace {
@@ -21,97 +21,97 @@ TEST(Emit, IntegerConstantsTakeTheirShortestForm) {
       {65536, "E6 00 00 01 00"}, {-1, "E6 FF FF FF FF"}, {INT32_MIN, "E6 00 00 00 80"},
   };
   for (const auto& [value, bytes] : cases) {
-    RunFixture f;
-    emit_int_const(f.run->code, value);
-    EXPECT_EQ(hex(f.code()), bytes) << value;
+    MemoryFixture f;
+    emit_int_const(f.code, value);
+    EXPECT_EQ(hex(f.emitted()), bytes) << value;
   }
 }
 
 TEST(Emit, WordsAreLowByteFirst) {
-  RunFixture f;
-  emit_word(f.run->code, 0x1234);
-  emit_text_bytes(f.run->code, "ab");
-  EXPECT_EQ(hex(f.code()), "34 12 61 62");
+  MemoryFixture f;
+  emit_word(f.code, 0x1234);
+  emit_text_bytes(f.code, "ab");
+  EXPECT_EQ(hex(f.emitted()), "34 12 61 62");
 }
 
 TEST(Emit, ReachingTheLimitStoresTheByteAndReports) {
-  RunFixture f;
-  f.run->code.limit = 3;
-  emit_word(f.run->code, 0xFFFF);
-  EXPECT_FALSE(f.run->diag.error_reported);
-  EXPECT_THROW(emit_byte(f.run->code, 1), CompileError);
-  EXPECT_EQ(hex(f.code()), "FF FF 01");
+  MemoryFixture f;
+  f.code.limit = 3;
+  emit_word(f.code, 0xFFFF);
+  EXPECT_FALSE(f.diag.error_reported);
+  EXPECT_THROW(emit_byte(f.code, 1), CompileError);
+  EXPECT_EQ(hex(f.emitted()), "FF FF 01");
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 29: Out of Memory for Compiler"}));
 }
 
 TEST(Emit, BytesPastTheBufferAreDropped) {
-  RunFixture f;
-  f.run->code.buffer.assign(2, 0);
-  f.run->code.limit = -254;
-  EXPECT_THROW(emit_text_bytes(f.run->code, "abcd"), CompileError);
-  EXPECT_EQ(code_position(f.run->code), 4);
-  EXPECT_EQ(std::string(f.run->code.buffer.begin(), f.run->code.buffer.end()), "ab");
+  MemoryFixture f;
+  f.code.buffer.assign(2, 0);
+  f.code.limit = -254;
+  EXPECT_THROW(emit_text_bytes(f.code, "abcd"), CompileError);
+  EXPECT_EQ(code_position(f.code), 4);
+  EXPECT_EQ(std::string(f.code.buffer.begin(), f.code.buffer.end()), "ab");
 }
 
 TEST(Labels, FiveHundredLabelsFitAndTheNextIsAnError) {
-  RunFixture f;
+  MemoryFixture f;
   for (int i = 1; i <= 500; ++i) {
-    ASSERT_EQ(find_label(f.run->code, "L" + std::to_string(i), false), i);
+    ASSERT_EQ(find_label(f.code, "L" + std::to_string(i), false), i);
   }
-  EXPECT_EQ(find_label(f.run->code, "l1", true), 1);  // names are upper-cased; an old one is found
-  EXPECT_THROW(find_label(f.run->code, "L501", false), CompileError);
+  EXPECT_EQ(find_label(f.code, "l1", true), 1);  // names are upper-cased; an old one is found
+  EXPECT_THROW(find_label(f.code, "L501", false), CompileError);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 6: To many labels"}));
-  EXPECT_EQ(f.run->code.tables.labels.size(), 500u);
+  EXPECT_EQ(f.code.tables.labels.size(), 500u);
 }
 
 TEST(Labels, TwoThousandReferencesFitAndTheNextIsAnError) {
-  RunFixture f;
-  for (int i = 0; i < 2000; ++i) record_fixup(f.run->code);
-  EXPECT_FALSE(f.run->diag.error_reported);
-  EXPECT_THROW(record_fixup(f.run->code), CompileError);
+  MemoryFixture f;
+  for (int i = 0; i < 2000; ++i) record_fixup(f.code);
+  EXPECT_FALSE(f.diag.error_reported);
+  EXPECT_THROW(record_fixup(f.code), CompileError);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 34: Too many label references in one macro"}));
-  EXPECT_EQ(f.run->code.tables.fixups.size(), 2000u);
+  EXPECT_EQ(f.code.tables.fixups.size(), 2000u);
 }
 
 TEST(Labels, AnUnresolvedBlockLabelMeansAnOpenBlock) {
-  RunFixture f;
-  emit_byte(f.run->code, 0x08);
-  record_fixup(f.run->code);
-  emit_word(f.run->code, find_label(f.run->code, "%%!%1", false));
-  EXPECT_THROW(resolve_labels(f.run->code), CompileError);
+  MemoryFixture f;
+  emit_byte(f.code, 0x08);
+  record_fixup(f.code);
+  emit_word(f.code, find_label(f.code, "%%!%1", false));
+  EXPECT_THROW(resolve_labels(f.code), CompileError);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 27: END statement NOT found"}));
 }
 
 TEST(Variables, SlotsCountPerTypeAndThePrefixHoldsTheCounts) {
-  RunFixture f;
-  declare_variable(f.run->code, "I", TypeCode::integer);
-  declare_variable(f.run->code, "S", TypeCode::string);
-  declare_variable(f.run->code, "J", TypeCode::integer);
-  declare_variable(f.run->code, "I", TypeCode::real);  // a second I: found never
-  EXPECT_EQ(find_variable(f.run->code, "J").slot, 2);
-  EXPECT_EQ(find_variable(f.run->code, "S").slot, 1);
-  EXPECT_EQ(find_variable(f.run->code, "I").type, TypeCode::integer);
-  EXPECT_EQ(find_variable(f.run->code, "i").slot, 0);  // exact comparison
-  write_code_prefix(f.run->code);
-  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(f.run->code.header);
+  MemoryFixture f;
+  declare_variable(f.code, "I", TypeCode::integer);
+  declare_variable(f.code, "S", TypeCode::string);
+  declare_variable(f.code, "J", TypeCode::integer);
+  declare_variable(f.code, "I", TypeCode::real);  // a second I: found never
+  EXPECT_EQ(find_variable(f.code, "J").slot, 2);
+  EXPECT_EQ(find_variable(f.code, "S").slot, 1);
+  EXPECT_EQ(find_variable(f.code, "I").type, TypeCode::integer);
+  EXPECT_EQ(find_variable(f.code, "i").slot, 0);  // exact comparison
+  write_code_prefix(f.code);
+  const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(f.code.header);
   EXPECT_EQ(hex(std::string(head.begin() + mac::kHeaderBytes, head.end())), "01 02 01 00 AA");
 }
 
 TEST(Variables, NamesAreStoredAsTheirFirstTwentyCharacters) {
-  RunFixture f;
-  declare_variable(f.run->code, "ABCDEFGHIJKLMNOPQRSTUVWXY", TypeCode::string);
-  EXPECT_EQ(find_variable(f.run->code, "ABCDEFGHIJKLMNOPQRST").slot, 1);
-  EXPECT_EQ(find_variable(f.run->code, "ABCDEFGHIJKLMNOPQRSTUVWXY").slot, 0);
+  MemoryFixture f;
+  declare_variable(f.code, "ABCDEFGHIJKLMNOPQRSTUVWXY", TypeCode::string);
+  EXPECT_EQ(find_variable(f.code, "ABCDEFGHIJKLMNOPQRST").slot, 1);
+  EXPECT_EQ(find_variable(f.code, "ABCDEFGHIJKLMNOPQRSTUVWXY").slot, 0);
 }
 
 TEST(Variables, TwoHundredFitAndTheTableFillsBeforeOneTypeReaches255) {
-  RunFixture f;
-  for (int i = 1; i <= 200; ++i) declare_variable(f.run->code, "V" + std::to_string(i), TypeCode::character);
-  EXPECT_FALSE(f.run->diag.error_reported);
-  EXPECT_EQ(find_variable(f.run->code, "V200").slot, 200);
-  EXPECT_THROW(declare_variable(f.run->code, "V201", TypeCode::character), CompileError);
+  MemoryFixture f;
+  for (int i = 1; i <= 200; ++i) declare_variable(f.code, "V" + std::to_string(i), TypeCode::character);
+  EXPECT_FALSE(f.diag.error_reported);
+  EXPECT_EQ(find_variable(f.code, "V200").slot, 200);
+  EXPECT_THROW(declare_variable(f.code, "V201", TypeCode::character), CompileError);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 1): ERROR 17: Out of variables"}));
-  EXPECT_EQ(f.run->code.tables.variables.size(), 200u);
+  EXPECT_EQ(f.code.tables.variables.size(), 200u);
 }
 
 }  // namespace

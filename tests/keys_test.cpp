@@ -5,9 +5,10 @@
 #include <string>
 
 #include "parse/keys.hpp"
+#include "scan/keys.hpp"
 #include "support/e2e.hpp"
 #include "support/macro_body.hpp"
-#include "support/run_fixture.hpp"
+#include "support/memory_fixture.hpp"
 #include "support/table_data.hpp"
 #include "support/temp_dir.hpp"
 
@@ -19,7 +20,7 @@ struct KeyCase {
   std::optional<std::pair<int, int>> code;  // character byte, scan byte
 };
 
-TEST(ParseKey, NamesPrefixesAndCombinations) {
+TEST(ScanKey, NamesPrefixesAndCombinations) {
   const KeyCase cases[] = {
       {"<F1>", {{0x00, 0x3B}}},         {"<shftf1>", {{0x00, 0x54}}},
       {"<CtrlHome>", {{0x00, 0x77}}},   {"<ALTX>", {{0x00, 0x2D}}},
@@ -42,10 +43,10 @@ TEST(ParseKey, NamesPrefixesAndCombinations) {
   };
   for (const KeyCase& c : cases) {
     // Behind a marker character, so that a leading blank is not skipped.
-    RunFixture f("@" + std::string(c.text));
-    read_char(f.run->scan);  // the blank that stands for "line 0"
-    read_char(f.run->scan);  // the marker
-    const std::optional<KeyCode> key = parse_key(f.run->parser);
+    MemoryFixture f("@" + std::string(c.text));
+    read_char(f.scan);  // the blank that stands for "line 0"
+    read_char(f.scan);  // the marker
+    const std::optional<KeyCode> key = look_up_key(scan_key(f.scan));
     if (!c.code) {
       EXPECT_FALSE(key.has_value()) << c.text;
     } else {
@@ -56,12 +57,12 @@ TEST(ParseKey, NamesPrefixesAndCombinations) {
   }
 }
 
-TEST(ParseKey, AnUnclosedBracketEndsWithTheLine) {
-  RunFixture f("<F1\nx");
-  read_char(f.run->scan);
-  EXPECT_TRUE(parse_key(f.run->parser).has_value());
-  read_char(f.run->scan);
-  EXPECT_EQ(f.run->scan.current_char, 'x');
+TEST(ScanKey, AnUnclosedBracketEndsWithTheLine) {
+  MemoryFixture f("<F1\nx");
+  read_char(f.scan);
+  EXPECT_TRUE(look_up_key(scan_key(f.scan)).has_value());
+  read_char(f.scan);
+  EXPECT_EQ(f.scan.current_char, 'x');
 }
 
 TEST(KeyStatements, Examples) {

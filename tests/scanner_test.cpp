@@ -6,7 +6,7 @@
 
 #include "scan/scanner.hpp"
 #include "support/e2e.hpp"
-#include "support/run_fixture.hpp"
+#include "support/memory_fixture.hpp"
 
 namespace quorc::test {
 namespace {
@@ -53,106 +53,123 @@ TEST(Scanner, TokenForms) {
       {"\f", {"\f"}},
   };
   for (const TokenCase& c : cases) {
-    RunFixture f(c.source);
+    MemoryFixture f(c.source);
     EXPECT_EQ(f.tokens(), c.tokens) << c.source;
-    EXPECT_FALSE(f.run->diag.error_reported) << c.source;
+    EXPECT_FALSE(f.diag.error_reported) << c.source;
+  }
+}
+
+// The parser goes by the kind the scanner tells, never by the characters.
+TEST(Scanner, EveryTokenHasItsKind) {
+  const std::pair<std::string_view, TokenKind> cases[] = {
+      {"name", TokenKind::word},       {"<=", TokenKind::word},         {"x:=5", TokenKind::word},
+      {"$macro", TokenKind::word},     {"$g", TokenKind::word},         {"start:", TokenKind::label},
+      {"%%1:", TokenKind::label},      {"12", TokenKind::number},       {"1.5e", TokenKind::number},
+      {"$ff", TokenKind::hex_number},  {"$", TokenKind::hex_number},    {"'it''s'", TokenKind::string},
+      {"'open", TokenKind::string},    {";", TokenKind::punctuation},   {"++", TokenKind::punctuation},
+      {"{ c } (", TokenKind::punctuation}, {"", TokenKind::end},        {std::string_view("\0x", 2), TokenKind::end},
+  };
+  for (const auto& [source, kind] : cases) {
+    MemoryFixture f(source);
+    next_token(f.scan);
+    EXPECT_EQ(f.scan.kind, kind) << source;
   }
 }
 
 TEST(Scanner, TokenPositions) {
-  RunFixture f("ab  cd\n\t\tx(y\n\n   'lit' z");
+  MemoryFixture f("ab  cd\n\t\tx(y\n\n   'lit' z");
   const std::pair<std::uint16_t, std::uint16_t> expected[] = {{1, 1}, {1, 5}, {2, 3}, {2, 4}, {2, 5}, {4, 4}, {4, 10}};
   for (const auto& [line, column] : expected) {
-    next_token(f.run->scan);
-    EXPECT_EQ(f.run->diag.position.line, line) << f.run->scan.token;
-    EXPECT_EQ(f.run->diag.position.column, column) << f.run->scan.token;
+    next_token(f.scan);
+    EXPECT_EQ(f.diag.position.line, line) << f.scan.token;
+    EXPECT_EQ(f.diag.position.column, column) << f.scan.token;
   }
 }
 
 TEST(Scanner, EndOfFileIsLineCountPlusOneColumnOne) {
-  RunFixture f("a\nb\n");
+  MemoryFixture f("a\nb\n");
   EXPECT_EQ(f.tokens(), (Tokens{"A", "B"}));
-  next_token(f.run->scan);
-  resume(f.run->scan);
-  f.run->scan.eof_is_error = true;
-  EXPECT_THROW(next_token(f.run->scan), CompileError);
+  next_token(f.scan);
+  resume(f.scan);
+  f.scan.eof_is_error = true;
+  EXPECT_THROW(next_token(f.scan), CompileError);
   EXPECT_EQ(f.out.str(), lines({"S.SRC(3, 1): ERROR 100: Premature End of File"}));
 }
 
 TEST(Scanner, AWordEndedByTheEndOfFileIsStillDelivered) {
-  RunFixture f("last");
-  next_token(f.run->scan);
-  EXPECT_EQ(f.run->scan.token, "LAST");
-  EXPECT_TRUE(f.run->scan.stopped);
-  next_token(f.run->scan);  // a stopped scanner leaves the token in place
-  EXPECT_EQ(f.run->scan.token, "LAST");
+  MemoryFixture f("last");
+  next_token(f.scan);
+  EXPECT_EQ(f.scan.token, "LAST");
+  EXPECT_TRUE(f.scan.stopped);
+  next_token(f.scan);  // a stopped scanner leaves the token in place
+  EXPECT_EQ(f.scan.token, "LAST");
 }
 
 TEST(Scanner, ALongWordIsOneTokenOfItsFirst255Characters) {
   const std::string word(300, 'w');
-  RunFixture f(std::string(100, ' ') + word + " next");
+  MemoryFixture f(std::string(100, ' ') + word + " next");
   EXPECT_EQ(f.tokens(), (Tokens{std::string(255, 'W'), "NEXT"}));
 }
 
 TEST(Scanner, PositionsPastSixteenBitsDoNotWrap) {
   // 70,000 lines, then a token at column 70,001 of the last one.
-  RunFixture f(std::string(70000, '\n') + std::string(70000, ' ') + "far");
+  MemoryFixture f(std::string(70000, '\n') + std::string(70000, ' ') + "far");
   EXPECT_EQ(f.tokens(), (Tokens{"FAR"}));
-  EXPECT_EQ(f.run->diag.position.line, 70001u);
-  EXPECT_EQ(f.run->diag.position.column, 70001u);
+  EXPECT_EQ(f.diag.position.line, 70001u);
+  EXPECT_EQ(f.diag.position.column, 70001u);
 }
 
 TEST(Scanner, StringLiteralLimit) {
   {
-    RunFixture f("'" + std::string(251, 'a') + "' x");
+    MemoryFixture f("'" + std::string(251, 'a') + "' x");
     EXPECT_EQ(f.tokens(), (Tokens{"'" + std::string(251, 'a') + "'", "X"}));
   }
   {
-    RunFixture f("  '" + std::string(252, 'a') + "'");
+    MemoryFixture f("  '" + std::string(252, 'a') + "'");
     f.tokens();
     EXPECT_EQ(f.out.str(), lines({"S.SRC(1, 3): ERROR 31: String Constant to long"}));
   }
 }
 
 TEST(Scanner, OpenLiteralAtEndOfFileEndsWithNul) {
-  RunFixture f("'abc");
-  next_token(f.run->scan);
-  EXPECT_EQ(f.run->scan.token, std::string("'abc\0", 5));
+  MemoryFixture f("'abc");
+  next_token(f.scan);
+  EXPECT_EQ(f.scan.token, std::string("'abc\0", 5));
 }
 
 TEST(Scanner, NulInsideALineGivesAnEmptyTokenWithoutStopping) {
-  RunFixture f(std::string("ab\0cd", 5));
-  next_token(f.run->scan);
-  EXPECT_EQ(f.run->scan.token, "AB");
-  next_token(f.run->scan);
-  EXPECT_EQ(f.run->scan.token, "");
-  EXPECT_FALSE(f.run->scan.stopped);
-  next_token(f.run->scan);
-  EXPECT_EQ(f.run->scan.token, "CD");
+  MemoryFixture f(std::string("ab\0cd", 5));
+  next_token(f.scan);
+  EXPECT_EQ(f.scan.token, "AB");
+  next_token(f.scan);
+  EXPECT_EQ(f.scan.token, "");
+  EXPECT_FALSE(f.scan.stopped);
+  next_token(f.scan);
+  EXPECT_EQ(f.scan.token, "CD");
 }
 
 TEST(Scanner, UnclosedCommentIsPrematureEnd) {
-  RunFixture f("x { { }\n");
+  MemoryFixture f("x { { }\n");
   EXPECT_EQ(f.tokens(), Tokens{"X"});
   EXPECT_EQ(f.out.str(), lines({"S.SRC(2, 1): ERROR 100: Premature End of File"}));
 }
 
 TEST(Scanner, ReadCharTurnsLineEndsIntoOneBlank) {
-  RunFixture f("ab\n  c");
+  MemoryFixture f("ab\n  c");
   std::string seen;
   std::vector<bool> new_line;
   for (int i = 0; i < 6; ++i) {
-    read_char(f.run->scan);
-    seen += f.run->scan.current_char;
-    new_line.push_back(f.run->scan.new_line_flag);
+    read_char(f.scan);
+    seen += f.scan.current_char;
+    new_line.push_back(f.scan.new_line_flag);
   }
   // The first read asks for line 1 and delivers the blank of "line 0".
   EXPECT_EQ(seen, std::string(" ab c\0", 6));
   EXPECT_EQ(new_line, (std::vector<bool>{true, false, false, true, false, true}));
-  unread_char(f.run->scan);
-  unread_char(f.run->scan);
-  read_char(f.run->scan);
-  EXPECT_EQ(f.run->scan.current_char, '\0');
+  unread_char(f.scan);
+  unread_char(f.scan);
+  read_char(f.scan);
+  EXPECT_EQ(f.scan.current_char, '\0');
 }
 
 }  // namespace

@@ -22,8 +22,13 @@ constexpr std::string_view kIndent = "  ";
 constexpr std::size_t kNameField = 1 + mac::kNameMax;      // the length byte and eight bytes
 constexpr std::size_t kNameOffset = 2;                     // after the signature
 constexpr std::string_view kNoWordBytes{"\0 \t\r\n", 5};  // end a word, a line or the source
-constexpr std::array kDeclarations = {std::pair{TypeCode::string, "DEF_STR"}, std::pair{TypeCode::integer, "DEF_INT"},
-                                      std::pair{TypeCode::real, "DEF_REAL"}, std::pair{TypeCode::character, "DEF_CHAR"}};
+constexpr std::array kDeclarations = {
+    std::pair{TypeCode::string, keyword::def_str}, std::pair{TypeCode::integer, keyword::def_int},
+    std::pair{TypeCode::real, keyword::def_real}, std::pair{TypeCode::character, keyword::def_char}};
+constexpr std::string_view kStatementEnd = ";";
+
+// END_MACRO and its ";", the last statement of every macro.
+std::string end_macro_statement() { return std::string(keyword::end_macro) + std::string(kStatementEnd); }
 
 // What the printing of one record's statements shares.
 struct Printer {
@@ -87,14 +92,16 @@ void print_statements(Printer& printer, std::span<const Statement> statements, s
 // no code.
 void print_block(Printer& printer, const Statement& block, std::size_t depth) {
   const bool loop = block.kind == StatementKind::loop;
-  add_line(printer.out, depth, (loop ? "WHILE " : "IF ") + block.text + (loop ? " DO" : " THEN"));
+  const std::string_view opening = loop ? keyword::while_loop : keyword::if_block;
+  const std::string_view closing = loop ? keyword::loop_do : keyword::then;
+  add_line(printer.out, depth, std::string(opening) + " " + block.text + " " + std::string(closing));
   const bool code_after_body = loop || block.has_else;
   print_statements(printer, block.body, code_after_body ? std::optional(block.body_end) : std::nullopt, depth + 1);
   if (block.has_else) {
-    add_line(printer.out, depth, "ELSE");
+    add_line(printer.out, depth, std::string(keyword::else_branch));
     print_statements(printer, block.else_body, std::nullopt, depth + 1);
   }
-  add_line(printer.out, depth, "END;");
+  add_line(printer.out, depth, std::string(keyword::end) + std::string(kStatementEnd));
 }
 
 // Statements in order, each after the label at its address, and the label
@@ -119,11 +126,13 @@ std::string header_options(const mac::RecordHead& head, std::string& why) {
   if (head.key != KeyCode{}) {
     const std::optional<std::string> key = key_literal(head.key);
     if (!key) why = "a key that no key name gives";
-    text += " TO " + key.value_or("?");
+    text += " " + std::string(keyword::to) + " " + key.value_or("?");
   }
   const auto mode = std::ranges::find(kModeOptions, head.mode, &ModeOption::mode);
   if (mode == kModeOptions.end()) why = "a mode that no FROM option gives";
-  if (mode != kModeOptions.end() && mode->mode != kModeOptions.front().mode) text += " FROM " + std::string(mode->name);
+  if (mode != kModeOptions.end() && mode->mode != kModeOptions.front().mode) {
+    text += " " + std::string(keyword::from) + " " + std::string(mode->name);
+  }
   std::uint8_t named = 0;
   for (const FlagOption& option : kFlagOptions) {
     if ((head.flags & option.bit) == 0) continue;
@@ -169,7 +178,7 @@ std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span
   add_line(out, 0, std::string(kMacroDirective) + " " + name + options + ";");
   if (!why.empty()) {
     add_line(out, 1, "{ not recovered: " + why + " }");
-    add_line(out, 1, "END_MACRO;");
+    add_line(out, 1, end_macro_statement());
     return RecoveryFault{record.head.name, record.offset, address_text(record.offset), why};
   }
   VariableCounts vars;
@@ -180,7 +189,7 @@ std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span
   print_statements(printer, code.statements, std::nullopt, 1);
   if (!code.fault) return std::nullopt;
   add_line(out, 1, "{ not recovered from " + address_text(code.fault->address) + ": " + code.fault->why + " }");
-  add_line(out, 1, "END_MACRO;");
+  add_line(out, 1, end_macro_statement());
   return RecoveryFault{record.head.name, code.fault->address, record.head.name + " " + address_text(code.fault->address),
                        code.fault->why};
 }

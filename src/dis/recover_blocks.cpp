@@ -98,7 +98,7 @@ void store_statement(Walk& walk, const mac::Instruction& ins, TypeCode variable,
   const std::optional<std::string> name = declared_variable(walk.vars, variable, ins.value, ins.address, walk.out.fault);
   const std::optional<std::string> value =
       argument_text((*values)[0], static_cast<ArgType>(value_type), walk.vars, walk.out.fault);
-  add_plain(into, (*values)[0].address, name.value_or("?") + " := " + value.value_or("?") + ";");
+  add_plain(into, (*values)[0].address, name.value_or("?") + " " + std::string(keyword::assign) + " " + value.value_or("?") + ";");
 }
 
 // KEY_IN and its list of keys, which ends where its position word says.
@@ -207,7 +207,7 @@ void statement_at(Walk& walk, const mac::Instruction& ins, std::vector<Value>& s
     if (!values) return;
     const std::optional<std::string> value =
         argument_text((*values)[0], static_cast<ArgType>(ins.sysvar->type), walk.vars, walk.out.fault);
-    add_plain(into, (*values)[0].address, std::string(ins.sysvar->name) + " := " + value.value_or("?") + ";");
+    add_plain(into, (*values)[0].address, std::string(ins.sysvar->name) + " " + std::string(keyword::assign) + " " + value.value_or("?") + ";");
   } else if (ins.kind == undecodable) {
     set_fault(walk, ins.address, undecodable_text(ins));
   } else if (ins.kind != opcode || !opcode_statement(walk, ins, stack, into)) {
@@ -342,7 +342,7 @@ RecoveredCode recover_code(std::span<const std::uint8_t> code, const VariableCou
   if (!end) return out;
   if (parse_region(walk, 0, *end, 0, out.statements) == kNoIndex) return out;
   check_labels(walk);
-  add_plain(out.statements, *end, "END_MACRO;");
+  add_plain(out.statements, *end, std::string(keyword::end_macro) + ";");
   return out;
 }
 

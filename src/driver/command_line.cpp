@@ -7,6 +7,7 @@
 #include "driver/run_compiler.hpp"
 #include "driver/run_state.hpp"
 #include "driver/version.hpp"
+#include "lang/literals.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -142,7 +143,7 @@ std::optional<std::uint16_t> parse_debug_pc(std::string_view text) {
     text.remove_prefix(1);
   }
   std::optional<std::uint64_t> value;
-  if (!text.empty() && text.front() == '$') {
+  if (!text.empty() && text.front() == kHexPrefix) {
     value = parse_digits(text.substr(1), 16, kMaxHex);
   } else {
     value = parse_digits(text, 10, kMaxDecimal);

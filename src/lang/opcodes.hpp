@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "lang/table_search.hpp"
+#include "lang/tokens.hpp"
 
 namespace quorc {
 
@@ -32,37 +33,37 @@ enum class Operands : std::uint8_t {
 // name a listing shows. A row's comment stands in /* */ because a line comment
 // would swallow the rest of the list.
 #define QUORC_OPCODES(X) \
-  X(end_of_code,     0x00, 0x00, none,           "END_OF_CODE")     /* the last byte of every macro */     \
-  X(read_integer,    0x00, 0x01, byte,           "READ_INT")                                               \
-  X(store_integer,   0x00, 0x02, byte,           "STORE_INT")                                              \
-  X(read_string,     0x00, 0x03, byte,           "READ_STR")                                               \
-  X(store_string,    0x00, 0x04, byte,           "STORE_STR")                                              \
-  X(end_macro,       0x00, 0x05, none,           "END_MACRO")       /* three of them end the statements */ \
-  X(call,            0x00, 0x06, word,           "CALL")                                                   \
-  X(jump,            0x00, 0x08, word,           "GOTO")                                                   \
-  X(jump_if_false,   0x00, 0x09, word,           "GOTO_IF_FALSE")   /* when the integer computed is 0 */   \
-  X(read_real,       0x00, 0x1D, real,           "READ_REAL")                                              \
-  X(store_real,      0x00, 0x1E, byte,           "STORE_REAL")                                             \
-  X(read_character,  0x00, 0x30, byte,           "READ_CHAR")                                              \
-  X(store_character, 0x00, 0x31, byte,           "STORE_CHAR")                                             \
-  X(key_list,        0x00, 0x36, key_list,       "KEY_IN")                                                 \
-  X(editor_command,  0x00, 0x92, byte,           "COMMAND")         /* the number of a simple command */   \
-  X(increment,       0x00, 0xCA, byte,           "++")                                                     \
-  X(decrement,       0x00, 0xCB, byte,           "--")                                                     \
-  X(byte_constant,   0x00, 0xE4, byte,           "INT1")                                                   \
-  X(word_constant,   0x00, 0xE5, word,           "INT2")                                                   \
-  X(dword_constant,  0x00, 0xE6, dword,          "INT4")                                                   \
-  X(string_constant, 0x00, 0xE7, counted_string, "STRING")                                                 \
-  X(page_f0,         0x00, 0xF0, page_prefix,    "PAGE_F0")                                                \
-  X(page_f1,         0x00, 0xF1, page_prefix,    "PAGE_F1")                                                \
-  X(page_f2,         0x00, 0xF2, page_prefix,    "PAGE_F2")                                                \
-  X(page_f3,         0x00, 0xF3, page_prefix,    "PAGE_F3")                                                \
-  X(page_f6,         0x00, 0xF6, page_prefix,    "PAGE_F6")                                                \
-  X(macro_to_key,    0xF2, 0x05, none,           "MACRO_TO_KEY")                                           \
-  X(cmd_to_key,      0xF2, 0x06, none,           "CMD_TO_KEY")                                             \
-  X(unassign_key,    0xF2, 0x07, none,           "UNASSIGN_KEY")                                           \
-  X(segment,         0xF2, 0x52, none,           "SEG")                                                    \
-  X(offset,          0xF2, 0x53, none,           "OFS")                                                    \
+  X(end_of_code,     0x00, 0x00, none,           "END_OF_CODE")          /* the last byte of every macro */     \
+  X(read_integer,    0x00, 0x01, byte,           "READ_INT")                                                    \
+  X(store_integer,   0x00, 0x02, byte,           "STORE_INT")                                                   \
+  X(read_string,     0x00, 0x03, byte,           "READ_STR")                                                    \
+  X(store_string,    0x00, 0x04, byte,           "STORE_STR")                                                   \
+  X(end_macro,       0x00, 0x05, none,           keyword::end_macro)     /* three of them end the statements */ \
+  X(call,            0x00, 0x06, word,           keyword::call)                                                 \
+  X(jump,            0x00, 0x08, word,           keyword::go_to)                                                \
+  X(jump_if_false,   0x00, 0x09, word,           "GOTO_IF_FALSE")        /* when the integer computed is 0 */   \
+  X(read_real,       0x00, 0x1D, real,           "READ_REAL")                                                   \
+  X(store_real,      0x00, 0x1E, byte,           "STORE_REAL")                                                  \
+  X(read_character,  0x00, 0x30, byte,           "READ_CHAR")                                                   \
+  X(store_character, 0x00, 0x31, byte,           "STORE_CHAR")                                                  \
+  X(key_list,        0x00, 0x36, key_list,       keyword::key_in)                                               \
+  X(editor_command,  0x00, 0x92, byte,           "COMMAND")              /* the number of a simple command */   \
+  X(increment,       0x00, 0xCA, byte,           keyword::increment)                                            \
+  X(decrement,       0x00, 0xCB, byte,           keyword::decrement)                                            \
+  X(byte_constant,   0x00, 0xE4, byte,           "INT1")                                                        \
+  X(word_constant,   0x00, 0xE5, word,           "INT2")                                                        \
+  X(dword_constant,  0x00, 0xE6, dword,          "INT4")                                                        \
+  X(string_constant, 0x00, 0xE7, counted_string, "STRING")                                                      \
+  X(page_f0,         0x00, 0xF0, page_prefix,    "PAGE_F0")                                                     \
+  X(page_f1,         0x00, 0xF1, page_prefix,    "PAGE_F1")                                                     \
+  X(page_f2,         0x00, 0xF2, page_prefix,    "PAGE_F2")                                                     \
+  X(page_f3,         0x00, 0xF3, page_prefix,    "PAGE_F3")                                                     \
+  X(page_f6,         0x00, 0xF6, page_prefix,    "PAGE_F6")                                                     \
+  X(macro_to_key,    0xF2, 0x05, none,           keyword::macro_to_key)                                         \
+  X(cmd_to_key,      0xF2, 0x06, none,           keyword::cmd_to_key)                                           \
+  X(unassign_key,    0xF2, 0x07, none,           keyword::unassign_key)                                         \
+  X(segment,         0xF2, 0x52, none,           keyword::segment)                                              \
+  X(offset,          0xF2, 0x53, none,           keyword::offset)                                               \
   /* the end of the list */
 
 enum class Op : std::uint8_t {

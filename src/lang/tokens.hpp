@@ -17,4 +17,34 @@ inline constexpr std::string_view kBlankChars = " \t";    // a line end arrives 
 inline constexpr std::string_view kMacroDirective = "$MACRO";
 inline constexpr std::string_view kMacroFileDirective = "$MACRO_FILE";
 
+// The words of the statements and of a macro's header, as the compiler reads
+// them and a recovered source writes them. The statements that compile to
+// one fixed opcode lend it their word as its name in a listing.
+namespace keyword {
+inline constexpr std::string_view end_macro = "END_MACRO";
+inline constexpr std::string_view call = "CALL";
+inline constexpr std::string_view go_to = "GOTO";
+inline constexpr std::string_view def_str = "DEF_STR";
+inline constexpr std::string_view def_int = "DEF_INT";
+inline constexpr std::string_view def_real = "DEF_REAL";
+inline constexpr std::string_view def_char = "DEF_CHAR";
+inline constexpr std::string_view while_loop = "WHILE";
+inline constexpr std::string_view loop_do = "DO";
+inline constexpr std::string_view if_block = "IF";
+inline constexpr std::string_view then = "THEN";
+inline constexpr std::string_view else_branch = "ELSE";
+inline constexpr std::string_view end = "END";
+inline constexpr std::string_view key_in = "KEY_IN";
+inline constexpr std::string_view macro_to_key = "MACRO_TO_KEY";
+inline constexpr std::string_view cmd_to_key = "CMD_TO_KEY";
+inline constexpr std::string_view unassign_key = "UNASSIGN_KEY";
+inline constexpr std::string_view increment = "++";
+inline constexpr std::string_view decrement = "--";
+inline constexpr std::string_view assign = ":=";
+inline constexpr std::string_view segment = "SEG";
+inline constexpr std::string_view offset = "OFS";
+inline constexpr std::string_view to = "TO";
+inline constexpr std::string_view from = "FROM";
+}  // namespace keyword
+
 }  // namespace quorc

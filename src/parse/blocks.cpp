@@ -2,6 +2,7 @@
 // are filled in when the block ends.
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
+#include "lang/tokens.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -58,7 +59,7 @@ void end_if(Parser& p) {
   if (token_is(p.scan, ";")) {
     patch_block(p);
     close_block(p);
-  } else if (token_is(p.scan, "ELSE")) {
+  } else if (token_is(p.scan, keyword::else_branch)) {
     start_else_branch(p);
   } else {
     fail(p.diag, Error::semicolon);
@@ -73,9 +74,9 @@ void end_else(Parser& p) {
 
 }  // namespace
 
-void compile_while(Parser& p) { open_block(p, BlockKind::while_block, "DO"); }
+void compile_while(Parser& p) { open_block(p, BlockKind::while_block, keyword::loop_do); }
 
-void compile_if(Parser& p) { open_block(p, BlockKind::if_block, "THEN"); }
+void compile_if(Parser& p) { open_block(p, BlockKind::if_block, keyword::then); }
 
 void compile_end(Parser& p) {
   if (p.macro.nest_depth == 0) fail_syntax_error(p);

@@ -5,6 +5,7 @@
 #include "codegen/macro_tables.hpp"
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
+#include "lang/tokens.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -71,7 +72,7 @@ void compile_variable_assignment(Parser& p) {
 
 void compile_assignment_tail(Parser& p, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
   next_token(p.scan);
-  if (!token_is(p.scan, ":=")) fail_syntax_error(p);
+  if (!token_is(p.scan, keyword::assign)) fail_syntax_error(p);
   next_token(p.scan);
   if (compile_expression(p, ";") != type) fail(p.diag, Error::type_mismatch);
   emit_paged(p.code, prefix, code);

@@ -1,9 +1,10 @@
 #include "diag/errors.hpp"
 #include "lang/header_options.hpp"
+#include "lang/tokens.hpp"
 #include "parse/keys.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
-#include "scan/scanner.hpp"
+#include "scan/keys.hpp"
 
 namespace quorc {
 
@@ -11,8 +12,7 @@ namespace {
 
 // TO: the key is read from the characters, not as a token.
 void compile_to_option(Parser& p) {
-  skip_blanks(p.scan);
-  const std::optional<KeyCode> key = parse_key(p);
+  const std::optional<KeyCode> key = look_up_key(scan_key_after_blanks(p.scan));
   if (!key) fail(p.diag, Error::keycode_expected);
   p.code.header.key = *key;
 }
@@ -42,9 +42,9 @@ bool compile_flag_option(Parser& p) {
 
 // One header option; the token is already read.
 void compile_header_option(Parser& p) {
-  if (token_is(p.scan, "TO")) {
+  if (token_is(p.scan, keyword::to)) {
     compile_to_option(p);
-  } else if (token_is(p.scan, "FROM")) {
+  } else if (token_is(p.scan, keyword::from)) {
     compile_from_option(p);
   } else if (!compile_flag_option(p) && !token_is(p.scan, ";")) {
     fail(p.diag, Error::semicolon);

@@ -5,6 +5,7 @@
 #include "parse/keys.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
+#include "scan/keys.hpp"
 
 namespace quorc {
 
@@ -53,14 +54,12 @@ void compile_key_list(Parser& p) {
   const std::uint16_t position_word = code_position(p.code);
   emit_word(p.code, 0);
   while (!p.scan.stopped) {
-    read_char(p.scan);
-    if (p.scan.current_char == ')') {
+    const std::optional<std::string> name = scan_key_list_item(p.scan);
+    if (!name) {
       end_key_list(p, position_word);
       return;
     }
-    // A line end inside the list is dropped; any other character is a key.
-    if (!p.scan.new_line_flag) unread_char(p.scan);
-    const std::optional<KeyCode> key = parse_key(p);
+    const std::optional<KeyCode> key = look_up_key(*name);
     if (!key) fail(p.diag, Error::keycode_expected);
     emit_byte(p.code, key->character);
     emit_byte(p.code, key->scan);

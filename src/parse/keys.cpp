@@ -6,21 +6,12 @@
 #include "diag/errors.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
+#include "scan/keys.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
 
 namespace {
-
-// The characters up to '>' or the end of the line, the first 20 kept.
-std::string read_bracketed_name(Parser& p) {
-  std::string name;
-  for (;;) {
-    read_char(p.scan);
-    if (p.scan.current_char == '>' || p.scan.new_line_flag) return name;
-    if (name.size() < kKeyNameMax) name += p.scan.current_char;
-  }
-}
 
 // A lone capital letter is that letter with Shift.
 void mark_shifted_capital(std::string& name) {
@@ -29,14 +20,7 @@ void mark_shifted_capital(std::string& name) {
 
 }  // namespace
 
-std::optional<KeyCode> parse_key(Parser& p) {
-  read_char(p.scan);
-  std::string name;
-  if (p.scan.current_char == '<') {
-    name = read_bracketed_name(p);
-  } else {
-    name = p.scan.current_char;
-  }
+std::optional<KeyCode> look_up_key(std::string name) {
   mark_shifted_capital(name);
   upcase_text(name);
   const KeyNameParts key = split_key_prefix(name);
@@ -47,16 +31,13 @@ std::optional<KeyCode> parse_key(Parser& p) {
   return code;
 }
 
+// key-argument = key-literal "," | integer-expression ","
 void compile_key_argument(Parser& p) {
-  skip_blanks(p.scan);
-  read_char(p.scan);
-  const bool literal = p.scan.current_char == '<';
-  unread_char(p.scan);
-  if (!literal) {
+  if (!key_literal_follows(p.scan)) {
     compile_typed_argument(p, ArgType::integer, ",");
     return;
   }
-  const std::optional<KeyCode> key = parse_key(p);
+  const std::optional<KeyCode> key = look_up_key(scan_key(p.scan));
   if (!key) fail(p.diag, Error::keycode_expected);
   // Always the two-byte constant form, whatever the value.
   emit_op(p.code, Op::word_constant);

@@ -1,8 +1,9 @@
-// Key names, read straight from the source characters: `<F1>`, `<CTRLHOME>`
-// or a single character, with an optional SHFT, CTRL or ALT prefix.
+// Key names as the scanner hands them out (`F1`, `CTRLHOME` or a single
+// character, with an optional SHFT, CTRL or ALT prefix), looked up in the
+// key table; and the key argument of the key-binding statements.
 #pragma once
 #include <optional>
-#include <string_view>
+#include <string>
 
 #include "lang/keys.hpp"
 
@@ -10,9 +11,9 @@ namespace quorc {
 
 struct Parser;
 
-// Reads one key name from the next source characters and answers its
-// KeyCode; none when the name is unknown or the key lacks that combination.
-std::optional<KeyCode> parse_key(Parser& p);
+// The KeyCode of a key name as written; none when the name is unknown or
+// the key lacks that combination.
+std::optional<KeyCode> look_up_key(std::string name);
 
 // The key argument of the key-binding statements, up to and including its
 // ",": a key literal in angle brackets, or an integer expression.

@@ -8,6 +8,7 @@
 #include "lang/commands.hpp"
 #include "lang/sysvars.hpp"
 #include "lang/table_search.hpp"
+#include "lang/tokens.hpp"
 #include "parse/debug_watch.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -40,24 +41,24 @@ struct StatementKeyword {
 };
 
 constexpr std::array kStatementKeywords = {
-    StatementKeyword{"END_MACRO", compile_end_macro},
-    StatementKeyword{"CALL", compile_call},
-    StatementKeyword{"GOTO", compile_goto},
-    StatementKeyword{"DEF_STR", compile_def_str},
-    StatementKeyword{"DEF_INT", compile_def_int},
-    StatementKeyword{"DEF_REAL", compile_def_real},
-    StatementKeyword{"DEF_CHAR", compile_def_char},
-    StatementKeyword{"WHILE", compile_while},
-    StatementKeyword{"IF", compile_if},
-    StatementKeyword{"END", compile_end},
-    StatementKeyword{"ELSE", compile_else},
+    StatementKeyword{keyword::end_macro, compile_end_macro},
+    StatementKeyword{keyword::call, compile_call},
+    StatementKeyword{keyword::go_to, compile_goto},
+    StatementKeyword{keyword::def_str, compile_def_str},
+    StatementKeyword{keyword::def_int, compile_def_int},
+    StatementKeyword{keyword::def_real, compile_def_real},
+    StatementKeyword{keyword::def_char, compile_def_char},
+    StatementKeyword{keyword::while_loop, compile_while},
+    StatementKeyword{keyword::if_block, compile_if},
+    StatementKeyword{keyword::end, compile_end},
+    StatementKeyword{keyword::else_branch, compile_else},
     StatementKeyword{";", compile_nothing},
-    StatementKeyword{"KEY_IN", compile_key_list},
-    StatementKeyword{"MACRO_TO_KEY", compile_macro_to_key},
-    StatementKeyword{"CMD_TO_KEY", compile_cmd_to_key},
-    StatementKeyword{"UNASSIGN_KEY", compile_unassign_key},
-    StatementKeyword{"++", compile_plus_plus},
-    StatementKeyword{"--", compile_minus_minus},
+    StatementKeyword{keyword::key_in, compile_key_list},
+    StatementKeyword{keyword::macro_to_key, compile_macro_to_key},
+    StatementKeyword{keyword::cmd_to_key, compile_cmd_to_key},
+    StatementKeyword{keyword::unassign_key, compile_unassign_key},
+    StatementKeyword{keyword::increment, compile_plus_plus},
+    StatementKeyword{keyword::decrement, compile_minus_minus},
 };
 constexpr NameIndex<kStatementKeywords.size()> kStatementKeywordIndex = build_name_index(kStatementKeywords);
 
@@ -68,12 +69,12 @@ constexpr NameIndex<kStatementKeywords.size()> kStatementKeywordIndex = build_na
 // or begins with a form feed. Each name is looked up once and its row handed on.
 void compile_statement(Parser& p) {
   const std::string_view token = p.scan.token;
-  if (!token.empty() && token.back() == ':') return compile_label_definition(p);
+  if (p.scan.kind == TokenKind::label) return compile_label_definition(p);
   const NameKey key = name_key(token);
   if (const StatementKeyword* keyword = find_indexed(kStatementKeywords, kStatementKeywordIndex, key)) {
     return keyword->compile(p);
   }
-  if (token.empty() || token.front() == kFormFeed) return;
+  if (p.scan.kind == TokenKind::end || token.front() == kFormFeed) return;
   if (const CommandRow* command = find_command(key)) return compile_command(p, *command);
   if (const SysVarRow* sysvar = find_sysvar(key)) return compile_sysvar_assignment(p, *sysvar);
   // Anything else that is not a declared variable is a syntax error there.

@@ -10,6 +10,7 @@
 #include "lang/opcodes.hpp"
 #include "lang/operators.hpp"
 #include "lang/real.hpp"
+#include "lang/tokens.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "text/text.hpp"
@@ -176,10 +177,10 @@ void negate_value(Parser& p, TypeCode type) {
 TypeCode compile_other_operand(Parser& p) {
   const std::string_view token = p.scan.token;
   TypeCode type = TypeCode::integer;
-  if (token_is(p.scan, "SEG")) return compile_address_operand(p, Op::segment);
-  if (token_is(p.scan, "OFS")) return compile_address_operand(p, Op::offset);
-  if (token.starts_with('$')) return compile_hex_operand(p);
-  if (token.starts_with(kStringQuote)) return compile_string_operand(p);
+  if (token_is(p.scan, keyword::segment)) return compile_address_operand(p, Op::segment);
+  if (token_is(p.scan, keyword::offset)) return compile_address_operand(p, Op::offset);
+  if (p.scan.kind == TokenKind::hex_number) return compile_hex_operand(p);
+  if (p.scan.kind == TokenKind::string) return compile_string_operand(p);
   if (token_is(p.scan, "(")) return compile_parenthesised_operand(p);
   const NameKey key = name_key(token);
   if (compile_sysvar_read(p, key, type)) return type;
@@ -195,7 +196,6 @@ TypeCode push_integer_operand(Parser& p, std::int32_t value) {
 }
 
 std::optional<std::uint32_t> hex_to_long(std::string_view text) {
-  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
   std::uint32_t value = 0;
   for (const char c : text) {
     const std::size_t digit = kHexDigits.find(c);
@@ -215,7 +215,7 @@ TypeCode compile_operand(Parser& p) {
   if (const VariableRef var = find_variable(p.code, first_chars(token, kIdentifierMax)); var.slot != 0) {
     return compile_variable_operand(p, var, negated);
   }
-  if (!token.empty() && is_digit(token.front())) return compile_number_operand(p, negated);
+  if (p.scan.kind == TokenKind::number) return compile_number_operand(p, negated);
   const TypeCode type = compile_other_operand(p);
   if (negated) negate_value(p, type);
   return type;

@@ -153,6 +153,15 @@ inline void deliver_at(Scanner& scan, std::size_t index) {
 // Delivers the character at the column: read_char when nothing is pushed back.
 void deliver_next(Scanner& scan) { deliver_at(scan, scan.column - 1u); }
 
+// The kind of a word, from its kept characters.
+TokenKind word_kind(std::string_view word) {
+  if (word.back() == ':') return TokenKind::label;
+  const char first = word.front();
+  if (first >= '0' && first <= '9') return TokenKind::number;
+  if (first == kHexPrefix && word.find_first_not_of(kHexDigits, 1) == std::string_view::npos) return TokenKind::hex_number;
+  return TokenKind::word;
+}
+
 // A word: everything up to a token ender, upper-cased, first 255 kept; the
 // spelling, when kept, is never cut. A word never goes on past its line, so
 // it is taken from the line in one pass after its first character, upper-
@@ -171,6 +180,7 @@ void scan_word(Scanner& scan) {
     kept += kept < kTokenMax ? 1u : 0u;
   }
   scan.token = std::string_view(upper, kept);
+  scan.kind = word_kind(scan.token);
   if (scan.keep_spelling) {
     scan.spelling.assign(1, scan.current_char);
     scan.spelling.append(text + start, end - start);
@@ -182,6 +192,7 @@ void scan_word(Scanner& scan) {
 // A single-character token, doubled for "++" and "--".
 void scan_single_char(Scanner& scan) {
   const char first = scan.current_char;
+  scan.kind = TokenKind::punctuation;
   scan.token_chars[0] = first;
   scan.token_chars[1] = first;
   scan.token = std::string_view(scan.token_chars.data(), 1);
@@ -259,9 +270,11 @@ void scan_token(Scanner& scan) {
     scan_single_char(scan);
   } else if (c == kEndOfSource) {
     scan.token = {};
+    scan.kind = TokenKind::end;
     if (scan.eof_is_error) fail(scan.diag, Error::premature_end);
   } else if (c == kStringQuote) {
     scan.token = {};
+    scan.kind = TokenKind::string;
     append_to_token(scan, std::string_view(&c, 1));
     scan_string_literal(scan);
   } else {

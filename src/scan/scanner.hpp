@@ -23,6 +23,18 @@ inline constexpr std::size_t kStringTokenMax = 253;
 inline constexpr char kEndOfSource = '\0';
 inline constexpr char kFormFeed = '\x0c';
 
+// What a token is, told by the scanner as it cuts the token, so that the
+// parser never looks at its characters to find out.
+enum class TokenKind : std::uint8_t {
+  end,          // nothing: the end of the source, or a NUL byte
+  word,         // a name, a keyword, an operator of letters or signs ("<=", ":=")
+  label,        // a word that ends in ':'
+  number,       // a word that begins with a digit
+  hex_number,   // '$' and nothing but hexadecimal digits, maybe none
+  string,       // a quoted literal, its quotes kept
+  punctuation,  // a character that is a token on its own, or "++" or "--"
+};
+
 struct Scanner {
   Diagnostics& diag;
   io::LineReader reader{};             // the source's lines
@@ -44,6 +56,7 @@ struct Scanner {
   // The current token, empty at end of source. It views token_chars (or
   // nothing), so a scanner is never copied: the copy would view the original.
   std::string_view token{};
+  TokenKind kind = TokenKind::end;
   std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
   bool keep_spelling = false;          // the next tokens are also kept as written
   std::string spelling{};              // with keep_spelling: the token as written, never cut
