@@ -32,6 +32,7 @@ void complete_source_name(RunSettings& settings) {
   }
 }
 
+// macro-file-directive = "$MACRO_FILE" any-token
 // $MACRO_FILE: the next token, whatever it is, names the compiled macro file.
 // The name is kept as written, so that an existing file of exactly that name
 // is the one replaced. The first directive names the file, a later one is
@@ -73,6 +74,7 @@ void write_macro(Run& run) {
   write_record_parts(run, parts, first ? OutputUse::create : OutputUse::append);
 }
 
+// macro = "$MACRO" name macro-body
 // Reads the macro name and compiles and writes one macro.
 void compile_one_macro(Run& run) {
   run.scan.eof_is_error = true;
@@ -82,6 +84,7 @@ void compile_one_macro(Run& run) {
   write_macro(run);
 }
 
+// top-level-item = macro-file-directive | macro | ";" | form-feed | end
 // Reads and handles one top-level token. The run looks for a stop signal
 // every so many tokens. A macro's name that the end of the source ended
 // left the scanner stopped: the next token meets that end again.
@@ -100,6 +103,7 @@ void compile_top_level_token(Run& run) {
   }
 }
 
+// source = { top-level-item } end
 // Compiles the macros up to the end of the source or its first error, which
 // ends the compile; the records of the macros before it stay.
 void compile_source(Run& run) {

@@ -13,6 +13,9 @@ namespace {
 
 NestEntry& top_block(Parser& p) { return p.macro.nest_stack[p.macro.nest_depth]; }
 
+// statements-of-block = { statement }, up to the block-end that closes the block;
+// blocks are not parsed by recursion but kept open on the nesting stack.
+// block-opening = ( "WHILE" expression "DO" | "IF" expression "THEN" )
 // Opens a block: the condition up to its keyword, then the jump taken when
 // it is false, its target still to come.
 void open_block(Parser& p, BlockKind kind, std::string_view keyword) {
@@ -44,6 +47,7 @@ void start_else_branch(Parser& p) {
   entry.patch_at = static_cast<std::uint16_t>(code_position(p.code) - 2u);
 }
 
+// while-end = "END" ";"
 // END of a WHILE: the jump back to the condition, then the exit target.
 void end_while(Parser& p) {
   emit_op(p.code, Op::jump);
@@ -53,6 +57,7 @@ void end_while(Parser& p) {
   close_block(p);
 }
 
+// if-end = "END" ";" | "END" "ELSE"
 // END of an IF: either the block ends here, or an else branch follows.
 void end_if(Parser& p) {
   next_token(p.scan);
@@ -66,6 +71,7 @@ void end_if(Parser& p) {
   }
 }
 
+// else-end = "END" ";"
 void end_else(Parser& p) {
   patch_block(p);
   expect_semicolon(p);
@@ -74,10 +80,13 @@ void end_else(Parser& p) {
 
 }  // namespace
 
+// while = "WHILE" expression "DO" statements-of-block while-end
 void compile_while(Parser& p) { open_block(p, BlockKind::while_block, keyword::loop_do); }
 
+// if = "IF" expression "THEN" statements-of-block ( if-end | "END" "ELSE" statements-of-block else-end )
 void compile_if(Parser& p) { open_block(p, BlockKind::if_block, keyword::then); }
 
+// block-end = while-end | if-end | else-end
 void compile_end(Parser& p) {
   if (p.macro.nest_depth == 0) fail_syntax_error(p);
   switch (top_block(p).kind) {
@@ -87,6 +96,7 @@ void compile_end(Parser& p) {
   }
 }
 
+// else = "ELSE", inside an IF block
 void compile_else(Parser& p) {
   if (p.macro.nest_depth == 0 || top_block(p).kind != BlockKind::if_block) fail_syntax_error(p);
   start_else_branch(p);

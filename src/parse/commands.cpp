@@ -14,6 +14,7 @@ const CommandRow* command_of_token(const Parser& p) { return find_command(p.scan
 
 }  // namespace
 
+// command = simple-command ";" | command-name [ "(" arguments ")" ] ";"
 void compile_command(Parser& p, const CommandRow& row) {
   if (row.kind == CommandKind::simple) {
     emit_op(p.code, Op::editor_command);
@@ -26,6 +27,7 @@ void compile_command(Parser& p, const CommandRow& row) {
   expect_semicolon(p);
 }
 
+// simple-command-name = the name of a command of the simple kind
 void compile_command_number(Parser& p) {
   const CommandRow* row = command_of_token(p);
   if (row == nullptr || row->kind != CommandKind::simple) fail(p.diag, Error::editor_command_expected);

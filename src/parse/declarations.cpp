@@ -41,6 +41,7 @@ VariableRef find_named_variable(const Parser& p) { return find_variable(p.code, 
 
 }  // namespace
 
+// declaration = ( "DEF_STR" | "DEF_INT" | "DEF_REAL" | "DEF_CHAR" ) "(" name { "," name } ")" ";"
 void compile_declaration(Parser& p, TypeCode type) {
   expect_lparen(p);
   do {
@@ -52,6 +53,7 @@ void compile_declaration(Parser& p, TypeCode type) {
   expect_semicolon(p);
 }
 
+// increment = ( "++" | "--" ) integer-variable
 void compile_increment(Parser& p, bool up) {
   emit_op(p.code, up ? Op::increment : Op::decrement);
   next_token(p.scan);
@@ -61,6 +63,7 @@ void compile_increment(Parser& p, bool up) {
   emit_byte(p.code, var.slot);
 }
 
+// variable-assignment = variable ":=" expression ";"
 void compile_variable_assignment(Parser& p) {
   const VariableRef var = find_named_variable(p);
   if (var.slot == 0) fail_syntax_error(p);
@@ -70,6 +73,7 @@ void compile_variable_assignment(Parser& p) {
   emit_byte(p.code, var.slot);
 }
 
+// assignment-tail = ":=" expression ";"
 void compile_assignment_tail(Parser& p, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
   next_token(p.scan);
   if (!token_is(p.scan, keyword::assign)) fail_syntax_error(p);

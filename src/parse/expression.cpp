@@ -13,6 +13,7 @@ namespace quorc {
 
 namespace {
 
+// operation = operator operand
 // The operator after a value: its right operand, a type check, the opcode.
 // Answers the type of the value the operator leaves.
 TypeCode compile_operator(Parser& p, const OperatorRow& op, TypeCode left) {
@@ -33,6 +34,7 @@ void open_nesting_level(Parser& p) {
 
 void close_nesting_level(Parser& p) { --p.macro.expression_nesting; }
 
+// expression = operand { operation } terminator
 TypeCode compile_expression(Parser& p, std::string_view terminator) {
   const Terminator kept = keep_terminator(terminator);
   const std::string_view end = terminator_text(kept);

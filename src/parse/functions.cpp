@@ -15,6 +15,7 @@ namespace quorc {
 
 namespace {
 
+// reference-argument = variable terminator
 // A variable passed by reference: its slot as an integer constant.
 void compile_reference_argument(Parser& p, TypeCode wanted, std::string_view terminator) {
   const VariableRef var = find_variable(p.code, p.scan.token);
@@ -25,6 +26,7 @@ void compile_reference_argument(Parser& p, TypeCode wanted, std::string_view ter
   if (!token_is(p.scan, terminator)) fail(p.diag, Error::expected, terminator);
 }
 
+// arguments = argument { "," argument } ")"
 // The call's arguments in order, each ended by "," and the last by ")".
 void compile_arguments(Parser& p, const ArgList& args) {
   for (std::uint8_t i = 0; i < args.count; ++i) {
@@ -32,6 +34,7 @@ void compile_arguments(Parser& p, const ArgList& args) {
   }
 }
 
+// function-arguments = [ "(" arguments ]
 // A function's "(" and arguments, one level deeper; a function without
 // arguments takes no parentheses.
 void compile_function_arguments(Parser& p, const ArgList& args) {
@@ -44,6 +47,7 @@ void compile_function_arguments(Parser& p, const ArgList& args) {
 
 }  // namespace
 
+// argument = expression | reference-argument
 void compile_typed_argument(Parser& p, ArgType arg, std::string_view terminator) {
   const Terminator kept = keep_terminator(terminator);
   const std::string_view end = terminator_text(kept);
@@ -55,12 +59,14 @@ void compile_typed_argument(Parser& p, ArgType arg, std::string_view terminator)
   }
 }
 
+// command-arguments = [ "(" arguments ]
 void compile_call_arguments(Parser& p, const ArgList& args) {
   if (args.count == 0) return;
   expect_lparen(p);
   compile_arguments(p, args);
 }
 
+// function-call = function-name function-arguments | constant-name
 bool compile_function_or_constant(Parser& p, NameKey token, TypeCode& type) {
   const FunctionRow* row = find_function(token);
   if (row == nullptr) return false;

@@ -10,6 +10,7 @@ namespace quorc {
 
 namespace {
 
+// to-option = "TO" key
 // TO: the key is read from the characters, not as a token.
 void compile_to_option(Parser& p) {
   const std::optional<KeyCode> key = look_up_key(scan_key_after_blanks(p.scan));
@@ -17,6 +18,7 @@ void compile_to_option(Parser& p) {
   p.code.header.key = *key;
 }
 
+// from-option = "FROM" ( "EDIT" | "DOS_SHELL" | "ALL" )
 // FROM EDIT, FROM DOS_SHELL or FROM ALL.
 void compile_from_option(Parser& p) {
   next_token(p.scan);
@@ -29,6 +31,7 @@ void compile_from_option(Parser& p) {
   fail(p.diag, Error::mode_expected);
 }
 
+// flag-option = "TRANS" | "HIDDEN" | "PERM" | "TRANS2" | "DUMP"
 // A flag option ORs its bit into the header; false when the token is none.
 bool compile_flag_option(Parser& p) {
   for (const FlagOption& option : kFlagOptions) {
@@ -40,6 +43,7 @@ bool compile_flag_option(Parser& p) {
   return false;
 }
 
+// header-option = to-option | from-option | flag-option
 // One header option; the token is already read.
 void compile_header_option(Parser& p) {
   if (token_is(p.scan, keyword::to)) {
@@ -53,6 +57,7 @@ void compile_header_option(Parser& p) {
 
 }  // namespace
 
+// header-options = { header-option } ";"
 void compile_header_options(Parser& p) {
   while (!token_is(p.scan, ";") && !p.scan.stopped) {
     next_token(p.scan);

@@ -11,6 +11,7 @@ namespace quorc {
 
 namespace {
 
+// key-list-end = ")" ";"
 // The end of a key list: its end mark, and the list's own word pointing past it.
 void end_key_list(Parser& p, std::uint16_t position_word) {
   emit_byte(p.code, kKeyListEnd);
@@ -27,6 +28,7 @@ void emit_key_operation(Parser& p, Op operation) {
 // MACRO_TO_KEY's macro name, a string, up to its ",".
 void compile_macro_name_argument(Parser& p) { compile_typed_argument(p, ArgType::string, ","); }
 
+// command-argument = simple-command-name ","
 // CMD_TO_KEY's simple command, named, up to its ",".
 void compile_command_argument(Parser& p) {
   next_token(p.scan);
@@ -35,6 +37,8 @@ void compile_command_argument(Parser& p) {
   if (!token_is(p.scan, ",")) fail(p.diag, Error::comma);
 }
 
+// key-binding = binding-name "(" key-argument [ middle-argument ] integer-expression ")" ";"
+// with binding-name "MACRO_TO_KEY", "CMD_TO_KEY" or "UNASSIGN_KEY"
 // A key-binding statement: "(", the key, the arguments `middle` compiles
 // (none without it), the integer mode and ")", then the operation and ";".
 void compile_key_binding(Parser& p, Op operation, void (*middle)(Parser&)) {
@@ -47,6 +51,7 @@ void compile_key_binding(Parser& p, Op operation, void (*middle)(Parser&)) {
 
 }  // namespace
 
+// key-list = "KEY_IN" "(" { key-list-item } key-list-end
 void compile_key_list(Parser& p) {
   emit_op(p.code, Op::key_list);
   next_token(p.scan);
@@ -66,10 +71,13 @@ void compile_key_list(Parser& p) {
   }
 }
 
+// macro-to-key = "MACRO_TO_KEY" "(" key-argument string-expression "," integer-expression ")" ";"
 void compile_macro_to_key(Parser& p) { compile_key_binding(p, Op::macro_to_key, compile_macro_name_argument); }
 
+// cmd-to-key = "CMD_TO_KEY" "(" key-argument command-argument integer-expression ")" ";"
 void compile_cmd_to_key(Parser& p) { compile_key_binding(p, Op::cmd_to_key, compile_command_argument); }
 
+// unassign-key = "UNASSIGN_KEY" "(" key-argument integer-expression ")" ";"
 void compile_unassign_key(Parser& p) { compile_key_binding(p, Op::unassign_key, nullptr); }
 
 }  // namespace quorc

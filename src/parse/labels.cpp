@@ -9,6 +9,7 @@ namespace quorc {
 
 namespace {
 
+// label-jump = ( "GOTO" | "CALL" ) label-name ";"
 // CALL and GOTO: the opcode and the label's number, patched to its address
 // when the macro ends.
 void compile_label_jump(Parser& p, Op opcode) {
@@ -21,6 +22,7 @@ void compile_label_jump(Parser& p, Op opcode) {
 
 }  // namespace
 
+// label-definition = label-name ":"
 void compile_label_definition(Parser& p) {
   const std::string_view token = p.scan.token;
   if (token.starts_with('%')) fail_syntax_error(p);

@@ -17,6 +17,7 @@ namespace quorc {
 
 namespace {
 
+// end-macro = "END_MACRO" ";"
 // END_MACRO ; compiles to three END_MACRO opcodes and ends the statement loop.
 void compile_end_macro(Parser& p) {
   emit_op(p.code, Op::end_macro);
@@ -62,6 +63,10 @@ constexpr std::array kStatementKeywords = {
 };
 constexpr NameIndex<kStatementKeywords.size()> kStatementKeywordIndex = build_name_index(kStatementKeywords);
 
+// statement = label-definition | keyword-statement | command | system-variable-assignment
+//           | variable-assignment | ";" | form-feed
+// keyword-statement = end-macro | label-jump | declaration | while | if | block-end | else
+//                   | key-list | macro-to-key | cmd-to-key | unassign-key | increment
 // Hands the statement whose first token is current to its compiler. The
 // forms are tried in this order, so a keyword shadows a command of the same
 // name, a command a system variable, and a system variable a declared
@@ -81,6 +86,7 @@ void compile_statement(Parser& p) {
   compile_variable_assignment(p);
 }
 
+// statements = { statement } end-macro
 // Compiles statements until END_MACRO or the end of the file.
 void run_statement_loop(Parser& p) {
   while (!p.macro.end_macro_seen && !p.scan.stopped) {
@@ -118,6 +124,7 @@ void begin_macro(Parser& p, std::string_view name) {
 
 }  // namespace
 
+// macro-body = { header-option } ";" statements
 void compile_macro(Parser& p, std::string_view name) {
   begin_macro(p, name);
   compile_header_options(p);

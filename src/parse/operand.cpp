@@ -36,6 +36,7 @@ void emit_real_constant(Parser& p, const Real6& real) {
   emit_bytes(p.code, std::array<std::uint8_t, 7>{kRealConstantSlot, real[0], real[1], real[2], real[3], real[4], real[5]});
 }
 
+// variable-operand = [ "-" ] variable
 // A declared variable: its read code, negated by subtracting it from zero.
 // A string cannot be negated.
 TypeCode compile_variable_operand(Parser& p, VariableRef var, bool negated) {
@@ -62,6 +63,7 @@ TypeCode compile_variable_operand(Parser& p, VariableRef var, bool negated) {
   return TypeCode::integer;
 }
 
+// address-operand = ( "SEG" | "OFS" ) "(" variable ")"
 // SEG(variable) and OFS(variable): the slot, the type, then the opcode.
 TypeCode compile_address_operand(Parser& p, Op opcode) {
   expect_lparen(p);
@@ -87,6 +89,7 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+// number-operand = [ "-" ] digits [ "." digits ]
 // A decimal literal: a real when it has a point, else an integer.
 TypeCode compile_number_operand(Parser& p, bool negated) {
   const std::string_view token = p.scan.token;
@@ -101,6 +104,7 @@ TypeCode compile_number_operand(Parser& p, bool negated) {
   return push_integer_operand(p, negated ? -*value : *value);
 }
 
+// hex-operand = "$" { hex-digit }
 // $ and up to eight hexadecimal digits; more than four give the full 32 bits.
 TypeCode compile_hex_operand(Parser& p) {
   const std::string_view token = p.scan.token;
@@ -141,6 +145,7 @@ std::string string_literal_value(std::string_view token) {
   return value;
 }
 
+// string-operand = "'" { character | "''" | "|" escape } "'"
 TypeCode compile_string_operand(Parser& p) {
   const std::string value = string_literal_value(p.scan.token);
   emit_op(p.code, Op::string_constant);
@@ -149,6 +154,7 @@ TypeCode compile_string_operand(Parser& p) {
   return TypeCode::string;
 }
 
+// parenthesised-operand = "(" expression ")"
 // "(" expression ")", one level deeper.
 TypeCode compile_parenthesised_operand(Parser& p) {
   open_nesting_level(p);
@@ -172,6 +178,8 @@ void negate_value(Parser& p, TypeCode type) {
   }
 }
 
+// other-operand = address-operand | hex-operand | string-operand | parenthesised-operand
+//               | system-variable | function-call
 // The forms after the variable test that the minus sign cannot reach
 // through their own code.
 TypeCode compile_other_operand(Parser& p) {
@@ -205,6 +213,7 @@ std::optional<std::uint32_t> hex_to_long(std::string_view text) {
   return value;
 }
 
+// operand = [ "-" ] ( variable-operand | number-operand | other-operand )
 TypeCode compile_operand(Parser& p) {
   bool negated = false;
   if (p.scan.token.starts_with('-')) {

@@ -8,6 +8,7 @@
 
 namespace quorc {
 
+// system-variable = system-variable-name
 bool compile_sysvar_read(Parser& p, NameKey token, TypeCode& type) {
   const SysVarRow* row = find_sysvar(token);
   if (row == nullptr) return false;
@@ -16,6 +17,7 @@ bool compile_sysvar_read(Parser& p, NameKey token, TypeCode& type) {
   return true;
 }
 
+// system-variable-assignment = system-variable-name ":=" expression ";"
 void compile_sysvar_assignment(Parser& p, const SysVarRow& row) {
   compile_assignment_tail(p, row.type, row.prefix, row.write_code);
 }
