@@ -8,40 +8,49 @@
 
 namespace quorc {
 
+// The one list of the errors: Error, its numbers and kErrorTable all
+// follow from it. Each row: the name the code reports it by, its number,
+// whether it is an error or a warning, and its message.
+#define QUORC_ERRORS(X) \
+  X(syntax,                  1,   error,   "Syntax Error:  '{token}'")                \
+  X(expected,                2,   error,   "\"{text}\" Expected")                     \
+  X(semicolon,               4,   error,   "';' expected")                            \
+  X(label_too_long,          5,   error,   "Label to Long")                           \
+  X(too_many_labels,         6,   error,   "To many labels")                          \
+  X(left_paren,              7,   error,   "'(' Expected")                            \
+  X(comma,                   8,   error,   "',' Expected")                            \
+  X(right_paren,             9,   error,   "')' Expected")                            \
+  X(duplicate_label,         10,  error,   "Duplicate label")                         \
+  X(variable_expected,       13,  error,   "Variable expected")                       \
+  X(label_not_found,         14,  error,   "Label '{name}' not found")                \
+  X(type_mismatch,           15,  error,   "Type Mismatch or Syntax Error")           \
+  X(macro_name_too_long,     16,  error,   "Macro name must be <= 8 characters long") \
+  X(out_of_variables,        17,  error,   "Out of variables")                        \
+  X(keycode_expected,        24,  error,   "Keycode expected")                        \
+  X(mode_expected,           25,  error,   "Mode expected")                           \
+  X(end_not_found,           27,  error,   "END statement NOT found")                 \
+  X(command_expected,        28,  error,   "$command expected")                       \
+  X(out_of_memory,           29,  error,   "Out of Memory for Compiler")              \
+  X(macro_file_defined,      30,  warning, "$MACRO_FILE already defined")             \
+  X(string_too_long,         31,  error,   "String Constant to long")                 \
+  X(editor_command_expected, 32,  error,   "Quorvex command expected")                \
+  X(operator_expected,       33,  error,   "Operator expected")                       \
+  X(too_many_references,     34,  error,   "Too many label references in one macro")  \
+  X(nested_too_deeply,       35,  error,   "Blocks nested more than 50 deep")         \
+  X(expression_too_deep,     36,  error,   "Expression nested too deeply")            \
+  X(premature_end,           100, error,   "Premature End of File")                   \
+  X(file_not_found,          101, error,   "File NOT Found")                          \
+  X(output_file,             102, error,   "Output File Error")                       \
+  X(invalid_debug_pc,        103, error,   "Invalid Debugging PC")                    \
+  X(debug_name_needed,       104, error,   "Macro name needed for debugging")         \
+  X(source_read_error,       105, error,   "Source file read error")                  \
+  X(runtime_error_found,     200, error,   "Runtime Error Found")                     \
+  /* the end of the list */
+
 enum class Error : std::uint16_t {
-  syntax = 1,
-  expected = 2,
-  semicolon = 4,
-  label_too_long = 5,
-  too_many_labels = 6,
-  left_paren = 7,
-  comma = 8,
-  right_paren = 9,
-  duplicate_label = 10,
-  variable_expected = 13,
-  label_not_found = 14,
-  type_mismatch = 15,
-  macro_name_too_long = 16,
-  out_of_variables = 17,
-  keycode_expected = 24,
-  mode_expected = 25,
-  end_not_found = 27,
-  command_expected = 28,
-  out_of_memory = 29,
-  macro_file_defined = 30,
-  string_too_long = 31,
-  editor_command_expected = 32,
-  operator_expected = 33,
-  too_many_references = 34,
-  nested_too_deeply = 35,
-  expression_too_deep = 36,
-  premature_end = 100,
-  file_not_found = 101,
-  output_file = 102,
-  invalid_debug_pc = 103,
-  debug_name_needed = 104,
-  source_read_error = 105,
-  runtime_error_found = 200,
+#define QUORC_ERROR_ENUMERATOR(name, number, severity, format) name = number,
+  QUORC_ERRORS(QUORC_ERROR_ENUMERATOR)
+#undef QUORC_ERROR_ENUMERATOR
 };
 
 // A warning is shown and stops nothing; an error ends the run.
@@ -57,41 +66,11 @@ struct ErrorRow {
 inline constexpr std::array kErrorTable = [] {
   using enum Error;
   using enum Severity;
-  return std::array<ErrorRow, 33>{{
-      {syntax,                  error,   "Syntax Error:  '{token}'"},
-      {expected,                error,   "\"{text}\" Expected"},
-      {semicolon,               error,   "';' expected"},
-      {label_too_long,          error,   "Label to Long"},
-      {too_many_labels,         error,   "To many labels"},
-      {left_paren,              error,   "'(' Expected"},
-      {comma,                   error,   "',' Expected"},
-      {right_paren,             error,   "')' Expected"},
-      {duplicate_label,         error,   "Duplicate label"},
-      {variable_expected,       error,   "Variable expected"},
-      {label_not_found,         error,   "Label '{name}' not found"},
-      {type_mismatch,           error,   "Type Mismatch or Syntax Error"},
-      {macro_name_too_long,     error,   "Macro name must be <= 8 characters long"},
-      {out_of_variables,        error,   "Out of variables"},
-      {keycode_expected,        error,   "Keycode expected"},
-      {mode_expected,           error,   "Mode expected"},
-      {end_not_found,           error,   "END statement NOT found"},
-      {command_expected,        error,   "$command expected"},
-      {out_of_memory,           error,   "Out of Memory for Compiler"},
-      {macro_file_defined,      warning, "$MACRO_FILE already defined"},
-      {string_too_long,         error,   "String Constant to long"},
-      {editor_command_expected, error,   "Quorvex command expected"},
-      {operator_expected,       error,   "Operator expected"},
-      {too_many_references,     error,   "Too many label references in one macro"},
-      {nested_too_deeply,       error,   "Blocks nested more than 50 deep"},
-      {expression_too_deep,     error,   "Expression nested too deeply"},
-      {premature_end,           error,   "Premature End of File"},
-      {file_not_found,          error,   "File NOT Found"},
-      {output_file,             error,   "Output File Error"},
-      {invalid_debug_pc,        error,   "Invalid Debugging PC"},
-      {debug_name_needed,       error,   "Macro name needed for debugging"},
-      {source_read_error,       error,   "Source file read error"},
-      {runtime_error_found,     error,   "Runtime Error Found"},
-  }};
+  return std::to_array<ErrorRow>({
+#define QUORC_ERROR_ROW(name, number, severity, format) {name, severity, format},
+      QUORC_ERRORS(QUORC_ERROR_ROW)
+#undef QUORC_ERROR_ROW
+  });
 }();
 
 // The row of an error number; every Error has one.

@@ -79,8 +79,13 @@ Value variable_operand(const mac::Instruction& ins, TypeCode type, const Variabl
 // The variable that SEG or OFS names by its slot and type constants.
 std::optional<std::string> addressed_variable(const Value& slot, const Value& type, const VariableCounts& vars,
                                               std::optional<CodeFault>& fault) {
-  const bool types_ok = type.constant_form == Op::byte_constant &&
-                        (type.constant == 1 || type.constant == 2 || type.constant == 5 || type.constant == 7);
+  const auto is_type_code = [](std::uint32_t code) {
+    for (const TypeCode t : {TypeCode::string, TypeCode::integer, TypeCode::real, TypeCode::character}) {
+      if (code == static_cast<std::uint32_t>(t)) return true;
+    }
+    return false;
+  };
+  const bool types_ok = type.constant_form == Op::byte_constant && is_type_code(type.constant);
   if (slot.constant_form != Op::byte_constant || !types_ok) {
     set_fault(fault, slot.address, "SEG or OFS without the slot and type of a variable");
     return std::nullopt;

@@ -74,7 +74,7 @@ constexpr std::string_view kVersionOption = "--VERSION";
 constexpr std::string_view kGnuDiagnosticsOption = "--DIAGNOSTICS=GNU";
 
 // The text --help prints after the usage line.
-constexpr std::array<std::string_view, 13> kHelpLines = {
+constexpr auto kHelpLines = std::to_array<std::string_view>({
     "Compiles a Quorvex macro source (.SRC) into a compiled macro file (.MAC).",
     "",
     "  filename           the macro source; .SRC is added when it has no extension",
@@ -88,7 +88,7 @@ constexpr std::array<std::string_view, 13> kHelpLines = {
     "A file whose name starts with '-' is given as ./-name.",
     "Exit status: 0 compiled without error; 2 no parameters, an unknown option",
     "or a reported error; 234 the working storage could not be allocated.",
-};
+});
 
 // True for a parameter that starts like an option.
 bool looks_like_option(std::string_view param) { return param.starts_with('-'); }

@@ -6,6 +6,9 @@
 #include <limits>
 #include <optional>
 
+#include "codegen/macro_tables.hpp"
+#include "lang/limits.hpp"
+
 namespace quorc {
 
 inline constexpr std::uint16_t kMaxBufferSize = 32767;
@@ -14,9 +17,12 @@ inline constexpr std::uint16_t kMinSourceBuffer = 500;
 inline constexpr std::size_t kUnboundedMemory = std::numeric_limits<std::size_t>::max();
 
 // Bytes the fixed per-macro tables occupy, as laid out for the editor's host.
-inline constexpr std::size_t kFixupListBytes = 2000 * 2;
-inline constexpr std::size_t kLabelTableBytes = 500 * (2 + 21 + 1);
-inline constexpr std::size_t kVariableTableBytes = 200 * (1 + 1 + 21);
+// A name takes its characters and a length byte; an address or a fixup two
+// bytes, a flag, a slot or a type one.
+inline constexpr std::size_t kNameFieldBytes = kIdentifierMax + 1;
+inline constexpr std::size_t kFixupListBytes = kMaxFixups * 2;
+inline constexpr std::size_t kLabelTableBytes = kMaxLabels * (2 + kNameFieldBytes + 1);
+inline constexpr std::size_t kVariableTableBytes = kMaxVariables * (1 + 1 + kNameFieldBytes);
 
 // 70 per cent of the largest free block, rounded, capped at 32,767.
 std::uint16_t code_buffer_size_for(std::size_t largest_block);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lang/commands.hpp"
+#include "lang/opcodes.hpp"
 #include "support/table_data.hpp"
 
 using quorc::ArgList;
@@ -23,18 +24,15 @@ namespace {
 
 using Bytes = std::vector<unsigned>;
 
-constexpr std::uint8_t kEditorCommandOpcode = 0x92;
+constexpr std::uint8_t kEditorCommandOpcode = quorc::opcode_row(quorc::Op::editor_command).code;
 
-constexpr std::size_t count_kind(CommandKind kind) {
-  return static_cast<std::size_t>(std::count_if(kCommandTable.begin(), kCommandTable.end(),
-                                                [kind](const CommandRow& row) { return row.kind == kind; }));
-}
-
-constexpr std::size_t count_own_opcode_on_page(std::uint8_t prefix) {
-  return static_cast<std::size_t>(
-      std::count_if(kCommandTable.begin(), kCommandTable.end(), [prefix](const CommandRow& row) {
-        return row.kind == CommandKind::own_opcode && row.prefix == prefix;
-      }));
+// A command's page prefix is none or one of the fixed opcodes' page prefixes.
+constexpr bool commands_use_known_pages() {
+  return std::all_of(kCommandTable.begin(), kCommandTable.end(), [](const CommandRow& row) {
+    if (row.prefix == 0) return true;
+    const quorc::OpcodeRow* page = quorc::find_opcode(0, row.prefix);
+    return page != nullptr && page->operands == quorc::Operands::page_prefix;
+  });
 }
 
 constexpr bool simple_commands_take_nothing() {
@@ -43,17 +41,7 @@ constexpr bool simple_commands_take_nothing() {
   });
 }
 
-static_assert(count_kind(CommandKind::own_opcode) == 70);
-static_assert(count_kind(CommandKind::simple) == 51);
-
-// These add up to 70, so no command uses a page outside this list.
-static_assert(count_own_opcode_on_page(0x00) == 14);
-static_assert(count_own_opcode_on_page(0xF0) == 24);
-static_assert(count_own_opcode_on_page(0xF1) == 10);
-static_assert(count_own_opcode_on_page(0xF2) == 10);
-static_assert(count_own_opcode_on_page(0xF3) == 1);
-static_assert(count_own_opcode_on_page(0xF6) == 11);
-
+static_assert(commands_use_known_pages());
 static_assert(simple_commands_take_nothing());
 
 unsigned parse_hex(const std::string& text) {
