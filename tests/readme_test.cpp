@@ -136,5 +136,25 @@ TEST(Readme, TheLanguageTestsIncludeOnlyTheLanguageAndTheRecordFormat) {
   }
 }
 
+// Every file or folder of the tree that the README names in backticks is
+// there, so that its map and its change lists cannot point at what moved.
+TEST(Readme, EveryPathItNamesExists) {
+  const std::string text = readme();
+  std::size_t named = 0;
+  for (std::size_t open = text.find('`'); open != std::string::npos; open = text.find('`', open + 1)) {
+    const std::size_t close = text.find('`', open + 1);
+    if (close == std::string::npos) break;
+    const std::string quoted = text.substr(open + 1, close - open - 1);
+    open = close;
+    if (quoted.find(' ') != std::string::npos) continue;
+    for (const std::string_view root : {"src/", "tests/", "tools/", "docs/", "examples/", "fuzz/", "bench/"}) {
+      if (!quoted.starts_with(root)) continue;
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QUORC_SOURCE_DIR) / quoted)) << quoted;
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 20u);
+}
+
 }  // namespace
 }  // namespace quorc::test
