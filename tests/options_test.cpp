@@ -109,11 +109,17 @@ struct GnuCase {
 TEST(Options, GnuDiagnosticsNameTheFileAsOnDisk) {
   const GnuCase cases[] = {
       {"$MACRO X;\n  FOO;\nEND_MACRO;\n", {"SUB\\LOWER", "--diagnostics=gnu"},
-       "sub/lower.src:2:3: error: Syntax Error:  'FOO' [1]\n", 2},
+       "sub/lower.src:2:3: error: Syntax Error:  'FOO' [1]\n"
+       "     2 |   FOO;\n"
+       "       |   ^~~\n"
+       "1 error, 0 warnings\n", 2},
       {"$MACRO_FILE A\n$MACRO_FILE B\n$MACRO X;\nEND_MACRO;\n", {"--DIAGNOSTICS=GNU", "sub/lower.src"},
-       "sub/lower.src:2:13: warning: $MACRO_FILE already defined [30]\n", 0},
-      {"", {"missing", "--diagnostics=gnu"}, "missing.SRC:1:1: error: File NOT Found [101]\n", 2},
-      {"", {"--diagnostics=gnu", "-Dxyz", "sub/lower"}, "quorc: error: Invalid Debugging PC [103]\n", 2},
+       "sub/lower.src:2:13: warning: $MACRO_FILE already defined [30]\n"
+       "     2 | $MACRO_FILE B\n"
+       "       |             ^\n"
+       "0 errors, 1 warning\n", 0},
+      {"", {"missing", "--diagnostics=gnu"}, "missing.SRC:1:1: error: File NOT Found [101]\n1 error, 0 warnings\n", 2},
+      {"", {"--diagnostics=gnu", "-Dxyz", "sub/lower"}, "quorc: error: Invalid Debugging PC [103]\n1 error, 0 warnings\n", 2},
       {"$MACRO X;\n  FOO;\nEND_MACRO;\n", {"sub/lower"}, "", 2},
   };
   for (const GnuCase& c : cases) {

@@ -1,5 +1,7 @@
 #include "diag/diagnostics.hpp"
 
+#include <utility>
+
 #include "text/text.hpp"
 
 namespace quorc {
@@ -35,27 +37,17 @@ std::string diagnostic_line(const Diagnostics& diag, Error number, std::string_v
   return cut(line, kDiagnosticLineMax);
 }
 
-// "<path>:<line>:<column>: error: <message> [<n>]", the form editors and
-// build tools jump from; before a source is known the program names itself.
-std::string gnu_line(const Diagnostics& diag, Error number, std::string_view detail) {
-  std::string line;
-  if (diag.host_path.empty()) {
-    line = "quorc";
-  } else {
-    line = diag.host_path + ':' + decimal(diag.position.line) + ':' + decimal(diag.position.column);
-  }
-  line += error_row(number).severity == Severity::warning ? ": warning: " : ": error: ";
-  line += error_message(number, detail);
-  line += " [" + decimal(static_cast<std::uint16_t>(number)) + ']';
-  return line;
-}
-
-// Writes the gnu form of a report, LF-ended, when it was asked for.
-void write_gnu_line(const Diagnostics& diag, Error number, std::string_view detail) {
-  if (!diag.gnu_format || diag.err == nullptr) return;
-  const std::string line = gnu_line(diag, number, detail) + '\n';
-  diag.err->write(line.data(), static_cast<std::streamsize>(line.size()));
-  diag.err->flush();
+// Keeps the report for the stream.
+void keep_entry(Diagnostics& diag, Error number, std::string_view detail, Explanation why) {
+  StreamEntry entry;
+  entry.number = number;
+  entry.severity = error_row(number).severity;
+  entry.message = why.message.empty() ? error_message(number, detail) : std::move(why.message);
+  entry.where = why.where.value_or(token_span(diag));
+  entry.notes = std::move(why.notes);
+  entry.insert = std::move(why.insert);
+  entry.located = !diag.host_path.empty();
+  diag.entries.push_back(std::move(entry));
 }
 
 }  // namespace
@@ -64,15 +56,20 @@ std::string error_message(Error number, std::string_view detail) {
   return cut(filled(error_row(number).format, cut(detail, kQuotedDetailMax)), kMessageMax);
 }
 
-void report(Diagnostics& diag, Error number, std::string_view detail) {
-  if (diag.error_reported) return;
-  write_line(diag, diagnostic_line(diag, number, detail));
-  write_gnu_line(diag, number, detail);
+void report(Diagnostics& diag, Error number, std::string_view detail) { report(diag, number, detail, {}); }
+
+void report(Diagnostics& diag, Error number, std::string_view detail, Explanation why) {
+  if (diag.quiet) return;
+  // The console shows what a run without the stream would: up to the first error.
+  if (!diag.error_reported) write_line(diag, diagnostic_line(diag, number, detail));
+  if (explaining(diag)) keep_entry(diag, number, detail, std::move(why));
   if (error_row(number).severity == Severity::error) diag.error_reported = true;
 }
 
-void fail(Diagnostics& diag, Error number, std::string_view detail) {
-  report(diag, number, detail);
+void fail(Diagnostics& diag, Error number, std::string_view detail) { fail(diag, number, detail, {}); }
+
+void fail(Diagnostics& diag, Error number, std::string_view detail, Explanation why) {
+  report(diag, number, detail, std::move(why));
   throw CompileError{number};
 }
 

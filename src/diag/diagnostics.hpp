@@ -2,13 +2,20 @@
 // the current token's position. Reporting an error leaves the construct in
 // hand at once, by the exception CompileError, which the driver catches; so
 // no loop ever asks whether an error happened. Only the first error of a
-// run is shown; a warning stops nothing.
+// run is shown on the console; a warning stops nothing.
+//
+// When asked for, every report is also kept for the diagnostics stream on
+// standard error (diag/stream.hpp): with its real cause where the compiler
+// knows one, the place that is wrong, notes on the other places involved,
+// and a fix where the fix is certain.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diag/errors.hpp"
 
@@ -20,15 +27,57 @@ struct Position {
   std::uint32_t column = 1;
 };
 
+// A stretch of one source line: where it begins and how many bytes it covers.
+struct Span {
+  Position start{};
+  std::uint32_t length = 1;
+};
+
+// Another place a diagnostic involves: the open block, the macro's start,
+// the "(" to close.
+struct Note {
+  Span where;
+  std::string message;
+};
+
+// What the stream says of a report beyond its number: the cause, the place
+// at fault when it is not the current token, the notes, and text whose
+// insertion at the start of the place is certainly the fix.
+struct Explanation {
+  std::string message;        // empty: the console's message
+  std::optional<Span> where;  // none: the current token
+  std::vector<Note> notes;
+  std::string insert;         // a certain fix: this text inserted at `where`
+};
+
+// One report as the stream shows it.
+struct StreamEntry {
+  Error number{};
+  Severity severity = Severity::error;
+  std::string message;
+  Span where;
+  std::vector<Note> notes;
+  std::string insert;
+  bool located = true;  // false before a source is known: the program names itself
+};
+
+enum class StreamFormat : std::uint8_t { none, gnu, sarif };
+
 struct Diagnostics {
   std::ostream* out = nullptr;
   const std::string* source_name = nullptr;  // the source file as given; shown upper-cased
   Position position{};                       // where the current token begins; the scanner keeps it
+  std::uint32_t token_length = 1;            // its bytes on its line; the scanner keeps it
   bool error_reported = false;               // the first error was shown; no later one is
   std::ostream* err = nullptr;               // standard error
-  bool gnu_format = false;                   // each report also goes to `err` as path:line:column
-  std::string host_path{};                   // the source as named on disk, for that form
+  StreamFormat stream = StreamFormat::none;  // the diagnostics stream asked for
+  std::string host_path{};                   // the source as named on disk, for the stream
+  std::vector<StreamEntry> entries{};        // kept for the stream, in the order reported
+  bool quiet = false;                        // on while the parser looks ahead for a cause: nothing is reported
 };
+
+// True when the stream was asked for, so that causes are worth working out.
+inline bool explaining(const Diagnostics& diag) { return diag.stream != StreamFormat::none; }
 
 inline constexpr std::size_t kMessageMax = 60;
 inline constexpr std::size_t kDiagnosticLineMax = 140;
@@ -51,8 +100,15 @@ struct CompileError {
 // offending token, the label not found, the text that was expected.
 void report(Diagnostics& diag, Error number, std::string_view detail = {});
 
+// The same, with what the stream says of it.
+void report(Diagnostics& diag, Error number, std::string_view detail, Explanation why);
+
 // Reports an error and leaves by throwing CompileError.
 [[noreturn]] void fail(Diagnostics& diag, Error number, std::string_view detail = {});
+[[noreturn]] void fail(Diagnostics& diag, Error number, std::string_view detail, Explanation why);
+
+// The span of the current token.
+inline Span token_span(const Diagnostics& diag) { return {diag.position, diag.token_length}; }
 
 // Writes one console line followed by CR LF.
 void write_line(Diagnostics& diag, std::string_view text);

@@ -72,6 +72,26 @@ bool read_debug_option(Run& run, std::string_view param, std::span<const std::st
 constexpr std::string_view kHelpOption = "--HELP";
 constexpr std::string_view kVersionOption = "--VERSION";
 constexpr std::string_view kGnuDiagnosticsOption = "--DIAGNOSTICS=GNU";
+constexpr std::string_view kSarifDiagnosticsOption = "--DIAGNOSTICS=SARIF";
+
+// --color=auto, always or never.
+struct ColorOption {
+  std::string_view spelling;
+  ColorChoice choice;
+};
+constexpr std::array kColorOptions = {
+    ColorOption{"--COLOR=AUTO", ColorChoice::automatic},
+    ColorOption{"--COLOR=ALWAYS", ColorChoice::always},
+    ColorOption{"--COLOR=NEVER", ColorChoice::never},
+};
+
+// The --color option a parameter is, if any.
+const ColorOption* color_option(std::string_view upcased_param) {
+  for (const ColorOption& option : kColorOptions) {
+    if (upcased_param == option.spelling) return &option;
+  }
+  return nullptr;
+}
 
 // The text --help prints after the usage line.
 constexpr auto kHelpLines = std::to_array<std::string_view>({
@@ -81,8 +101,12 @@ constexpr auto kHelpLines = std::to_array<std::string_view>({
     "  -Ppathname         the directory for the compiled macro file",
     "  -Dpc name          find the statement of the macro name whose code reaches",
     "                     the address pc (decimal, or hexadecimal after $)",
-    "  --diagnostics=gnu  also write each diagnostic to standard error as",
-    "                     path:line:column: error: message [number]",
+    "  --diagnostics=gnu  also write every macro's first error to standard error",
+    "                     as path:line:column: error: message [number], with",
+    "                     the source line, the cause and a count at the end",
+    "  --diagnostics=sarif  the same as one SARIF 2.1.0 log on standard error",
+    "  --color=when       colour the diagnostics on standard error: auto (on a",
+    "                     terminal, unless NO_COLOR is set), always or never",
     "  --help, --version  print this text, or the version, and exit",
     "",
     "A file whose name starts with '-' is given as ./-name.",
@@ -98,7 +122,8 @@ Request request_of(std::string_view upcased_param) {
   if (upcased_param == kHelpOption) return Request::help;
   if (upcased_param == kVersionOption) return Request::version;
   const bool known = upcased_param.starts_with("-P") || upcased_param.starts_with("-D") ||
-                     upcased_param == kGnuDiagnosticsOption;
+                     upcased_param == kGnuDiagnosticsOption || upcased_param == kSarifDiagnosticsOption ||
+                     color_option(upcased_param) != nullptr;
   if (looks_like_option(upcased_param) && !known) return Request::unknown_option;
   return Request::compile;
 }
@@ -165,7 +190,11 @@ bool read_command_line(Run& run, std::span<const std::string> params) {
     } else if (param.starts_with("-D")) {
       usable = read_debug_option(run, param, params, i) && usable;
     } else if (param == kGnuDiagnosticsOption) {
-      run.diag.gnu_format = true;
+      run.diag.stream = StreamFormat::gnu;
+    } else if (param == kSarifDiagnosticsOption) {
+      run.diag.stream = StreamFormat::sarif;
+    } else if (const ColorOption* color = color_option(param)) {
+      settings.color = color->choice;
     } else {
       settings.source_file_name = params[i];
     }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "driver/command_line.hpp"
+#include "driver/diagnostic_stream.hpp"
 #include "driver/output_files.hpp"
 #include "driver/run_state.hpp"
 #include "driver/source_loop.hpp"
@@ -91,6 +92,7 @@ int run_compiler(std::span<const std::string> params, std::ostream& out, RunOpti
   int status = kExitError;
   try {
     status = compile_from_command_line(*run, params);
+    write_diagnostics_stream(*run);
   } catch (...) {
     // A run cut short by an exception leaves no temporary file behind either.
     discard_outputs(*run);

@@ -61,7 +61,7 @@ bool is_top_level_filler(const Run& run) {
 void write_macro(Run& run) {
   const bool first = run.source.macro_count == 1;
   if (first && run.source.macro_file_name.empty()) run.source.macro_file_name = run.code.header.name;
-  if (run.settings.debug.on) return;
+  if (run.settings.debug.on || run.source.checking_only) return;
   const std::array<std::uint8_t, mac::kHeadBytes> head = mac::encode_head(run.code.header);
   const std::array<std::span<const std::uint8_t>, 2> parts = {std::span<const std::uint8_t>(head),
                                                              statements_code(run.code)};
@@ -103,14 +103,36 @@ void compile_top_level_token(Run& run) {
   }
 }
 
+// Where the check goes on after an error: the first line after the error's
+// that begins a macro, or the error's own line when the error is a $MACRO
+// that begins it (the macro before it lacked its END_MACRO).
+std::uint32_t restart_after(const Run& run) {
+  const Scanner& scan = run.scan;
+  const Position at = run.diag.position;
+  const bool at_macro_line = scan.line_number == at.line && begins_macro(scan.line) &&
+                             token_is(scan, kMacroDirective) && scan.kind == TokenKind::word;
+  return at_macro_line ? at.line - 1 : at.line;
+}
+
 // source = { top-level-item } end
 // Compiles the macros up to the end of the source or its first error, which
-// ends the compile; the records of the macros before it stay.
+// ends the compile; the records of the macros before it stay. With the
+// diagnostics stream on, the macros after an error are still checked, each
+// as if the source began at its $MACRO line, and none is written.
 void compile_source(Run& run) {
-  try {
-    while (run.scan.source_status == io::kOk) compile_top_level_token(run);
-  } catch (const CompileError&) {
-    return;
+  for (;;) {
+    try {
+      while (run.scan.source_status == io::kOk) compile_top_level_token(run);
+      return;
+    } catch (const CompileError&) {
+      if (!explaining(run.diag) || run.settings.debug.on) return;
+    }
+    run.source.checking_only = true;
+    try {
+      if (!skip_to_macro_line(run.scan, restart_after(run))) return;
+    } catch (const CompileError&) {
+      return;
+    }
   }
 }
 
@@ -137,7 +159,7 @@ int run_source_loop(Run& run) {
   SourceLoop& source = run.source;
   complete_source_name(settings);
   // Editors open the file by the name it has on disk, not as it is shown.
-  if (run.diag.gnu_format) {
+  if (explaining(run.diag)) {
     run.diag.host_path = io::host_path(run.file_hook, settings.source_file_name, io::PathUse::open_existing);
   }
   const bool opened = open_source_file(run);

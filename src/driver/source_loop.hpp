@@ -16,6 +16,7 @@ struct SourceLoop {
   std::uint16_t macro_count = 0;          // $MACRO directives met so far
   std::string output_file_name;           // the compiled macro file written last, as spelled
   std::uint32_t top_level_tokens = 0;     // read so far, for spacing the looks for a stop signal
+  bool checking_only = false;             // after the first error the macros are checked, not written
 };
 
 // Opens the source the settings name (or takes the run's source text) and

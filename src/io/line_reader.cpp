@@ -16,6 +16,7 @@ static constexpr char kEndOfText = 26;  // Ctrl-Z, the old end-of-file marker
 // before.
 static Status fill_buffer(LineReader& file) {
   if (file.end_seen) return kEndOfFile;
+  file.data_offset += file.data.size();
   file.data = {};
   file.next_byte = 0;
   file.remaining = 0;

@@ -28,7 +28,12 @@ struct LineReader {
   std::uint16_t next_cr = 0;
   std::span<std::uint8_t> area;        // the block past its control header, where reads land
   std::span<const std::uint8_t> data;  // the bytes of the last refill
+  std::uint64_t data_offset = 0;       // how many bytes of the source came before data[0]
 };
+
+// How many bytes of the source come before the next byte to take: after a
+// line was read, where the next line begins.
+inline std::uint64_t next_offset(const LineReader& reader) { return reader.data_offset + reader.next_byte; }
 
 // True when `block` can serve as a reader's block: larger than the control
 // header and within the reach of its counters.

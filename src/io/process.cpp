@@ -1,5 +1,7 @@
 #include "io/process.hpp"
 
+#include <cstdlib>
+
 #include <csignal>
 #include <initializer_list>
 
@@ -58,6 +60,12 @@ void end_by_signal(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal_number);
   _exit(128 + signal_number);
+}
+
+bool standard_error_takes_color() {
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') return false;
+  return isatty(STDERR_FILENO) == 1;
 }
 
 long process_id() { return static_cast<long>(getpid()); }

@@ -26,4 +26,8 @@ unsigned usable_processors();
 // The process id, which keeps the temporary file names of concurrent runs apart.
 long process_id();
 
+// True when standard error is a terminal and no NO_COLOR variable with a
+// value asks for plain text: where a diagnostic may be coloured.
+bool standard_error_takes_color();
+
 }  // namespace quorc::io

@@ -122,12 +122,19 @@ void take_string_run(Scanner& scan) {
   scan.column += static_cast<std::uint32_t>(run.size());
 }
 
-// A string literal: the quotes kept, each doubled quote reduced to one.
+// A string literal: the quotes kept, each doubled quote reduced to one. Its
+// length on its line is kept for the diagnostics, and where it runs on past
+// its line (its closing quote forgotten, most likely).
 void scan_string_literal(Scanner& scan) {
+  const std::uint32_t start_line = scan.line_number;
+  const std::size_t start_line_size = scan.line.size();
+  const std::uint32_t start_column = scan.diag.position.column;
+  scan.diag.token_length = 1;
   bool complete = false;
   do {
     take_string_run(scan);
     read_char(scan);
+    if (scan.new_line_flag && scan.current_char != kStringQuote) scan.open_string = scan.diag.position;
     append_to_token(scan, std::string_view(&scan.current_char, 1));
     if (scan.token.size() > kStringTokenMax) fail(scan.diag, Error::string_too_long);
     if (scan.current_char == kStringQuote) {
@@ -136,6 +143,10 @@ void scan_string_literal(Scanner& scan) {
     }
   } while (!complete && scan.current_char != kEndOfSource);
   unread_char(scan);
+  // Past the closing quote comes the character after it on the same line, or the line's end.
+  const bool same_line = scan.line_number == start_line && !scan.new_line_flag;
+  scan.diag.token_length = same_line ? scan.column - 1u - start_column
+                                     : static_cast<std::uint32_t>(start_line_size - (start_column - 1u));
 }
 
 // Delivers the character at `index` of the line, or, once the line is used
@@ -181,6 +192,7 @@ void scan_word(Scanner& scan) {
   }
   scan.token = std::string_view(upper, kept);
   scan.kind = word_kind(scan.token);
+  scan.diag.token_length = static_cast<std::uint32_t>(end - start + 1);
   if (scan.keep_spelling) {
     scan.spelling.assign(1, scan.current_char);
     scan.spelling.append(text + start, end - start);
@@ -193,6 +205,7 @@ void scan_word(Scanner& scan) {
 void scan_single_char(Scanner& scan) {
   const char first = scan.current_char;
   scan.kind = TokenKind::punctuation;
+  scan.diag.token_length = 1;
   scan.token_chars[0] = first;
   scan.token_chars[1] = first;
   scan.token = std::string_view(scan.token_chars.data(), 1);
@@ -200,6 +213,7 @@ void scan_single_char(Scanner& scan) {
   read_char(scan);
   if (scan.current_char == first) {
     scan.token = std::string_view(scan.token_chars.data(), 2);
+    scan.diag.token_length = 2;
   } else {
     unread_char(scan);
   }
@@ -242,6 +256,33 @@ void start_scanning(Scanner& scan, io::ByteSource source, std::span<std::uint8_t
   scan.source_status = io::kOk;
 }
 
+bool begins_macro(std::string_view line) {
+  std::size_t at = 0;
+  while (at < line.size() && is_blank(line[at])) ++at;
+  if (line.size() - at < kMacroDirective.size()) return false;
+  for (std::size_t i = 0; i < kMacroDirective.size(); ++i) {
+    if (capital_of(line[at + i]) != kMacroDirective[i]) return false;
+  }
+  at += kMacroDirective.size();
+  return at == line.size() || is_token_ender(line[at]);
+}
+
+bool skip_to_macro_line(Scanner& scan, std::uint32_t after) {
+  while (scan.line_number <= after || !begins_macro(scan.line)) {
+    if (scan.source_status != io::kOk) return false;
+    start_next_line(scan);
+  }
+  if (scan.source_status != io::kOk) return false;
+  skip_leading_blanks(scan);
+  scan.current_char = ' ';
+  scan.new_line_flag = true;
+  scan.pushed_back = false;
+  scan.stopped = false;
+  scan.eof_is_error = false;
+  scan.keep_spelling = false;
+  return true;
+}
+
 void read_char(Scanner& scan) {
   if (scan.pushed_back) {
     scan.pushed_back = false;
@@ -263,6 +304,7 @@ void scan_token(Scanner& scan) {
   if (scan.stopped) return;
   // Every form sets the token; the spelling matters only while it is kept.
   if (scan.keep_spelling) scan.spelling.clear();
+  scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
   skip_to_token(scan);
   scan.diag.position = Position{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
   const char c = scan.current_char;
@@ -271,6 +313,7 @@ void scan_token(Scanner& scan) {
   } else if (c == kEndOfSource) {
     scan.token = {};
     scan.kind = TokenKind::end;
+    scan.diag.token_length = 1;
     if (scan.eof_is_error) fail(scan.diag, Error::premature_end);
   } else if (c == kStringQuote) {
     scan.token = {};

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,8 @@ struct Scanner {
   // nothing), so a scanner is never copied: the copy would view the original.
   std::string_view token{};
   TokenKind kind = TokenKind::end;
+  Position previous_end{};             // just past the token before the current one
+  std::optional<Position> open_string{};  // the last string literal that ran on past its line
   std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
   bool keep_spelling = false;          // the next tokens are also kept as written
   std::string spelling{};              // with keep_spelling: the token as written, never cut
@@ -79,6 +82,15 @@ void unread_char(Scanner& scan);
 void skip_blanks(Scanner& scan);
 // Cuts the next token out of the stream; comments are not treated here.
 void scan_token(Scanner& scan);
+
+// True when the line's first word is $MACRO, in any case: where a macro begins.
+bool begins_macro(std::string_view line);
+
+// Reads on to the first line after line `after` that begins a macro and
+// stands before it as a scanner does before the first line of a source, the
+// line count running on; false when the source ends first. The current line
+// counts too when its number is past `after`, whatever was read of it.
+bool skip_to_macro_line(Scanner& scan, std::uint32_t after);
 
 // True when the current token is exactly `text`. Inline: it is asked of
 // nearly every token, often more than once.

@@ -1,0 +1,53 @@
+// The diagnostics stream on standard error, which editors, build tools and
+// code-scanning services read: every report of the run with its cause, its
+// place and the source line under it. The console is not touched.
+#pragma once
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diag/diagnostics.hpp"
+
+namespace quorc {
+
+// A line of the source as the stream shows it: its number, where it begins
+// in the source (bytes) and its text without the line end.
+struct SourceLine {
+  std::uint32_t number = 0;
+  std::uint64_t offset = 0;
+  std::string text;
+};
+
+// The lines the stream shows, in ascending order of number; a line that is
+// not there (past the end of the source) is shown without its text.
+using SourceLines = std::vector<SourceLine>;
+
+// The numbers of the lines the entries point at, ascending, each once.
+std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries);
+
+// The column a reader of the line sees for a byte column: a tab moves to the
+// next multiple of 8.
+std::uint32_t display_column(std::string_view line, std::uint32_t byte_column);
+
+struct StreamStyle {
+  bool color = false;  // the escape sequences of a terminal around each part
+};
+
+// Writes every entry in the gnu form: "path:line:column: error: message
+// [number]", the source line with a caret and a range under the place, the
+// fix, the notes in the same form; then the count of errors and warnings
+// when there were any. Lines end in LF.
+void write_gnu_stream(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, StreamStyle style);
+
+// "N errors, M warnings", with the singular where a count is 1.
+std::string count_line(const std::vector<StreamEntry>& entries);
+
+// Writes the whole run as one SARIF 2.1.0 log: the tool (`version` is the
+// compiler's) with a rule for every error number, the source as the one
+// artifact, and a result for every entry with its place (line, column and
+// byte offset), its notes as related locations and its fix.
+void write_sarif_log(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, std::string_view version);
+
+}  // namespace quorc

@@ -1,0 +1,73 @@
+#include "driver/diagnostic_stream.hpp"
+
+#include <iostream>
+#include <vector>
+
+#include "diag/stream.hpp"
+#include "driver/run_state.hpp"
+#include "driver/version.hpp"
+#include "io/byte_source.hpp"
+#include "io/line_reader.hpp"
+#include "io/process.hpp"
+
+namespace quorc {
+
+namespace {
+
+// The lines of the source with these numbers (ascending), in one pass over
+// it; none when it cannot be read again.
+SourceLines read_source_lines(Run& run, const std::vector<std::uint32_t>& numbers) {
+  SourceLines lines;
+  if (numbers.empty() || run.settings.source_file_name.empty()) return lines;
+  io::FileHandle handle;
+  io::FileInfo info;
+  io::ByteSource source;
+  if (run.source_text) {
+    source = io::memory_bytes(*run.source_text);
+  } else if (io::open_named_file(run.file_hook, run.settings.source_file_name, handle, info) == io::kOk) {
+    source = io::file_bytes(run.file_hook, handle);
+  } else {
+    return lines;
+  }
+  std::vector<std::uint8_t> block(run.source_block.size());
+  if (!io::fits_line_reader(block)) return lines;
+  io::LineReader reader;
+  io::start_line_reader(reader, std::move(source), block);
+  std::uint64_t offset = 0;
+  std::string text;
+  std::size_t wanted = 0;
+  for (std::uint32_t number = 1; wanted < numbers.size() && io::read_line(reader, text) == io::kOk; ++number) {
+    if (number == numbers[wanted]) {
+      lines.push_back({number, offset, text});
+      ++wanted;
+    }
+    offset = io::next_offset(reader);
+  }
+  if (handle.fd >= 0) io::file_close(run.file_hook, handle);
+  return lines;
+}
+
+// Whether the stream is coloured, as --color asks.
+bool colored(const Run& run) {
+  switch (run.settings.color) {
+    case ColorChoice::always: return true;
+    case ColorChoice::never: return false;
+    case ColorChoice::automatic: return run.diag.err == &std::cerr && io::standard_error_takes_color();
+  }
+  return false;
+}
+
+}  // namespace
+
+void write_diagnostics_stream(Run& run) {
+  Diagnostics& diag = run.diag;
+  if (!explaining(diag) || diag.err == nullptr) return;
+  const SourceLines lines = read_source_lines(run, lines_needed(diag.entries));
+  switch (diag.stream) {
+    case StreamFormat::gnu: write_gnu_stream(*diag.err, diag, lines, {colored(run)}); break;
+    case StreamFormat::sarif: write_sarif_log(*diag.err, diag, lines, kVersion); break;
+    case StreamFormat::none: break;
+  }
+}
+
+}  // namespace quorc
