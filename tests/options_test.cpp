@@ -109,7 +109,7 @@ struct GnuCase {
 TEST(Options, GnuDiagnosticsNameTheFileAsOnDisk) {
   const GnuCase cases[] = {
       {"$MACRO X;\n  FOO;\nEND_MACRO;\n", {"SUB\\LOWER", "--diagnostics=gnu"},
-       "sub/lower.src:2:3: error: Syntax Error:  'FOO' [1]\n"
+       "sub/lower.src:2:3: error: unknown name 'FOO' [1]\n"
        "     2 |   FOO;\n"
        "       |   ^~~\n"
        "1 error, 0 warnings\n", 2},
@@ -118,7 +118,7 @@ TEST(Options, GnuDiagnosticsNameTheFileAsOnDisk) {
        "     2 | $MACRO_FILE B\n"
        "       |             ^\n"
        "0 errors, 1 warning\n", 0},
-      {"", {"missing", "--diagnostics=gnu"}, "missing.SRC:1:1: error: File NOT Found [101]\n1 error, 0 warnings\n", 2},
+      {"", {"missing", "--diagnostics=gnu"}, "missing.SRC:1:1: error: cannot open the source missing.SRC: No such file or directory [101]\n1 error, 0 warnings\n", 2},
       {"", {"--diagnostics=gnu", "-Dxyz", "sub/lower"}, "quorc: error: Invalid Debugging PC [103]\n1 error, 0 warnings\n", 2},
       {"$MACRO X;\n  FOO;\nEND_MACRO;\n", {"sub/lower"}, "", 2},
   };

@@ -14,6 +14,7 @@ void begin_macro_code(MacroCode& code, std::string_view name) {
   release_macro_tables(code);
   MacroTables& tables = code.tables;
   tables.fixups.clear();
+  tables.fixup_places.clear();
   tables.slot_counts = {};
   for (std::size_t i = 0; i < mac::kCodePrefixBytes; ++i) emit_byte(code, 0);
 }

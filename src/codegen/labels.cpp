@@ -6,6 +6,7 @@
 #include "codegen/code.hpp"
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
+#include "text/suggest.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -23,10 +24,27 @@ std::uint16_t label_number(const MacroTables& tables, std::string_view name) {
   return tables.label_index[name_slot(tables.label_index, tables.labels, name)];
 }
 
+// What the stream says of a label never defined: the reference that names
+// it and, when one is near, the label meant.
+Explanation undefined_label_explanation(const MacroCode& code, const Label& label, std::size_t reference) {
+  Explanation why;
+  if (!explaining(code.diag)) return why;
+  const MacroTables& tables = code.tables;
+  NearestName nearest{label.name};
+  for (const Label& other : tables.labels) {
+    if (other.defined) nearest.consider(other.name);
+  }
+  why.message = "label '" + label.name + "' is not defined in this macro";
+  if (const std::string meant = nearest.found(); !meant.empty()) why.message += "; did you mean '" + meant + "'?";
+  if (reference < tables.fixup_places.size()) why.where = tables.fixup_places[reference];
+  return why;
+}
+
 // Error 27 or 14 for a reference whose label was never defined.
-[[noreturn]] void fail_undefined_label(MacroCode& code, const Label& label) {
+[[noreturn]] void fail_undefined_label(MacroCode& code, const Label& label, std::size_t reference) {
   const bool block_label = label.name.starts_with(kBlockLabelPrefix);
-  fail(code.diag, block_label ? Error::end_not_found : Error::label_not_found, label.name);
+  if (block_label) fail(code.diag, Error::end_not_found, label.name);
+  fail(code.diag, Error::label_not_found, label.name, undefined_label_explanation(code, label, reference));
 }
 
 }  // namespace
@@ -57,11 +75,16 @@ void record_fixup(MacroCode& code) {
   tables.fixups.push_back(code_position(code));
 }
 
+void note_fixup_place(MacroCode& code, Span place) {
+  if (explaining(code.diag)) code.tables.fixup_places.push_back(place);
+}
+
 void resolve_labels(MacroCode& code) {
   MacroTables& tables = code.tables;
-  for (const std::uint16_t position : tables.fixups) {
+  for (std::size_t i = 0; i < tables.fixups.size(); ++i) {
+    const std::uint16_t position = tables.fixups[i];
     const Label& label = tables.labels[read_word(code, position) - 1u];
-    if (label.address == kUndefinedAddress) fail_undefined_label(code, label);
+    if (label.address == kUndefinedAddress) fail_undefined_label(code, label, i);
     patch_word(code, position, label.address);
   }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "diag/diagnostics.hpp"
 #include "lang/table_search.hpp"
 #include "lang/limits.hpp"
 #include "lang/types.hpp"
@@ -45,6 +46,7 @@ struct Variable {
 struct MacroTables {
   std::vector<Label> labels;                   // numbered from 1
   std::vector<std::uint16_t> fixups;           // code positions of label numbers
+  std::vector<Span> fixup_places;              // the label names of the references, when they are kept
   std::vector<Variable> variables;             // in declaration order
   std::array<std::uint16_t, 4> slot_counts{};  // string, integer, real, character
   // The 1-based number of the first entry of each name, 0 where empty, at

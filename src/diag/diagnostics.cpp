@@ -68,6 +68,10 @@ void report(Diagnostics& diag, Error number, std::string_view detail, Explanatio
 
 void fail(Diagnostics& diag, Error number, std::string_view detail) { fail(diag, number, detail, {}); }
 
+void add_note(Diagnostics& diag, Note note) {
+  if (explaining(diag) && !diag.entries.empty()) diag.entries.back().notes.push_back(std::move(note));
+}
+
 void fail(Diagnostics& diag, Error number, std::string_view detail, Explanation why) {
   report(diag, number, detail, std::move(why));
   throw CompileError{number};

@@ -107,6 +107,9 @@ void report(Diagnostics& diag, Error number, std::string_view detail, Explanatio
 [[noreturn]] void fail(Diagnostics& diag, Error number, std::string_view detail = {});
 [[noreturn]] void fail(Diagnostics& diag, Error number, std::string_view detail, Explanation why);
 
+// Adds a note to the report kept last, when the stream keeps reports.
+void add_note(Diagnostics& diag, Note note);
+
 // The span of the current token.
 inline Span token_span(const Diagnostics& diag) { return {diag.position, diag.token_length}; }
 

@@ -1,6 +1,7 @@
 #include "driver/source_loop.hpp"
 
 #include <array>
+#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -77,10 +78,12 @@ void write_macro(Run& run) {
 // macro = "$MACRO" name macro-body
 // Reads the macro name and compiles and writes one macro.
 void compile_one_macro(Run& run) {
+  const Span start = token_span(run.diag);
+  run.source.macro_start = start;
   run.scan.eof_is_error = true;
   next_token(run.scan);
   if (run.scan.token.size() > mac::kNameMax) fail(run.diag, Error::macro_name_too_long);
-  compile_macro(run.parser, upcased(run.scan.token));
+  compile_macro(run.parser, upcased(run.scan.token), start);
   write_macro(run);
 }
 
@@ -90,6 +93,7 @@ void compile_one_macro(Run& run) {
 // left the scanner stopped: the next token meets that end again.
 void compile_top_level_token(Run& run) {
   if (run.source.top_level_tokens++ % kTokensPerSignalPoll == 0) stop_if_signalled(run);
+  run.source.macro_start.reset();
   resume(run.scan);
   run.scan.eof_is_error = false;
   next_token(run.scan);
@@ -124,8 +128,14 @@ void compile_source(Run& run) {
     try {
       while (run.scan.source_status == io::kOk) compile_top_level_token(run);
       return;
-    } catch (const CompileError&) {
+    } catch (const CompileError& error) {
       if (!explaining(run.diag) || run.settings.debug.on) return;
+      // The end of the source inside a macro: where the macro began.
+      if (error.number == Error::premature_end && run.source.macro_start) {
+        run.diag.entries.back().message = "the source ends inside the macro " + run.code.header.name;
+        add_note(run.diag, {*run.source.macro_start, "the macro " + run.code.header.name + " begins here and has no " +
+                                                         std::string(keyword::end_macro)});
+      }
     }
     run.source.checking_only = true;
     try {
@@ -138,16 +148,17 @@ void compile_source(Run& run) {
 
 }  // namespace
 
-bool open_source_file(Run& run) {
-  if (!io::fits_line_reader(run.source_block)) return false;
+io::Status open_source_file(Run& run) {
+  if (!io::fits_line_reader(run.source_block)) return EINVAL;
   if (run.source_text) {
     start_scanning(run.scan, io::memory_bytes(*run.source_text), run.source_block);
-    return true;
+    return io::kOk;
   }
   const io::FileHook& hook = run.file_hook;
-  if (io::open_named_file(hook, run.settings.source_file_name, run.source_file, run.source_info) != io::kOk) return false;
+  const io::Status opened = io::open_named_file(hook, run.settings.source_file_name, run.source_file, run.source_info);
+  if (opened != io::kOk) return opened;
   start_scanning(run.scan, io::file_bytes(hook, run.source_file), run.source_block);
-  return true;
+  return io::kOk;
 }
 
 void close_source_file(Run& run) {
@@ -162,12 +173,19 @@ int run_source_loop(Run& run) {
   if (explaining(run.diag)) {
     run.diag.host_path = io::host_path(run.file_hook, settings.source_file_name, io::PathUse::open_existing);
   }
-  const bool opened = open_source_file(run);
+  const io::Status status = open_source_file(run);
+  const bool opened = status == io::kOk;
   source.macro_count = 0;
   if (opened) {
     compile_source(run);
   } else {
-    report(run.diag, Error::file_not_found);
+    Explanation why;
+    // Opening refuses what is no regular file with EINVAL, which says nothing to a user.
+    if (explaining(run.diag)) {
+      why.message = "cannot open the source " + run.diag.host_path + ": " +
+                     (status == EINVAL ? std::string("it is no regular file") : io::reason(status));
+    }
+    report(run.diag, Error::file_not_found, {}, std::move(why));
   }
   commit_outputs(run);
   if (opened) close_source_file(run);

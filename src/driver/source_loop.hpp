@@ -2,8 +2,12 @@
 // compiled macro per $MACRO, and the end of the run.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "diag/diagnostics.hpp"
+#include "io/status.hpp"
 
 
 namespace quorc {
@@ -17,12 +21,13 @@ struct SourceLoop {
   std::string output_file_name;           // the compiled macro file written last, as spelled
   std::uint32_t top_level_tokens = 0;     // read so far, for spacing the looks for a stop signal
   bool checking_only = false;             // after the first error the macros are checked, not written
+  std::optional<Span> macro_start;        // the $MACRO of the macro in hand, for the diagnostics
 };
 
 // Opens the source the settings name (or takes the run's source text) and
 // starts scanning it with the run's source block as its buffer; false when
-// it cannot be opened. Nothing is read yet.
-bool open_source_file(Run& run);
+// it cannot be opened, with the system's reason. Nothing is read yet.
+io::Status open_source_file(Run& run);
 // Closes the source file, when one was opened.
 void close_source_file(Run& run);
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -11,6 +12,11 @@
 #include <unistd.h>
 
 namespace quorc::io {
+
+std::string reason(Status status) {
+  if (status == kEndOfFile) return "the end of the file";
+  return std::strerror(status);
+}
 
 // The code of the system error that just happened.
 static Status system_error() { return static_cast<Status>(errno); }

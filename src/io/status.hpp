@@ -2,11 +2,15 @@
 // system's error code. File operations never end the program.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace quorc::io {
 
 using Status = std::int16_t;
 inline constexpr Status kOk = 0;
 inline constexpr Status kEndOfFile = -1;
+
+// The system's words for a status, for the diagnostics stream.
+std::string reason(Status status);
 
 }  // namespace quorc::io

@@ -3,6 +3,7 @@
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
 #include "lang/tokens.hpp"
+#include "parse/explain.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -25,8 +26,11 @@ void open_block(Parser& p, BlockKind kind, std::string_view keyword) {
   NestEntry& entry = top_block(p);
   entry.kind = kind;
   entry.loop_start = code_position(p.code);
+  entry.opened = token_span(p.diag);
   next_token(p.scan);
-  if (compile_expression(p, keyword) != TypeCode::integer) fail(p.diag, Error::type_mismatch);
+  if (const TypeCode found = compile_expression(p, keyword); found != TypeCode::integer) {
+    fail(p.diag, Error::type_mismatch, {}, explain_condition_type(p, kind == BlockKind::while_block ? keyword::while_loop : keyword::if_block, found));
+  }
   emit_op(p.code, Op::jump_if_false);
   entry.patch_at = code_position(p.code);
   emit_word(p.code, 0);
@@ -44,6 +48,7 @@ void start_else_branch(Parser& p) {
   patch_block(p);
   NestEntry& entry = top_block(p);
   entry.kind = BlockKind::else_block;
+  entry.opened = token_span(p.diag);
   entry.patch_at = static_cast<std::uint16_t>(code_position(p.code) - 2u);
 }
 

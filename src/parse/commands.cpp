@@ -1,7 +1,9 @@
 // Editor commands: a simple command is the editor-command opcode and its
 // number; any other is its arguments' code, then its page prefix and opcode.
 #include "codegen/emit.hpp"
+#include "diag/errors.hpp"
 #include "lang/commands.hpp"
+#include "parse/explain.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -22,7 +24,7 @@ void compile_command(Parser& p, const CommandRow& row) {
     expect_semicolon(p);
     return;
   }
-  compile_call_arguments(p, row.args);
+  compile_call_arguments(p, row.name, row.args);
   emit_paged(p.code, row.prefix, row.code);
   expect_semicolon(p);
 }
@@ -30,7 +32,9 @@ void compile_command(Parser& p, const CommandRow& row) {
 // simple-command-name = the name of a command of the simple kind
 void compile_command_number(Parser& p) {
   const CommandRow* row = command_of_token(p);
-  if (row == nullptr || row->kind != CommandKind::simple) fail(p.diag, Error::editor_command_expected);
+  if (row == nullptr || row->kind != CommandKind::simple) {
+    fail(p.diag, Error::editor_command_expected, {}, explain_not_bindable(p, p.scan.token));
+  }
   emit_int_const(p.code, row->code);
 }
 

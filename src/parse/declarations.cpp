@@ -6,6 +6,7 @@
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
 #include "lang/tokens.hpp"
+#include "parse/explain.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -66,7 +67,10 @@ void compile_increment(Parser& p, bool up) {
 // variable-assignment = variable ":=" expression ";"
 void compile_variable_assignment(Parser& p) {
   const VariableRef var = find_named_variable(p);
-  if (var.slot == 0) fail_syntax_error(p);
+  if (var.slot == 0) {
+    const std::string token(p.scan.token);
+    fail(p.diag, Error::syntax, token, explain_unknown_statement(p, token));
+  }
   const StoreRule& rule = store_rule(var.type);
   const OpcodeRow& store = opcode_row(rule.store);
   compile_assignment_tail(p, rule.value, store.page, store.code);
@@ -75,10 +79,13 @@ void compile_variable_assignment(Parser& p) {
 
 // assignment-tail = ":=" expression ";"
 void compile_assignment_tail(Parser& p, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
+  const std::string target = explaining(p.diag) ? std::string(p.scan.token) : std::string();
   next_token(p.scan);
   if (!token_is(p.scan, keyword::assign)) fail_syntax_error(p);
   next_token(p.scan);
-  if (compile_expression(p, ";") != type) fail(p.diag, Error::type_mismatch);
+  if (const TypeCode found = compile_expression(p, ";"); found != type) {
+    fail(p.diag, Error::type_mismatch, {}, explain_assigned_type(p, target, type, found));
+  }
   emit_paged(p.code, prefix, code);
 }
 

@@ -6,6 +6,7 @@
 #include "diag/errors.hpp"
 #include "lang/operators.hpp"
 #include "parse/debug_watch.hpp"
+#include "parse/explain.hpp"
 #include "parse/parser.hpp"
 #include "text/text.hpp"
 
@@ -19,7 +20,7 @@ namespace {
 TypeCode compile_operator(Parser& p, const OperatorRow& op, TypeCode left) {
   next_token(p.scan);
   const TypeCode right = compile_operand(p);
-  if (right != left) fail(p.diag, Error::type_mismatch);
+  if (right != left) fail(p.diag, Error::type_mismatch, {}, explain_operand_types(p, op, left, right));
   emit_byte(p.code, op.opcode);
   return op.result;
 }
@@ -44,7 +45,7 @@ TypeCode compile_expression(Parser& p, std::string_view terminator) {
     next_token(p.scan);
     if (token_is(p.scan, end)) return left;
     const OperatorRow* op = find_operator(p.scan.token, left);
-    if (op == nullptr) fail(p.diag, Error::operator_expected);
+    if (op == nullptr) fail(p.diag, Error::operator_expected, {}, explain_operator_expected(p, end));
     left = compile_operator(p, *op, left);
   }
 }

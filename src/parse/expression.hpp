@@ -59,8 +59,9 @@ std::optional<std::uint32_t> hex_to_long(std::string_view text);
 // by reference is passed as its slot. The terminator is current afterwards.
 void compile_typed_argument(Parser& p, ArgType arg, std::string_view terminator);
 
-// A command's "(" and arguments, when it has any; nothing otherwise.
-void compile_call_arguments(Parser& p, const ArgList& args);
+// A command's "(" and arguments, when it has any; nothing otherwise. The
+// name is the command's, for the diagnostics.
+void compile_call_arguments(Parser& p, std::string_view name, const ArgList& args);
 
 // A system variable read in an expression; false when the current token,
 // whose key is given, names none.

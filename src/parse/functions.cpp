@@ -7,6 +7,7 @@
 #include "codegen/variables.hpp"
 #include "diag/errors.hpp"
 #include "lang/functions.hpp"
+#include "parse/explain.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "text/text.hpp"
@@ -28,20 +29,24 @@ void compile_reference_argument(Parser& p, TypeCode wanted, std::string_view ter
 
 // arguments = argument { "," argument } ")"
 // The call's arguments in order, each ended by "," and the last by ")".
-void compile_arguments(Parser& p, const ArgList& args) {
+void compile_arguments(Parser& p, std::string_view name, const ArgList& args) {
+  const bool kept = explaining(p.diag);
+  if (kept) p.macro.calls.push_back({name, args, 0, p.macro.expression_nesting});
   for (std::uint8_t i = 0; i < args.count; ++i) {
+    if (kept) p.macro.calls.back().index = i;
     compile_typed_argument(p, args.types[i], i + 1 == args.count ? ")" : ",");
   }
+  if (kept) p.macro.calls.pop_back();
 }
 
 // function-arguments = [ "(" arguments ]
 // A function's "(" and arguments, one level deeper; a function without
 // arguments takes no parentheses.
-void compile_function_arguments(Parser& p, const ArgList& args) {
+void compile_function_arguments(Parser& p, std::string_view name, const ArgList& args) {
   if (args.count == 0) return;
   expect_lparen(p);
   open_nesting_level(p);
-  compile_arguments(p, args);
+  compile_arguments(p, name, args);
   close_nesting_level(p);
 }
 
@@ -54,16 +59,17 @@ void compile_typed_argument(Parser& p, ArgType arg, std::string_view terminator)
   next_token(p.scan);
   if (const std::optional<TypeCode> wanted = referenced_type(arg)) {
     compile_reference_argument(p, *wanted, end);
-  } else if (compile_expression(p, end) != value_type(arg)) {
-    fail(p.diag, Error::type_mismatch);
+  } else if (const TypeCode found = compile_expression(p, end); found != value_type(arg)) {
+    fail(p.diag, Error::type_mismatch, {}, explain_argument_type(p, value_type(arg), found));
   }
 }
 
 // command-arguments = [ "(" arguments ]
-void compile_call_arguments(Parser& p, const ArgList& args) {
+void compile_call_arguments(Parser& p, std::string_view name, const ArgList& args) {
   if (args.count == 0) return;
-  expect_lparen(p);
-  compile_arguments(p, args);
+  next_token(p.scan);
+  if (!token_is(p.scan, "(")) fail(p.diag, Error::left_paren, {}, explain_command_not_called(p, name));
+  compile_arguments(p, name, args);
 }
 
 // function-call = function-name function-arguments | constant-name
@@ -75,7 +81,7 @@ bool compile_function_or_constant(Parser& p, NameKey token, TypeCode& type) {
     type = push_integer_operand(p, row->prefix * 256 + row->code);
     return true;
   }
-  compile_function_arguments(p, row->args);
+  compile_function_arguments(p, row->name, row->args);
   emit_paged(p.code, row->prefix, row->code);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "diag/errors.hpp"
 #include "lang/header_options.hpp"
 #include "lang/tokens.hpp"
+#include "parse/explain.hpp"
 #include "parse/keys.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -13,8 +14,9 @@ namespace {
 // to-option = "TO" key
 // TO: the key is read from the characters, not as a token.
 void compile_to_option(Parser& p) {
-  const std::optional<KeyCode> key = look_up_key(scan_key_after_blanks(p.scan));
-  if (!key) fail(p.diag, Error::keycode_expected);
+  const std::string name = scan_key_after_blanks(p.scan);
+  const std::optional<KeyCode> key = look_up_key(name);
+  if (!key) fail(p.diag, Error::keycode_expected, {}, explain_unknown_key(p, name, p.scan.key_span));
   p.code.header.key = *key;
 }
 

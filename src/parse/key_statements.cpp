@@ -1,6 +1,7 @@
 // Statements that feed keystrokes to the editor or change its key bindings.
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
+#include "parse/explain.hpp"
 #include "parse/expression.hpp"
 #include "parse/keys.hpp"
 #include "parse/parser.hpp"
@@ -65,7 +66,7 @@ void compile_key_list(Parser& p) {
       return;
     }
     const std::optional<KeyCode> key = look_up_key(*name);
-    if (!key) fail(p.diag, Error::keycode_expected);
+    if (!key) fail(p.diag, Error::keycode_expected, {}, explain_unknown_key(p, *name, p.scan.key_span));
     emit_byte(p.code, key->character);
     emit_byte(p.code, key->scan);
   }

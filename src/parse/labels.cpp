@@ -16,6 +16,7 @@ void compile_label_jump(Parser& p, Op opcode) {
   emit_op(p.code, opcode);
   record_fixup(p.code);
   next_token(p.scan);
+  note_fixup_place(p.code, token_span(p.diag));
   emit_word(p.code, find_label(p.code, p.scan.token, false));
   expect_semicolon(p);
 }

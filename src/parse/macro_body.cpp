@@ -10,6 +10,7 @@
 #include "lang/table_search.hpp"
 #include "lang/tokens.hpp"
 #include "parse/debug_watch.hpp"
+#include "parse/explain.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
 
@@ -95,6 +96,7 @@ void run_statement_loop(Parser& p) {
     // A word that the end of the file ended is still compiled, so that its
     // parser reports what is missing after it.
     if (p.scan.stopped && p.scan.token.empty()) return;
+    p.macro.statement_start = p.diag.position;
     if (p.on_statement) p.on_statement({code_position(p.code), p.diag.position});
     compile_statement(p);
   }
@@ -109,24 +111,25 @@ void close_macro(Parser& p) {
   emit_op(p.code, Op::end_of_code);
   resolve_labels(p.code);
   write_code_prefix(p.code);
-  if (p.macro.nest_depth != 0) fail(p.diag, Error::end_not_found);
+  if (p.macro.nest_depth != 0) fail(p.diag, Error::end_not_found, {}, explain_open_blocks(p));
 }
 
 // Where everything of a macro begins: its code and tables, the parsing
 // state and the watch. A name that the end of the source ended lets the
 // header meet that end again.
-void begin_macro(Parser& p, std::string_view name) {
+void begin_macro(Parser& p, std::string_view name, Span start) {
   resume(p.scan);
   begin_macro_code(p.code, name);
   p.macro = MacroParse{};
+  p.macro.start = start;
   p.macro.watched = watches(p.watch, p.code.header.name);
 }
 
 }  // namespace
 
 // macro-body = { header-option } ";" statements
-void compile_macro(Parser& p, std::string_view name) {
-  begin_macro(p, name);
+void compile_macro(Parser& p, std::string_view name, Span start) {
+  begin_macro(p, name, start);
   compile_header_options(p);
   run_statement_loop(p);
   close_macro(p);

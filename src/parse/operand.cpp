@@ -11,6 +11,7 @@
 #include "lang/operators.hpp"
 #include "lang/real.hpp"
 #include "lang/tokens.hpp"
+#include "parse/explain.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "text/text.hpp"
@@ -95,12 +96,12 @@ TypeCode compile_number_operand(Parser& p, bool negated) {
   const std::string_view token = p.scan.token;
   if (std::find(token.begin(), token.end(), '.') != token.end()) {
     const std::optional<Real6> real = encode_real(token);
-    if (!real) fail_syntax_error(p);
+    if (!real) fail(p.diag, Error::syntax, token, explain_unknown_operand(p, token));
     emit_real_constant(p, negated ? negate_real(*real) : *real);
     return TypeCode::real;
   }
   const std::optional<std::int32_t> value = parse_decimal(token);
-  if (!value) fail_syntax_error(p);
+  if (!value) fail(p.diag, Error::syntax, token, explain_unknown_operand(p, token));
   return push_integer_operand(p, negated ? -*value : *value);
 }
 
@@ -158,9 +159,11 @@ TypeCode compile_string_operand(Parser& p) {
 // "(" expression ")", one level deeper.
 TypeCode compile_parenthesised_operand(Parser& p) {
   open_nesting_level(p);
+  if (explaining(p.diag)) p.macro.parens.push_back(token_span(p.diag));
   next_token(p.scan);
   const TypeCode type = compile_expression(p, ")");
   close_nesting_level(p);
+  if (explaining(p.diag)) p.macro.parens.pop_back();
   return type;
 }
 
@@ -193,7 +196,7 @@ TypeCode compile_other_operand(Parser& p) {
   const NameKey key = name_key(token);
   if (compile_sysvar_read(p, key, type)) return type;
   if (compile_function_or_constant(p, key, type)) return type;
-  fail_syntax_error(p);
+  fail(p.diag, Error::syntax, token, explain_unknown_operand(p, token));
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "codegen/code.hpp"
 #include "codegen/emit.hpp"
 #include "diag/diagnostics.hpp"
 #include "lang/limits.hpp"
+#include "lang/types.hpp"
 #include "parse/debug_watch.hpp"
 #include "parse/statement_observer.hpp"
 #include "scan/scanner.hpp"
@@ -28,6 +31,16 @@ struct NestEntry {
   BlockKind kind = BlockKind::while_block;
   std::uint16_t loop_start = 0;  // where a WHILE's condition begins
   std::uint16_t patch_at = 0;    // the jump target to fill in when the block ends
+  Span opened{};                 // its WHILE, IF or ELSE, for the diagnostics
+};
+
+// A function or command whose arguments are being compiled, kept only for
+// the diagnostics stream: which argument is in hand, at which level of "(".
+struct CallContext {
+  std::string_view name;
+  ArgList args;
+  std::uint8_t index = 0;
+  std::uint16_t level = 0;
 };
 
 // What the parsing of one macro keeps; it begins with the macro and dies with it.
@@ -37,6 +50,11 @@ struct MacroParse {
   std::uint16_t nest_depth = 0;                         // blocks open; entries 1 to nest_depth
   std::array<NestEntry, kMaxNesting + 1> nest_stack{};  // entry 0 unused
   std::uint16_t expression_nesting = 0;                 // levels of "(" open around the current operand
+  // Kept for the diagnostics stream only, when it is on:
+  Span start{};                        // the macro's $MACRO
+  Position statement_start{};          // the first token of the statement in hand
+  std::vector<CallContext> calls{};    // the calls whose arguments are open, innermost last
+  std::vector<Span> parens{};          // the "(" of the parenthesised operands open, innermost last
 };
 
 struct Parser {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "diag/diagnostics.hpp"
 #include "lang/types.hpp"
 
 namespace quorc {
@@ -15,7 +16,8 @@ struct SysVarRow;
 // Compiles the macro of that name: header options, statements, and the end
 // of the macro, into the code's record head and buffer. An error leaves by
 // CompileError.
-void compile_macro(Parser& p, std::string_view name);
+// `start` is its $MACRO, which the diagnostics point back to.
+void compile_macro(Parser& p, std::string_view name, Span start);
 
 // Header options up to the ';' that ends them.
 void compile_header_options(Parser& p);

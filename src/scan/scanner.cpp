@@ -1,6 +1,7 @@
 #include "scan/scanner.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -75,7 +76,10 @@ void skip_leading_blanks(Scanner& scan) {
 // could not be read, not an early end of the file.
 [[noreturn]] void fail_read_error(Scanner& scan) {
   scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(scan.line.size() + 1)};
-  fail(scan.diag, Error::source_read_error);
+  scan.diag.token_length = 1;
+  Explanation why;
+  if (explaining(scan.diag)) why.message = "the source could not be read on: " + io::reason(scan.source_status);
+  fail(scan.diag, Error::source_read_error, {}, std::move(why));
 }
 
 // The line is used up: deliver the blank of its end and fetch the next line.

@@ -1,0 +1,165 @@
+// The diagnostics stream on standard error: every macro's first error at the
+// place at fault, with its real cause, the source line and a caret, notes and
+// fixes; the console and the compiled files exactly as without it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/e2e.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quorc::test {
+namespace {
+
+struct Streams {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Streams run_streams(std::vector<std::string> params) {
+  std::ostringstream out;
+  std::ostringstream err;
+  RunOptions options;
+  options.err = &err;
+  Streams result;
+  result.status = run_compiler_checked(params, out, std::move(options));
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+struct CauseCase {
+  std::string_view what;
+  std::string_view source;
+  std::string_view place;                 // "line:column:" of the error in the stream
+  std::vector<std::string_view> words;    // what the stream must say
+};
+
+// The mistakes new users make, each where the stream must point and what it
+// must name: the console keeps its specified line.
+TEST(Diagnostics, EachMistakeIsShownAtItsPlaceWithItsCause) {
+  const CauseCase cases[] = {
+      {"missing ';'", "$MACRO M;\n  DEF_INT(N);\n  N := 1\n  BEEP;\nEND_MACRO;\n", "3:9:",
+       {"';' expected at the end of line 3 [33]", "       |         ;\n"}},
+      {"unclosed string", "$MACRO M;\n  TEXT('hello);\n  BEEP;\nEND_MACRO;\n", "2:8:", {"missing closing quote"}},
+      {"too few arguments", "$MACRO M;\n  DEF_STR(S);\n  S := COPY('abc', 1);\nEND_MACRO;\n", "3:21:",
+       {"COPY takes 3 arguments (string, integer, integer), 2 given"}},
+      {"too many arguments", "$MACRO M;\n  GOTO_COL(1, 2);\nEND_MACRO;\n", "2:13:",
+       {"GOTO_COL takes 1 argument (integer), more given"}},
+      {"unclosed parenthesis", "$MACRO M;\n  DEF_INT(N);\n  N := (1 + 2;\nEND_MACRO;\n", "3:14:",
+       {"')' expected to close the '(' at column 8", "3:8: note: the '(' opened here"}},
+      {"misspelt command", "$MACRO M;\n  WORD_RIGTH;\nEND_MACRO;\n", "2:3:", {"did you mean 'WORD_RIGHT'?"}},
+      {"misspelt function", "$MACRO M;\n  DEF_INT(N); DEF_STR(S);\n  N := LENGHT(S);\nEND_MACRO;\n", "3:8:",
+       {"did you mean 'LENGTH'?"}},
+      {"undeclared variable", "$MACRO M;\n  COUNT := 0;\nEND_MACRO;\n", "2:3:", {"'COUNT' is not declared", "DEF_INT"}},
+      {"argument type", "$MACRO M;\n  DEF_INT(N);\n  TEXT(N);\nEND_MACRO;\n", "3:9:",
+       {"argument 1 of TEXT: expected string, found integer"}},
+      {"operand types", "$MACRO M;\n  DEF_STR(S);\n  S := 'abc' + 5;\nEND_MACRO;\n", "3:16:",
+       {"the operands of '+' must be of one type: string and integer"}},
+      {"missing END of a WHILE", "$MACRO M;\n  WHILE 1 DO\n    BEEP;\nEND_MACRO;\n", "4:10:",
+       {"1 block is still open", "2:3: note: the WHILE on line 2 is still open"}},
+      {"ELSE IF with one END", "$MACRO M;\n  DEF_INT(N);\n  IF N = 1 THEN BEEP;\n  ELSE IF N = 2 THEN BEEP;\n  END;\nEND_MACRO;\n",
+       "6:10:", {"4:3: note: the ELSE on line 4 is still open"}},
+      {"misspelt label", "$MACRO M;\n  GOTO FINISH;\nFINSH:\nEND_MACRO;\n", "2:8:",
+       {"label 'FINISH' is not defined in this macro; did you mean 'FINSH'?"}},
+      {"key with a dash", "$MACRO M TO <CTRL-F5>;\nEND_MACRO;\n", "1:13:", {"no key '<CTRL-F5>'; did you mean '<CTRLF5>'?"}},
+      {"key that does not exist", "$MACRO M TO <F13>;\nEND_MACRO;\n", "1:13:", {"no key '<F13>'"}},
+      {"combination a key lacks", "$MACRO M TO <CTRL/>;\nEND_MACRO;\n", "1:13:", {"no key '<CTRL/>'"}},
+      {"double quotes", "$MACRO M;\n  TEXT(\"hello\");\nEND_MACRO;\n", "2:8:", {"strings take single quotes"}},
+      {"integer too large", "$MACRO M;\n  DEF_INT(N);\n  N := 3000000000;\nEND_MACRO;\n", "3:8:",
+       {"integer out of range (largest 2147483647)"}},
+      {"operator without blanks", "$MACRO M;\n  DEF_INT(A, B);\n  IF A<B THEN BEEP; END;\nEND_MACRO;\n", "3:6:",
+       {"operators need blanks around them: 'A < B'"}},
+      {"variable named like a command", "$MACRO M;\n  DEF_INT(DIR);\n  DIR := 5;\nEND_MACRO;\n", "3:3:",
+       {"'DIR' is an editor command", "the variable can never be assigned"}},
+      {"CMD_TO_KEY of a command it cannot bind", "$MACRO M;\n  CMD_TO_KEY(<F4>, BEEP, EDIT);\nEND_MACRO;\n", "2:20:",
+       {"'BEEP' cannot be bound by CMD_TO_KEY", "MACRO_TO_KEY"}},
+      {"missing END_MACRO at the end", "$MACRO M;\n  BEEP;\n", "3:1:",
+       {"the source ends inside the macro M", "1:1: note: the macro M begins here"}},
+      {"missing END_MACRO before the next macro", "$MACRO M;\n  BEEP;\n$MACRO N;\n  BEEP;\nEND_MACRO;\n", "3:1:",
+       {"END_MACRO missing: macro M runs into the next $MACRO", "1:1: note: macro M begins here"}},
+      {"a tab before the token", "$MACRO M;\n\tFOO;\nEND_MACRO;\n", "2:9:", {"     2 |         FOO;\n       |         ^~~\n"}},
+  };
+  for (const CauseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file("t.src", c.source);
+    const Streams plain = run_streams({"t.src"});
+    std::filesystem::remove_all("M.MAC");
+    const Streams explained = run_streams({"t.src", "--diagnostics=gnu"});
+    EXPECT_EQ(explained.out, plain.out);
+    EXPECT_EQ(explained.status, plain.status);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_TRUE(explained.err.starts_with("t.src:" + std::string(c.place) + " error: ")) << explained.err;
+    for (const std::string_view word : c.words) EXPECT_NE(explained.err.find(word), std::string::npos) << word << "\n" << explained.err;
+    EXPECT_TRUE(explained.err.ends_with("1 error, 0 warnings\n")) << explained.err;
+  }
+}
+
+// Five broken macros among ten good ones: five errors and their count, the
+// console of the plain compile and the same compiled file.
+TEST(Diagnostics, EveryMacrosFirstErrorIsReportedAndTheFileIsThatOfThePlainCompile) {
+  std::string source;
+  for (int i = 0; i < 10; ++i) {
+    source += "$MACRO G" + std::to_string(i) + ";\n  BEEP;\nEND_MACRO;\n";
+    if (i % 2 == 0) source += "$MACRO B" + std::to_string(i) + ";\n  DEF_INT(N);\n  N := 1\n  BEEP;\nEND_MACRO;\n";
+  }
+  TempDir dir;
+  write_file("t.src", "$MACRO_FILE LIB;\n" + source);
+  const Streams plain = run_streams({"t.src"});
+  const std::string plain_file = read_file("LIB.MAC");
+  std::filesystem::remove("LIB.MAC");
+  const Streams explained = run_streams({"t.src", "--diagnostics=gnu"});
+  EXPECT_EQ(explained.out, plain.out);
+  EXPECT_EQ(explained.status, 2);
+  EXPECT_EQ(read_file("LIB.MAC"), plain_file);
+  std::size_t errors = 0;
+  for (std::size_t at = explained.err.find(": error: "); at != std::string::npos; at = explained.err.find(": error: ", at + 1)) ++errors;
+  EXPECT_EQ(errors, 5u) << explained.err;
+  EXPECT_TRUE(explained.err.ends_with("5 errors, 0 warnings\n")) << explained.err;
+}
+
+// File errors name the path as the host has it and the system's reason.
+TEST(Diagnostics, FileErrorsNameThePathAndTheReason) {
+  TempDir dir;
+  std::filesystem::create_directory("d.src");
+  write_file("t.src", "$MACRO M;\nEND_MACRO;\n");
+  EXPECT_NE(run_streams({"d.src", "--diagnostics=gnu"}).err.find("d.src:1:1: error: cannot open the source d.src: Is a directory [101]"),
+            std::string::npos);
+  EXPECT_NE(run_streams({"missing", "--diagnostics=gnu"}).err.find("No such file or directory [101]"), std::string::npos);
+  const Streams no_dir = run_streams({"t.src", "-Pnodir/", "--diagnostics=gnu"});
+  EXPECT_NE(no_dir.err.find("t.src:2:10: error: cannot write the compiled macro file nodir/M.MAC: No such file or directory [102]"),
+            std::string::npos)
+      << no_dir.err;
+}
+
+// The log a code-scanning service reads: one SARIF document for the run,
+// which the published schema accepts, when a python with jsonschema is there.
+TEST(Diagnostics, TheSarifLogOfBrokenSourcesValidatesAgainstTheSchema) {
+  const char* python = "/usr/bin/python3";
+  if (std::system((std::string(python) + " -c 'import jsonschema' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no python3-jsonschema";
+  }
+  TempDir dir;
+  write_file("t.src", "$MACRO_FILE X;\n$MACRO_FILE Y;\n$MACRO M;\n  DEF_INT(N);\n  N := (1 + 2;\nEND_MACRO;\n"
+                      "$MACRO B TO <F13>;\nEND_MACRO;\n$MACRO C;\n  WHILE 1 DO\n    N := 'x\\ty';\nEND_MACRO;\n");
+  const Streams sarif = run_streams({"t.src", "--diagnostics=sarif"});
+  EXPECT_EQ(sarif.out, run_streams({"t.src"}).out);
+  write_file("log.sarif", sarif.err);
+  const std::string schema = std::string(QUORC_SOURCE_DIR) + "/tests/data/sarif-2.1.0-rtm.5.json";
+  const std::string check = std::string(python) + " -c 'import json, sys, jsonschema; "
+                            "jsonschema.validate(json.load(open(\"log.sarif\")), json.load(open(sys.argv[1]))); "
+                            "log = json.load(open(\"log.sarif\")); print(len(log[\"runs\"][0][\"results\"]))' " + schema +
+                            " > count.txt";
+  ASSERT_EQ(std::system(check.c_str()), 0) << sarif.err;
+  EXPECT_EQ(read_file("count.txt"), "4\n") << sarif.err;
+}
+
+}  // namespace
+}  // namespace quorc::test
