@@ -56,7 +56,7 @@ constexpr std::array kErrorCauses = std::to_array<ErrorCause>({
     {Error::too_many_labels, "more than {labels} labels in one macro"},
     {Error::left_paren, "a function or command that takes arguments written without `(`: `STR I`"},
     {Error::comma, "a missing `,` between the arguments of a key-binding statement"},
-    {Error::right_paren, "a missing `)` after a parenthesised expression or `SEG(`/`OFS(`"},
+    {Error::right_paren, "a missing `)` after `SEG(variable` or `OFS(variable`; a missing `)` of a parenthesised expression is error 33"},
     {Error::duplicate_label, "the same label defined twice in one macro"},
     {Error::variable_expected, "a by-reference argument or `SEG(...)` naming no declared variable: `SEG(5)`"},
     {Error::label_not_found, "`GOTO` or `CALL` to a label the macro does not define"},
@@ -71,7 +71,7 @@ constexpr std::array kErrorCauses = std::to_array<ErrorCause>({
     {Error::macro_file_defined, "a second `$MACRO_FILE` directive (a warning: compiling goes on)"},
     {Error::string_too_long, "a string literal of more than {literal} characters between its quotes"},
     {Error::editor_command_expected, "a name in `CMD_TO_KEY` that is no editor command"},
-    {Error::operator_expected, "two operands with no operator between them (`A := 1 2;`), or an expression that runs into a token that is neither an operator nor what ends it (a missing `)` or argument)"},
+    {Error::operator_expected, "two operands with no operator between them (`A := 1 2;`), a missing `;` (shown at the next line's first token), a missing `)` (`N := (1 + 2;`), too few or too many arguments (`COPY('abc', 1)`), or a string whose closing quote is missing"},
     {Error::too_many_references, "more than {references} `GOTO` and `CALL` in one macro"},
     {Error::nested_too_deeply, "`WHILE` and `IF` blocks nested more than {nesting} deep"},
     {Error::expression_too_deep, "more than {expression} levels of parentheses and function calls in one expression"},
@@ -182,10 +182,13 @@ std::vector<const Row*> first_rows_by_name(std::span<const Row> table) {
 // The editor commands with their arguments.
 void write_commands(std::ostream& out) {
   out << "### Editor commands\n\n"
-         "A command is a statement of its own: `NAME;` or `NAME(arguments);`.\n\n"
-         "| command | arguments |\n|---|---|\n";
+         "A command is a statement of its own: `NAME;` or `NAME(arguments);`. "
+         "`CMD_TO_KEY` binds only the simple commands, marked in the last column; "
+         "bind any other through a macro with `MACRO_TO_KEY`.\n\n"
+         "| command | arguments | `CMD_TO_KEY` |\n|---|---|---|\n";
   for (const CommandRow* row : first_rows_by_name(std::span<const CommandRow>(kCommandTable))) {
-    out << "| " << code(row->name) << " | " << arg_list(row->args) << " |\n";
+    out << "| " << code(row->name) << " | " << arg_list(row->args) << " | "
+        << (row->kind == CommandKind::simple ? "yes" : "") << " |\n";
   }
   out << '\n';
 }
