@@ -139,6 +139,20 @@ TEST(Diagnostics, FileErrorsNameThePathAndTheReason) {
       << no_dir.err;
 }
 
+// Colour as a terminal shows it only when asked for: --color=always gives
+// the escapes, never and auto (standard error is no terminal here) none.
+TEST(Diagnostics, ColourOnlyWhenAskedFor) {
+  TempDir dir;
+  write_file("t.src", "$MACRO M;\n  FOO;\nEND_MACRO;\n");
+  const Streams always = run_streams({"t.src", "--diagnostics=gnu", "--color=always"});
+  EXPECT_NE(always.err.find("\x1b[01;31merror:\x1b[m"), std::string::npos) << always.err;
+  for (const std::string_view choice : {"--color=never", "--color=auto"}) {
+    const Streams plain = run_streams({"t.src", "--diagnostics=gnu", std::string(choice)});
+    EXPECT_EQ(plain.err.find('\x1b'), std::string::npos) << choice;
+    EXPECT_EQ(plain.out, always.out);
+  }
+}
+
 // The log a code-scanning service reads: one SARIF document for the run,
 // which the published schema accepts, when a python with jsonschema is there.
 TEST(Diagnostics, TheSarifLogOfBrokenSourcesValidatesAgainstTheSchema) {
