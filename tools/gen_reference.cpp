@@ -22,6 +22,7 @@
 #include "codegen/macro_tables.hpp"
 #include "diag/errors.hpp"
 #include "driver/memory_budget.hpp"
+#include "diag/warnings.hpp"
 #include "lang/commands.hpp"
 #include "lang/functions.hpp"
 #include "lang/header_options.hpp"
@@ -360,12 +361,44 @@ std::string generated_part() {
   return out.str();
 }
 
+// A source as the reference shows it: a code block, each line indented.
+std::string source_block(std::string_view source) {
+  std::string text;
+  std::size_t at = 0;
+  while (at < source.size()) {
+    const std::size_t end = source.find('\n', at);
+    text += "    " + std::string(source.substr(at, end - at)) + "\n";
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return text;
+}
+
+// One section a warning: what it catches, a source that falls into it, the
+// source mended, how to turn it off.
+std::string generated_warnings() {
+  std::ostringstream out;
+  out << kBegin << "\n\n";
+  for (const WarningRow& row : kWarningTable) {
+    out << "## `-W" << row.name << "`\n\n" << row.summary << "\n\nFalls into it:\n\n" << source_block(row.example)
+        << "\nMended:\n\n" << source_block(row.mended) << "\nTurn it off with `-Wno-" << row.name << "`.\n\n";
+  }
+  out << kEnd;
+  return out.str();
+}
+
+// The generated part a document has: the warnings for docs/warnings.md, the
+// language's tables for the reference.
+std::string generated_part_for(std::string_view path) {
+  return path.ends_with("warnings.md") ? generated_warnings() : generated_part();
+}
+
 // The file with its generated part replaced; empty when a marker is missing.
-std::string regenerated(const std::string& text) {
+std::string regenerated(const std::string& text, std::string_view path) {
   const std::size_t begin = text.find(kBegin);
   const std::size_t end = text.find(kEnd);
   if (begin == std::string::npos || end == std::string::npos || end < begin) return {};
-  return text.substr(0, begin) + generated_part() + text.substr(end + kEnd.size());
+  return text.substr(0, begin) + generated_part_for(path) + text.substr(end + kEnd.size());
 }
 
 // Reads a whole file; false when it cannot be read.
@@ -380,7 +413,7 @@ bool read_whole(const std::string& path, std::string& text) {
 int run(std::span<char*> args) {
   const bool check = args.size() == 2 && std::string_view(args[0]) == "--check";
   if (args.size() != 1 && !check) {
-    std::cerr << "usage: quorc-gen-reference [--check] docs/language.md\n";
+    std::cerr << "usage: quorc-gen-reference [--check] docs/language.md|docs/warnings.md\n";
     return 2;
   }
   const std::string path = args.back();
@@ -389,7 +422,7 @@ int run(std::span<char*> args) {
     std::cerr << path << ": cannot be read\n";
     return 2;
   }
-  const std::string fresh = regenerated(text);
+  const std::string fresh = regenerated(text, path);
   if (fresh.empty()) {
     std::cerr << path << ": the generated-reference markers are missing\n";
     return 2;

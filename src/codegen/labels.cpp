@@ -57,13 +57,16 @@ std::uint16_t find_label(MacroCode& code, std::string_view name, bool defining) 
   MacroTables& tables = code.tables;
   if (const std::uint16_t number = label_number(tables, copy); number != 0) {
     Label& label = tables.labels[number - 1u];
-    if (!defining) return number;
+    if (!defining) {
+      label.referenced = true;
+      return number;
+    }
     if (label.defined) fail(code.diag, Error::duplicate_label);
     label.defined = true;
     return number;
   }
   if (tables.labels.size() >= kMaxLabels) fail(code.diag, Error::too_many_labels);
-  add_named_entry(tables.label_index, tables.labels, Label{kUndefinedAddress, std::string(copy), defining});
+  add_named_entry(tables.label_index, tables.labels, Label{kUndefinedAddress, std::string(copy), defining, !defining});
   return static_cast<std::uint16_t>(tables.labels.size());
 }
 

@@ -33,6 +33,7 @@ struct Label {
   std::uint16_t address = kUndefinedAddress;
   std::string name;  // upper case, up to 20 characters
   bool defined = false;
+  bool referenced = false;  // a GOTO or CALL names it
   std::uint16_t index_slot = kNotIndexed;  // its slot in label_index
 };
 

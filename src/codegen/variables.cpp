@@ -52,7 +52,7 @@ VariableRef find_variable(const MacroCode& code, std::string_view name) {
   const std::uint16_t number = tables.variable_index[name_slot(tables.variable_index, tables.variables, name)];
   if (number == 0) return {};
   const Variable& v = tables.variables[number - 1u];
-  return VariableRef{v.slot, v.type};
+  return VariableRef{v.slot, v.type, number};
 }
 
 void write_code_prefix(MacroCode& code) {

@@ -13,6 +13,7 @@ struct MacroCode;
 struct VariableRef {
   std::uint8_t slot = 0;  // 0: no such variable
   TypeCode type = TypeCode::integer;
+  std::uint16_t number = 0;  // its place among the macro's declarations, from 1
 };
 
 // Adds a variable of the given type; errors are reported.

@@ -62,11 +62,35 @@ void report(Diagnostics& diag, Error number, std::string_view detail, Explanatio
   if (diag.quiet) return;
   // The console shows what a run without the stream would: up to the first error.
   if (!diag.error_reported) write_line(diag, diagnostic_line(diag, number, detail));
-  if (explaining(diag)) keep_entry(diag, number, detail, std::move(why));
+  const bool shown = number != Error::macro_file_defined || warning_on(diag, Warning::macro_file);
+  if (explaining(diag) && shown) {
+    keep_entry(diag, number, detail, std::move(why));
+    if (number == Error::macro_file_defined) diag.entries.back().warning = Warning::macro_file;
+  }
   if (error_row(number).severity == Severity::error) diag.error_reported = true;
 }
 
 void fail(Diagnostics& diag, Error number, std::string_view detail) { fail(diag, number, detail, {}); }
+
+void warn(Diagnostics& diag, Warning warning, Explanation why) {
+  if (diag.quiet || !warning_on(diag, warning) || !explaining(diag)) return;
+  StreamEntry entry;
+  entry.severity = Severity::warning;
+  entry.warning = warning;
+  entry.message = std::move(why.message);
+  entry.where = why.where.value_or(token_span(diag));
+  entry.notes = std::move(why.notes);
+  entry.insert = std::move(why.insert);
+  entry.located = !diag.host_path.empty();
+  diag.entries.push_back(std::move(entry));
+}
+
+bool warned(const Diagnostics& diag) {
+  for (const StreamEntry& entry : diag.entries) {
+    if (entry.warning) return true;
+  }
+  return false;
+}
 
 void add_note(Diagnostics& diag, Note note) {
   if (explaining(diag) && !diag.entries.empty()) diag.entries.back().notes.push_back(std::move(note));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "diag/errors.hpp"
+#include "diag/warnings.hpp"
 
 namespace quorc {
 
@@ -59,6 +60,7 @@ struct StreamEntry {
   std::vector<Note> notes;
   std::string insert;
   bool located = true;  // false before a source is known: the program names itself
+  std::optional<Warning> warning{};  // a named warning, shown by its name rather than a number
 };
 
 enum class StreamFormat : std::uint8_t { none, gnu, sarif };
@@ -74,7 +76,18 @@ struct Diagnostics {
   std::string host_path{};                   // the source as named on disk, for the stream
   std::vector<StreamEntry> entries{};        // kept for the stream, in the order reported
   bool quiet = false;                        // on while the parser looks ahead for a cause: nothing is reported
+  WarningSet warnings{};                     // the warnings asked for
 };
+
+// True when the warning was asked for, so that it is worth looking for.
+inline bool warning_on(const Diagnostics& diag, Warning warning) { return diag.warnings.enabled(warning); }
+
+// Keeps a warning for the stream at the place the explanation names (the
+// current token when none), when it is on; the console is not touched.
+void warn(Diagnostics& diag, Warning warning, Explanation why);
+
+// Whether a warning went to the stream (the second $MACRO_FILE among them).
+bool warned(const Diagnostics& diag);
 
 // True when the stream was asked for, so that causes are worth working out.
 inline bool explaining(const Diagnostics& diag) { return diag.stream != StreamFormat::none; }

@@ -78,31 +78,45 @@ std::string physical_location(const SourceLines& lines, const Span& where) {
   return "{\"artifactLocation\": {\"index\": 0}, \"region\": " + region(lines, where) + "}";
 }
 
-// The index of an error number among the rules, which follow the error table.
-std::size_t rule_index(Error number) {
+// The rules are the error table's rows, then the named warnings': an entry's
+// index among them, and its id (the error number, or the warning's name).
+std::size_t rule_index(const StreamEntry& entry) {
+  if (entry.warning && entry.number != Error::macro_file_defined) {
+    return kErrorTable.size() + static_cast<std::size_t>(*entry.warning);
+  }
   for (std::size_t i = 0; i < kErrorTable.size(); ++i) {
-    if (kErrorTable[i].number == number) return i;
+    if (kErrorTable[i].number == entry.number) return i;
   }
   return 0;
 }
 
 std::string rule_id(Error number) { return decimal(static_cast<std::uint16_t>(number)); }
 
+std::string entry_rule_id(const StreamEntry& entry) {
+  if (entry.warning && entry.number != Error::macro_file_defined) return std::string(warning_row(*entry.warning).name);
+  return rule_id(entry.number);
+}
+
+std::string rule(std::string_view id, std::string_view description, std::string_view level) {
+  return "          {\"id\": " + json_string(id) + ", \"shortDescription\": {\"text\": " + json_string(description) +
+         "}, \"defaultConfiguration\": {\"level\": " + json_string(level) + "}}";
+}
+
 std::string rules() {
   std::string text;
   for (const ErrorRow& row : kErrorTable) {
     if (!text.empty()) text += ",\n";
-    text += "          {\"id\": " + json_string(rule_id(row.number)) + ", \"shortDescription\": {\"text\": " +
-            json_string(row.format) + "}, \"defaultConfiguration\": {\"level\": " +
-            json_string(row.severity == Severity::warning ? "warning" : "error") + "}}";
+    text += rule(rule_id(row.number), row.format, row.severity == Severity::warning ? "warning" : "error");
   }
+  for (const WarningRow& row : kWarningTable) text += ",\n" + rule(row.name, row.summary, "warning");
   return text;
 }
 
-std::string result(const StreamEntry& entry, const SourceLines& lines) {
-  std::string text = "        {\"ruleId\": " + json_string(rule_id(entry.number)) +
-                     ", \"ruleIndex\": " + decimal(static_cast<unsigned long>(rule_index(entry.number))) +
-                     ", \"level\": " + json_string(entry.severity == Severity::warning ? "warning" : "error") +
+std::string result(const Diagnostics& diag, const StreamEntry& entry, const SourceLines& lines) {
+  const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
+  std::string text = "        {\"ruleId\": " + json_string(entry_rule_id(entry)) +
+                     ", \"ruleIndex\": " + decimal(static_cast<unsigned long>(rule_index(entry))) +
+                     ", \"level\": " + json_string(warning ? "warning" : "error") +
                      ", \"message\": {\"text\": " + json_string(entry.message) + "}";
   if (!entry.located) return text + "}";
   text += ", \"locations\": [{\"physicalLocation\": " + physical_location(lines, entry.where) + "}]";
@@ -137,7 +151,7 @@ void write_sarif_log(std::ostream& err, const Diagnostics& diag, const SourceLin
   text += "      \"columnKind\": \"unicodeCodePoints\",\n      \"results\": [";
   for (std::size_t i = 0; i < diag.entries.size(); ++i) {
     text += i == 0 ? "\n" : ",\n";
-    text += result(diag.entries[i], lines);
+    text += result(diag, diag.entries[i], lines);
   }
   text += diag.entries.empty() ? "]\n" : "\n      ]\n";
   text += "    }\n  ]\n}\n";

@@ -58,6 +58,15 @@ std::string displayed(std::string_view line) {
   return shown;
 }
 
+// What stands in brackets after the message: the error's number, or the
+// warning's option, as -Werror made it an error.
+std::string tag(const Diagnostics& diag, const StreamEntry& entry) {
+  if (entry.warning && entry.number != Error::macro_file_defined) {
+    return (diag.warnings.as_errors ? "-Werror=" : "-W") + std::string(warning_row(*entry.warning).name);
+  }
+  return decimal(static_cast<std::uint16_t>(entry.number));
+}
+
 const SourceLine* find_line(const SourceLines& lines, std::uint32_t number) {
   const auto at = std::lower_bound(lines.begin(), lines.end(), number,
                                    [](const SourceLine& line, std::uint32_t n) { return line.number < n; });
@@ -112,9 +121,12 @@ std::uint32_t display_column(std::string_view line, std::uint32_t byte_column) {
   return column + 1;
 }
 
-std::string count_line(const std::vector<StreamEntry>& entries) {
-  const auto errors = static_cast<std::size_t>(
-      std::count_if(entries.begin(), entries.end(), [](const StreamEntry& e) { return e.severity == Severity::error; }));
+std::string count_line(const Diagnostics& diag) {
+  const std::vector<StreamEntry>& entries = diag.entries;
+  const bool as_errors = diag.warnings.as_errors;
+  const auto errors = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [as_errors](const StreamEntry& e) {
+    return e.severity == Severity::error || as_errors;
+  }));
   const std::size_t warnings = entries.size() - errors;
   return decimal(static_cast<std::uint32_t>(errors)) + (errors == 1 ? " error, " : " errors, ") +
          decimal(static_cast<std::uint32_t>(warnings)) + (warnings == 1 ? " warning" : " warnings");
@@ -123,10 +135,10 @@ std::string count_line(const std::vector<StreamEntry>& entries) {
 void write_gnu_stream(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, StreamStyle style) {
   std::string text;
   for (const StreamEntry& entry : diag.entries) {
-    const bool warning = entry.severity == Severity::warning;
+    const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
     text += locus(diag, lines, entry.where, entry.located, style);
     text += painted(style, warning ? kWarningColor : kErrorColor, warning ? "warning:" : "error:");
-    text += " " + visible(entry.message) + " [" + decimal(static_cast<std::uint16_t>(entry.number)) + "]\n";
+    text += " " + visible(entry.message) + " [" + tag(diag, entry) + "]\n";
     if (entry.located) write_excerpt(text, lines, entry.where, entry.insert, style);
     for (const Note& note : entry.notes) {
       text += locus(diag, lines, note.where, true, style) + painted(style, kNoteColor, "note:") + " " +
@@ -134,7 +146,7 @@ void write_gnu_stream(std::ostream& err, const Diagnostics& diag, const SourceLi
       write_excerpt(text, lines, note.where, {}, style);
     }
   }
-  if (!diag.entries.empty()) text += count_line(diag.entries) + "\n";
+  if (!diag.entries.empty()) text += count_line(diag) + "\n";
   err.write(text.data(), static_cast<std::streamsize>(text.size()));
   err.flush();
 }

@@ -41,8 +41,9 @@ struct StreamStyle {
 // when there were any. Lines end in LF.
 void write_gnu_stream(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, StreamStyle style);
 
-// "N errors, M warnings", with the singular where a count is 1.
-std::string count_line(const std::vector<StreamEntry>& entries);
+// "N errors, M warnings", with the singular where a count is 1; with
+// -Werror the warnings count as errors.
+std::string count_line(const Diagnostics& diag);
 
 // Writes the whole run as one SARIF 2.1.0 log: the tool (`version` is the
 // compiler's) with a rule for every error number, the source as the one

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "diag/errors.hpp"
+#include "diag/warnings.hpp"
 #include "driver/file_names.hpp"
 #include "driver/run_compiler.hpp"
 #include "driver/run_state.hpp"
@@ -114,6 +115,12 @@ constexpr auto kHelpLines = std::to_array<std::string_view>({
     "or a reported error; 234 the working storage could not be allocated.",
 });
 
+// True for -Wall, -W<name>, -Wno-<name> and -Werror.
+bool is_warning_option(std::string_view upcased_param) {
+  WarningSet scratch;
+  return apply_warning_option(scratch, upcased_param);
+}
+
 // True for a parameter that starts like an option.
 bool looks_like_option(std::string_view param) { return param.starts_with('-'); }
 
@@ -123,7 +130,7 @@ Request request_of(std::string_view upcased_param) {
   if (upcased_param == kVersionOption) return Request::version;
   const bool known = upcased_param.starts_with("-P") || upcased_param.starts_with("-D") ||
                      upcased_param == kGnuDiagnosticsOption || upcased_param == kSarifDiagnosticsOption ||
-                     color_option(upcased_param) != nullptr;
+                     color_option(upcased_param) != nullptr || is_warning_option(upcased_param);
   if (looks_like_option(upcased_param) && !known) return Request::unknown_option;
   return Request::compile;
 }
@@ -146,6 +153,10 @@ int answer_request(Run& run, const CommandLineRequest& request) {
     case Request::help:
       write_line(run.diag, kUsage);
       for (const std::string_view line : kHelpLines) write_line(run.diag, line);
+      write_line(run.diag, "");
+      write_line(run.diag, "  -Wall, -W<name>    warn of the language's traps on standard error, all or one;");
+      write_line(run.diag, "  -Wno-<name>        not of that one; -Werror makes every warning an error");
+      for (const WarningRow& row : kWarningTable) write_line(run.diag, "    " + std::string(row.name));
       return kExitOk;
     case Request::version:
       write_line(run.diag, std::string("quorc ") + std::string(kVersion));
@@ -195,10 +206,14 @@ bool read_command_line(Run& run, std::span<const std::string> params) {
       run.diag.stream = StreamFormat::sarif;
     } else if (const ColorOption* color = color_option(param)) {
       settings.color = color->choice;
+    } else if (apply_warning_option(run.diag.warnings, param)) {
+      // applied as it was read
     } else {
       settings.source_file_name = params[i];
     }
   }
+  // Warnings go to the stream, in the gnu form unless another was asked for.
+  if (run.diag.warnings.any_option && run.diag.stream == StreamFormat::none) run.diag.stream = StreamFormat::gnu;
   return usable;
 }
 

@@ -76,6 +76,29 @@ void write_macro(Run& run) {
 }
 
 // macro = "$MACRO" name macro-body
+// A second macro of the name, or of the key, of one before it.
+void check_duplicates(Run& run, Span name_place) {
+  Diagnostics& diag = run.diag;
+  SourceLoop& source = run.source;
+  const mac::RecordHead& head = run.code.header;
+  if (warning_on(diag, Warning::duplicate_macro)) {
+    const auto [first, fresh] = source.macro_names.emplace(head.name, name_place);
+    if (!fresh) {
+      warn(diag, Warning::duplicate_macro,
+           {"a second macro " + head.name + ": the editor finds only one", name_place, {{first->second, "the first is here"}}, {}});
+    }
+  }
+  if (warning_on(diag, Warning::duplicate_key) && head.key != KeyCode{}) {
+    const auto code = static_cast<std::uint16_t>(head.key.character << 8u | head.key.scan);
+    const auto [first, fresh] = source.macro_keys.emplace(code, std::pair{head.name, name_place});
+    if (!fresh) {
+      warn(diag, Warning::duplicate_key,
+           {"the macro " + head.name + " has the key of the macro " + first->second.first + ": only one of them holds",
+            name_place, {{first->second.second, "that macro is here"}}, {}});
+    }
+  }
+}
+
 // Reads the macro name and compiles and writes one macro.
 void compile_one_macro(Run& run) {
   const Span start = token_span(run.diag);
@@ -83,7 +106,9 @@ void compile_one_macro(Run& run) {
   run.scan.eof_is_error = true;
   next_token(run.scan);
   if (run.scan.token.size() > mac::kNameMax) fail(run.diag, Error::macro_name_too_long);
+  const Span name_place = token_span(run.diag);
   compile_macro(run.parser, upcased(run.scan.token), start);
+  check_duplicates(run, name_place);
   write_macro(run);
 }
 
@@ -187,9 +212,16 @@ int run_source_loop(Run& run) {
     }
     report(run.diag, Error::file_not_found, {}, std::move(why));
   }
-  commit_outputs(run);
+  // With -Werror a warning fails the run like an error, before anything of
+  // it reaches a compiled file: the previous files stay as they were.
+  const bool failed_by_warning = run.diag.warnings.as_errors && warned(run.diag);
+  if (failed_by_warning) {
+    discard_outputs(run);
+  } else {
+    commit_outputs(run);
+  }
   if (opened) close_source_file(run);
-  if (run.diag.error_reported) return kExitError;
+  if (run.diag.error_reported || failed_by_warning) return kExitError;
   if (!settings.debug.on) write_line(run.diag, "Output-file = " + upcased(source.output_file_name));
   return kExitOk;
 }

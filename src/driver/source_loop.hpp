@@ -2,6 +2,8 @@
 // compiled macro per $MACRO, and the end of the run.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,9 @@ struct SourceLoop {
   std::uint32_t top_level_tokens = 0;     // read so far, for spacing the looks for a stop signal
   bool checking_only = false;             // after the first error the macros are checked, not written
   std::optional<Span> macro_start;        // the $MACRO of the macro in hand, for the diagnostics
+  // For the warnings only, when they are on: the macros so far, by name and by key.
+  std::map<std::string, Span> macro_names;
+  std::map<std::uint16_t, std::pair<std::string, Span>> macro_keys;
 };
 
 // Opens the source the settings name (or takes the run's source text) and

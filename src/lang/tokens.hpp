@@ -3,6 +3,7 @@
 // builds its character classes from these, and a tool writing source text
 // checks with them that a name reads back as one token.
 #pragma once
+#include <array>
 #include <string_view>
 
 namespace quorc {
@@ -45,6 +46,13 @@ inline constexpr std::string_view segment = "SEG";
 inline constexpr std::string_view offset = "OFS";
 inline constexpr std::string_view to = "TO";
 inline constexpr std::string_view from = "FROM";
+
+// The words that begin a statement of their own, which a command, a system
+// variable or a variable of the same name never does.
+inline constexpr std::array statement_words = {
+    end_macro, call,     go_to,       def_str, def_int, def_real,     def_char,   while_loop,
+    if_block,  end,      else_branch, key_in,  macro_to_key, cmd_to_key, unassign_key,
+};
 }  // namespace keyword
 
 }  // namespace quorc

@@ -4,6 +4,7 @@
 #include "diag/errors.hpp"
 #include "lang/tokens.hpp"
 #include "parse/explain.hpp"
+#include "parse/lint.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -43,6 +44,8 @@ void close_block(Parser& p) { --p.macro.nest_depth; }
 
 // The THEN branch ends: jump over the else branch, which starts here.
 void start_else_branch(Parser& p) {
+  check_block_body(p, top_block(p), "IF branch");
+  top_block(p).has_statement = false;
   emit_op(p.code, Op::jump);
   emit_word(p.code, 0);
   patch_block(p);
@@ -55,6 +58,7 @@ void start_else_branch(Parser& p) {
 // while-end = "END" ";"
 // END of a WHILE: the jump back to the condition, then the exit target.
 void end_while(Parser& p) {
+  check_block_body(p, top_block(p), "WHILE block");
   emit_op(p.code, Op::jump);
   emit_word(p.code, top_block(p).loop_start);
   patch_block(p);
@@ -65,8 +69,10 @@ void end_while(Parser& p) {
 // if-end = "END" ";" | "END" "ELSE"
 // END of an IF: either the block ends here, or an else branch follows.
 void end_if(Parser& p) {
+  const Span end = token_span(p.diag);
   next_token(p.scan);
   if (token_is(p.scan, ";")) {
+    check_block_body(p, top_block(p), "IF block", end);
     patch_block(p);
     close_block(p);
   } else if (token_is(p.scan, keyword::else_branch)) {
@@ -78,6 +84,7 @@ void end_if(Parser& p) {
 
 // else-end = "END" ";"
 void end_else(Parser& p) {
+  check_block_body(p, top_block(p), "ELSE branch");
   patch_block(p);
   expect_semicolon(p);
   close_block(p);

@@ -7,6 +7,7 @@
 #include "diag/errors.hpp"
 #include "lang/tokens.hpp"
 #include "parse/explain.hpp"
+#include "parse/lint.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -48,6 +49,7 @@ void compile_declaration(Parser& p, TypeCode type) {
   do {
     next_token(p.scan);
     declare_variable(p.code, p.scan.token, type);
+    note_declaration(p, p.scan.token, token_span(p.diag));
     next_token(p.scan);
     if (!token_is(p.scan, ")") && !token_is(p.scan, ",")) fail_syntax_error(p);
   } while (!token_is(p.scan, ")") && !p.scan.stopped);
@@ -61,6 +63,7 @@ void compile_increment(Parser& p, bool up) {
   const VariableRef var = find_named_variable(p);
   if (var.slot == 0) fail_syntax_error(p);
   if (var.type != TypeCode::integer) fail(p.diag, Error::type_mismatch);
+  note_variable_use(p, var, true, true);
   emit_byte(p.code, var.slot);
 }
 
@@ -71,6 +74,7 @@ void compile_variable_assignment(Parser& p) {
     const std::string token(p.scan.token);
     fail(p.diag, Error::syntax, token, explain_unknown_statement(p, token));
   }
+  note_variable_use(p, var, false, true);
   const StoreRule& rule = store_rule(var.type);
   const OpcodeRow& store = opcode_row(rule.store);
   compile_assignment_tail(p, rule.value, store.page, store.code);

@@ -19,11 +19,6 @@ namespace quorc {
 
 namespace {
 
-constexpr std::array kStatementWords = {
-    keyword::end_macro, keyword::call,     keyword::go_to,        keyword::def_str,    keyword::def_int,
-    keyword::def_real,  keyword::def_char, keyword::while_loop,   keyword::if_block,   keyword::end,
-    keyword::else_branch, keyword::key_in, keyword::macro_to_key, keyword::cmd_to_key, keyword::unassign_key,
-};
 
 // The characters of the operators that are words of signs: written without
 // blanks, they join their operands into one word.
@@ -178,7 +173,7 @@ Explanation explain_unknown_statement(Parser& p, std::string_view token_in) {
     return why;
   }
   NearestName nearest{token};
-  for (const std::string_view word : kStatementWords) nearest.consider(word);
+  for (const std::string_view word : keyword::statement_words) nearest.consider(word);
   for (const CommandRow& row : kCommandTable) nearest.consider(row.name);
   for (const SysVarRow& row : kSysVarTable) nearest.consider(row.name);
   consider_variables(p, nearest);

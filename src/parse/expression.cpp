@@ -7,6 +7,7 @@
 #include "lang/operators.hpp"
 #include "parse/debug_watch.hpp"
 #include "parse/explain.hpp"
+#include "parse/lint.hpp"
 #include "parse/parser.hpp"
 #include "text/text.hpp"
 
@@ -40,12 +41,17 @@ TypeCode compile_expression(Parser& p, std::string_view terminator) {
   const Terminator kept = keep_terminator(terminator);
   const std::string_view end = terminator_text(kept);
   TypeCode left = compile_operand(p);
+  const OperatorRow* previous = nullptr;  // for the warning of a comparison used unparenthesised
+  Span previous_place{};
   for (;;) {
     check_debug_pc(p);
     next_token(p.scan);
     if (token_is(p.scan, end)) return left;
     const OperatorRow* op = find_operator(p.scan.token, left);
     if (op == nullptr) fail(p.diag, Error::operator_expected, {}, explain_operator_expected(p, end));
+    check_precedence(p, previous, previous_place, *op);
+    previous = op;
+    previous_place = token_span(p.diag);
     left = compile_operator(p, *op, left);
   }
 }

@@ -8,6 +8,7 @@
 #include "diag/errors.hpp"
 #include "lang/functions.hpp"
 #include "parse/explain.hpp"
+#include "parse/lint.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "text/text.hpp"
@@ -22,6 +23,8 @@ void compile_reference_argument(Parser& p, TypeCode wanted, std::string_view ter
   const VariableRef var = find_variable(p.code, p.scan.token);
   if (var.slot == 0) fail(p.diag, Error::variable_expected);
   if (var.type != wanted) fail(p.diag, Error::type_mismatch);
+  // Passed by reference: the call may read it and may set it.
+  note_variable_use(p, var, true, true);
   emit_int_const(p.code, var.slot);
   next_token(p.scan);
   if (!token_is(p.scan, terminator)) fail(p.diag, Error::expected, terminator);

@@ -2,6 +2,7 @@
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
 #include "parse/explain.hpp"
+#include "parse/lint.hpp"
 #include "parse/expression.hpp"
 #include "parse/keys.hpp"
 #include "parse/parser.hpp"
@@ -59,12 +60,15 @@ void compile_key_list(Parser& p) {
   if (!token_is(p.scan, "(")) fail(p.diag, Error::left_paren);
   const std::uint16_t position_word = code_position(p.code);
   emit_word(p.code, 0);
+  bool after_bracketed = false;
   while (!p.scan.stopped) {
     const std::optional<std::string> name = scan_key_list_item(p.scan);
     if (!name) {
       end_key_list(p, position_word);
       return;
     }
+    check_key_list_item(p, *name, after_bracketed && !p.scan.key_bracketed);
+    after_bracketed = p.scan.key_bracketed;
     const std::optional<KeyCode> key = look_up_key(*name);
     if (!key) fail(p.diag, Error::keycode_expected, {}, explain_unknown_key(p, *name, p.scan.key_span));
     emit_byte(p.code, key->character);

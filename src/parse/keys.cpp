@@ -5,6 +5,7 @@
 #include "codegen/emit.hpp"
 #include "diag/errors.hpp"
 #include "parse/explain.hpp"
+#include "parse/lint.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "scan/keys.hpp"
@@ -41,6 +42,7 @@ void compile_key_argument(Parser& p) {
   const std::string name = scan_key(p.scan);
   const std::optional<KeyCode> key = look_up_key(name);
   if (!key) fail(p.diag, Error::keycode_expected, {}, explain_unknown_key(p, name, p.scan.key_span));
+  note_bound_key(p, *key, p.scan.key_span);
   // Always the two-byte constant form, whatever the value.
   emit_op(p.code, Op::word_constant);
   emit_byte(p.code, key->character);

@@ -2,6 +2,7 @@
 // reference them by number until the macro ends.
 #include "codegen/emit.hpp"
 #include "codegen/labels.hpp"
+#include "parse/lint.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
 
@@ -30,10 +31,15 @@ void compile_label_definition(Parser& p) {
   const std::string_view name = std::string_view(token).substr(0, token.size() - 1);
   const std::uint16_t number = find_label(p.code, name, true);
   p.code.tables.labels[number - 1u].address = code_position(p.code);
+  note_label_definition(p, number, token_span(p.diag));
 }
 
 void compile_call(Parser& p) { compile_label_jump(p, Op::call); }
 
-void compile_goto(Parser& p) { compile_label_jump(p, Op::jump); }
+void compile_goto(Parser& p) {
+  const Span jump = token_span(p.diag);
+  compile_label_jump(p, Op::jump);
+  note_jump(p, jump);
+}
 
 }  // namespace quorc

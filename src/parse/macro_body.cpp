@@ -11,6 +11,7 @@
 #include "lang/tokens.hpp"
 #include "parse/debug_watch.hpp"
 #include "parse/explain.hpp"
+#include "parse/lint.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
 
@@ -35,6 +36,9 @@ void compile_def_char(Parser& p) { compile_declaration(p, TypeCode::character); 
 void compile_plus_plus(Parser& p) { compile_increment(p, true); }
 void compile_minus_minus(Parser& p) { compile_increment(p, false); }
 void compile_nothing(Parser&) {}
+
+// The command that ends a subroutine: nothing after it runs but from a label.
+constexpr std::string_view kReturnCommand = "RET";
 
 // A statement that a keyword begins.
 struct StatementKeyword {
@@ -81,13 +85,25 @@ void compile_statement(Parser& p) {
     return keyword->compile(p);
   }
   if (p.scan.kind == TokenKind::end || token.front() == kFormFeed) return;
-  if (const CommandRow* command = find_command(key)) return compile_command(p, *command);
+  if (const CommandRow* command = find_command(key)) {
+    const Span place = token_span(p.diag);
+    compile_command(p, *command);
+    if (command->name == kReturnCommand) note_jump(p, place);
+    return;
+  }
   if (const SysVarRow* sysvar = find_sysvar(key)) return compile_sysvar_assignment(p, *sysvar);
   // Anything else that is not a declared variable is a syntax error there.
   compile_variable_assignment(p);
 }
 
 // statements = { statement } end-macro
+// A statement in the open block makes it not empty; its own END and ELSE do not.
+void mark_block_used(Parser& p) {
+  if (p.macro.nest_depth == 0 || token_is(p.scan, keyword::end) || token_is(p.scan, keyword::else_branch)) return;
+  if (token_is(p.scan, ";")) return;
+  p.macro.nest_stack[p.macro.nest_depth].has_statement = true;
+}
+
 // Compiles statements until END_MACRO or the end of the file.
 void run_statement_loop(Parser& p) {
   while (!p.macro.end_macro_seen && !p.scan.stopped) {
@@ -97,6 +113,8 @@ void run_statement_loop(Parser& p) {
     // parser reports what is missing after it.
     if (p.scan.stopped && p.scan.token.empty()) return;
     p.macro.statement_start = p.diag.position;
+    check_reachable(p, p.scan.kind == TokenKind::label);
+    mark_block_used(p);
     if (p.on_statement) p.on_statement({code_position(p.code), p.diag.position});
     compile_statement(p);
   }
@@ -112,6 +130,7 @@ void close_macro(Parser& p) {
   resolve_labels(p.code);
   write_code_prefix(p.code);
   if (p.macro.nest_depth != 0) fail(p.diag, Error::end_not_found, {}, explain_open_blocks(p));
+  check_macro_end(p);
 }
 
 // Where everything of a macro begins: its code and tables, the parsing

@@ -12,6 +12,7 @@
 #include "lang/real.hpp"
 #include "lang/tokens.hpp"
 #include "parse/explain.hpp"
+#include "parse/lint.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
 #include "text/text.hpp"
@@ -41,6 +42,7 @@ void emit_real_constant(Parser& p, const Real6& real) {
 // A declared variable: its read code, negated by subtracting it from zero.
 // A string cannot be negated.
 TypeCode compile_variable_operand(Parser& p, VariableRef var, bool negated) {
+  note_variable_use(p, var, true, false);
   switch (var.type) {
     case TypeCode::string:
     case TypeCode::character:
@@ -71,6 +73,8 @@ TypeCode compile_address_operand(Parser& p, Op opcode) {
   next_token(p.scan);
   const VariableRef var = find_variable(p.code, p.scan.token);
   if (var.slot == 0) fail(p.diag, Error::variable_expected);
+  // Its address may be read or written through: both.
+  note_variable_use(p, var, true, true);
   emit_int_const(p.code, var.slot);
   emit_int_const(p.code, static_cast<std::int32_t>(var.type));
   emit_op(p.code, opcode);

@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "codegen/code.hpp"
 #include "codegen/emit.hpp"
 #include "diag/diagnostics.hpp"
+#include "lang/keys.hpp"
 #include "lang/limits.hpp"
 #include "lang/types.hpp"
 #include "parse/debug_watch.hpp"
@@ -32,6 +35,7 @@ struct NestEntry {
   std::uint16_t loop_start = 0;  // where a WHILE's condition begins
   std::uint16_t patch_at = 0;    // the jump target to fill in when the block ends
   Span opened{};                 // its WHILE, IF or ELSE, for the diagnostics
+  bool has_statement = false;    // a statement stands in it (or in its branch), for the warnings
 };
 
 // A function or command whose arguments are being compiled, kept only for
@@ -55,6 +59,12 @@ struct MacroParse {
   Position statement_start{};          // the first token of the statement in hand
   std::vector<CallContext> calls{};    // the calls whose arguments are open, innermost last
   std::vector<Span> parens{};          // the "(" of the parenthesised operands open, innermost last
+  // Kept for the warnings only, when they are on:
+  std::vector<std::uint8_t> variable_uses{};  // for each declaration: read, set
+  std::vector<Span> declarations{};           // for each declaration: its name
+  std::vector<std::pair<std::uint16_t, Span>> label_definitions{};  // label numbers and where they stand
+  std::optional<Span> after_jump{};           // the GOTO or RET just compiled
+  std::vector<std::pair<KeyCode, Span>> bound_keys{};  // keys bound by the statements so far
 };
 
 struct Parser {

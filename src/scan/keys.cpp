@@ -22,7 +22,8 @@ std::string scan_key(Scanner& scan) {
   read_char(scan);
   const Position start{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
   scan.key_span = Span{start, 1};
-  if (scan.current_char != '<') return std::string(1, scan.current_char);
+  scan.key_bracketed = scan.current_char == '<';
+  if (!scan.key_bracketed) return std::string(1, scan.current_char);
   std::string name = scan_bracketed_name(scan);
   if (scan.line_number == start.line && !scan.new_line_flag) scan.key_span.length = scan.column - start.column;
   return name;

@@ -168,6 +168,14 @@ inline void deliver_at(Scanner& scan, std::size_t index) {
 // Delivers the character at the column: read_char when nothing is pushed back.
 void deliver_next(Scanner& scan) { deliver_at(scan, scan.column - 1u); }
 
+// A word longer than the characters kept: the rest of it counts for nothing.
+[[gnu::noinline]] void warn_cut_word(Scanner& scan) {
+  Explanation why;
+  why.message = "a word of " + std::to_string(scan.diag.token_length) + " characters: only the first " +
+                std::to_string(kTokenMax) + " count";
+  warn(scan.diag, Warning::name_cut, std::move(why));
+}
+
 // The kind of a word, from its kept characters.
 TokenKind word_kind(std::string_view word) {
   if (word.back() == ':') return TokenKind::label;
@@ -197,6 +205,7 @@ void scan_word(Scanner& scan) {
   scan.token = std::string_view(upper, kept);
   scan.kind = word_kind(scan.token);
   scan.diag.token_length = static_cast<std::uint32_t>(end - start + 1);
+  if (scan.diag.token_length > kTokenMax && warning_on(scan.diag, Warning::name_cut)) warn_cut_word(scan);
   if (scan.keep_spelling) {
     scan.spelling.assign(1, scan.current_char);
     scan.spelling.append(text + start, end - start);

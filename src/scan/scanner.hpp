@@ -61,6 +61,7 @@ struct Scanner {
   Position previous_end{};             // just past the token before the current one
   std::optional<Position> open_string{};  // the last string literal that ran on past its line
   Span key_span{};                     // the key scan_key read last, for the diagnostics
+  bool key_bracketed = false;          // it was written in angle brackets
   std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
   bool keep_spelling = false;          // the next tokens are also kept as written
   std::string spelling{};              // with keep_spelling: the token as written, never cut

@@ -1,0 +1,153 @@
+#include "parse/lint.hpp"
+
+#include <array>
+#include <string>
+
+#include "codegen/macro_tables.hpp"
+#include "lang/commands.hpp"
+#include "lang/sysvars.hpp"
+#include "lang/tokens.hpp"
+#include "parse/parser.hpp"
+#include "scan/scanner.hpp"
+#include "text/text.hpp"
+
+namespace quorc {
+
+namespace {
+
+constexpr std::uint8_t kRead = 1;
+constexpr std::uint8_t kSet = 2;
+
+constexpr std::array kComparisons = {std::string_view("="), std::string_view("<>"), std::string_view("<"),
+                                     std::string_view(">"), std::string_view("<="), std::string_view(">=")};
+
+bool is_comparison(const OperatorRow& op) {
+  for (const std::string_view name : kComparisons) {
+    if (op.name == name) return true;
+  }
+  return false;
+}
+
+
+// What a statement that begins with `name` is, when it is no variable's.
+std::string meaning_before_variable(std::string_view name) {
+  for (const std::string_view word : keyword::statement_words) {
+    if (same_name(name, word)) return "the statement " + std::string(word);
+  }
+  if (find_command(name) != nullptr) return "the editor command " + std::string(name);
+  if (find_sysvar(name_key(name)) != nullptr) return "the system variable " + std::string(name);
+  return {};
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+void warn_at(Parser& p, Warning warning, Span where, std::string message, std::vector<Note> notes = {}) {
+  Explanation why;
+  why.message = std::move(message);
+  why.where = where;
+  why.notes = std::move(notes);
+  warn(p.diag, warning, std::move(why));
+}
+
+}  // namespace
+
+void note_variable_use(Parser& p, VariableRef var, bool read, bool set) {
+  if (var.number == 0) return;
+  if (!warning_on(p.diag, Warning::unused_variable) && !warning_on(p.diag, Warning::unset_variable)) return;
+  std::vector<std::uint8_t>& uses = p.macro.variable_uses;
+  if (uses.size() < var.number) uses.resize(var.number, 0);
+  uses[var.number - 1u] = static_cast<std::uint8_t>(uses[var.number - 1u] | (read ? kRead : 0) | (set ? kSet : 0));
+}
+
+void note_declaration(Parser& p, std::string_view name, Span where) {
+  p.macro.declarations.push_back(where);
+  if (warning_on(p.diag, Warning::shadow)) {
+    if (const std::string meaning = meaning_before_variable(name); !meaning.empty()) {
+      warn_at(p, Warning::shadow, where,
+              "the variable " + quoted(name) + " has the name of " + meaning +
+                  ", which a statement beginning with it means: the variable can never be assigned");
+    }
+  }
+  if (warning_on(p.diag, Warning::name_cut) && name.size() > kIdentifierMax) {
+    warn_at(p, Warning::name_cut, where,
+            "only the first " + decimal(kIdentifierMax) + " characters of the name " + quoted(name) +
+                " count: it is the variable " + quoted(name.substr(0, kIdentifierMax)));
+  }
+}
+
+void note_label_definition(Parser& p, std::uint16_t number, Span where) {
+  if (warning_on(p.diag, Warning::unused_label)) p.macro.label_definitions.emplace_back(number, where);
+}
+
+void check_reachable(Parser& p, bool label) {
+  if (!p.macro.after_jump) return;
+  const Span jump = *p.macro.after_jump;
+  p.macro.after_jump.reset();
+  const Scanner& scan = p.scan;
+  const bool block_word = token_is(scan, keyword::end) || token_is(scan, keyword::else_branch) ||
+                          token_is(scan, keyword::end_macro) || token_is(scan, ";");
+  if (label || block_word) return;
+  warn_at(p, Warning::unreachable, token_span(p.diag),
+          "this statement never runs: no label stands between it and the jump before it",
+          {{jump, "the jump is here"}});
+}
+
+void note_jump(Parser& p, Span where) {
+  if (warning_on(p.diag, Warning::unreachable)) p.macro.after_jump = where;
+}
+
+void check_precedence(Parser& p, const OperatorRow* previous, Span previous_place, const OperatorRow& op) {
+  if (previous == nullptr || !is_comparison(*previous) || !warning_on(p.diag, Warning::precedence)) return;
+  warn_at(p, Warning::precedence, token_span(p.diag),
+          quoted(op.name) + " after the comparison " + quoted(previous->name) +
+              ": operators apply from left to right, so the comparison's result (0 or 1) is its left operand; "
+              "put the comparison in parentheses",
+          {{previous_place, "this comparison is computed first"}});
+}
+
+void check_key_list_item(Parser& p, std::string_view name, bool after_bracketed) {
+  if (!after_bracketed || (name != "," && name != " ") || !warning_on(p.diag, Warning::key_list)) return;
+  warn_at(p, Warning::key_list, p.scan.key_span,
+          std::string(name == "," ? "a comma" : "a blank") +
+              " between keys of a KEY_IN list is a key of its own, sent like the others; write the keys side by side");
+}
+
+void note_bound_key(Parser& p, KeyCode key, Span where) {
+  if (!warning_on(p.diag, Warning::duplicate_key)) return;
+  for (const auto& [bound, place] : p.macro.bound_keys) {
+    if (bound == key) {
+      warn_at(p, Warning::duplicate_key, where, "this key is bound a second time in the macro",
+              {{place, "it is bound here first"}});
+      return;
+    }
+  }
+  p.macro.bound_keys.emplace_back(key, where);
+}
+
+void check_block_body(Parser& p, const NestEntry& entry, std::string_view what, std::optional<Span> place) {
+  if (entry.has_statement || !warning_on(p.diag, Warning::empty_block)) return;
+  warn_at(p, Warning::empty_block, place.value_or(token_span(p.diag)), "the " + std::string(what) + " has no statement",
+          {{entry.opened, "it begins here"}});
+}
+
+void check_macro_end(Parser& p) {
+  const MacroTables& tables = p.code.tables;
+  const bool unused = warning_on(p.diag, Warning::unused_variable);
+  const bool unset = warning_on(p.diag, Warning::unset_variable);
+  for (std::size_t i = 0; (unused || unset) && i < p.macro.declarations.size() && i < tables.variables.size(); ++i) {
+    const std::uint8_t uses = i < p.macro.variable_uses.size() ? p.macro.variable_uses[i] : 0;
+    const std::string& name = tables.variables[i].name;
+    if (unused && (uses & kRead) == 0) {
+      warn_at(p, Warning::unused_variable, p.macro.declarations[i], "the variable " + quoted(name) + " is never read");
+    } else if (unset && (uses & kSet) == 0) {
+      warn_at(p, Warning::unset_variable, p.macro.declarations[i],
+              "the variable " + quoted(name) + " is read but never assigned: its value is 0 or empty");
+    }
+  }
+  for (const auto& [number, where] : p.macro.label_definitions) {
+    const Label& label = tables.labels[number - 1u];
+    if (!label.referenced) warn_at(p, Warning::unused_label, where, "no GOTO or CALL names the label " + quoted(label.name));
+  }
+}
+
+}  // namespace quorc
