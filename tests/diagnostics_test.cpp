@@ -16,23 +16,6 @@
 namespace quorc::test {
 namespace {
 
-struct Streams {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Streams run_streams(std::vector<std::string> params) {
-  std::ostringstream out;
-  std::ostringstream err;
-  RunOptions options;
-  options.err = &err;
-  Streams result;
-  result.status = run_compiler_checked(params, out, std::move(options));
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
 
 struct CauseCase {
   std::string_view what;

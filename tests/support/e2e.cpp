@@ -32,6 +32,18 @@ int run_compiler_checked(std::span<const std::string> params, std::ostream& out,
   return status;
 }
 
+Streams run_streams(const std::vector<std::string>& params) {
+  std::ostringstream out;
+  std::ostringstream err;
+  RunOptions options;
+  options.err = &err;
+  Streams result;
+  result.status = run_compiler_checked(params, out, std::move(options));
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
 RunResult run_quorc(const std::vector<std::string>& params, RunOptions options) {
   std::ostringstream out;
   RunResult result;

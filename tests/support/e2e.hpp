@@ -25,6 +25,14 @@ struct RunResult {
 
 RunResult run_quorc(const std::vector<std::string>& params, RunOptions options = {});
 
+// A run whose standard error is caught as well, checked as run_compiler_checked does.
+struct Streams {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+Streams run_streams(const std::vector<std::string>& params);
+
 // run_compiler, and then every compiled macro file the run put in place is
 // held to the record promise and the round-trip promise: a broken one fails
 // the test.
