@@ -85,6 +85,17 @@ void warn(Diagnostics& diag, Warning warning, Explanation why) {
   diag.entries.push_back(std::move(entry));
 }
 
+void keep_places_in_source(Diagnostics& diag) {
+  if (diag.end_line == 0) return;
+  const auto keep = [&diag](Span& span) {
+    if (span.start.line > diag.end_line) span = Span{Position{diag.end_line, 1}, 1};
+  };
+  for (StreamEntry& entry : diag.entries) {
+    keep(entry.where);
+    for (Note& note : entry.notes) keep(note.where);
+  }
+}
+
 bool warned(const Diagnostics& diag) {
   for (const StreamEntry& entry : diag.entries) {
     if (entry.warning) return true;

@@ -77,7 +77,12 @@ struct Diagnostics {
   std::vector<StreamEntry> entries{};        // kept for the stream, in the order reported
   bool quiet = false;                        // on while the parser looks ahead for a cause: nothing is reported
   WarningSet warnings{};                     // the warnings asked for
+  std::uint32_t end_line = 0;                // the line number the end of the source has, once it was met
 };
+
+// Moves the places the stream keeps that lie past the end of the source to
+// its end: reading on past the end counts lines that are not there.
+void keep_places_in_source(Diagnostics& diag);
 
 // True when the warning was asked for, so that it is worth looking for.
 inline bool warning_on(const Diagnostics& diag, Warning warning) { return diag.warnings.enabled(warning); }

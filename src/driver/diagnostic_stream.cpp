@@ -62,6 +62,7 @@ bool colored(const Run& run) {
 void write_diagnostics_stream(Run& run) {
   Diagnostics& diag = run.diag;
   if (!explaining(diag) || diag.err == nullptr) return;
+  keep_places_in_source(diag);
   const SourceLines lines = read_source_lines(run, lines_needed(diag.entries));
   switch (diag.stream) {
     case StreamFormat::gnu: write_gnu_stream(*diag.err, diag, lines, {colored(run)}); break;

@@ -259,6 +259,11 @@ Explanation explain_open_blocks(Parser& p) {
 Explanation explain_unknown_key(Parser& p, std::string_view name, Span where) {
   Explanation why;
   if (!explaining(p.diag)) return why;
+  why.where = where;
+  if (name == std::string_view(&kEndOfSource, 1)) {
+    why.message = "the source ends where a key is needed";
+    return why;
+  }
   const std::string written = upcased(name);
   NearestName nearest{written};
   for (const KeyRow& row : kKeyTable) {

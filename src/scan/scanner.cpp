@@ -93,6 +93,7 @@ void skip_leading_blanks(Scanner& scan) {
   io::Status& status = scan.source_status;
   if (status == io::kOk) status = io::read_line_in_place(scan.reader, scan.line_spill, scan.line);
   if (status != io::kOk) {
+    if (scan.diag.end_line == 0) scan.diag.end_line = scan.line_number;
     if (status != io::kEndOfFile) fail_read_error(scan);
     scan.line = std::string_view("");
     scan.current_char = kEndOfSource;
