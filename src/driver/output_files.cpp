@@ -1,5 +1,6 @@
 #include "driver/output_files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "io/dos_path.hpp"
 #include "io/process.hpp"
 #include "mac/record_walk.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 
@@ -118,6 +120,9 @@ PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use) {
   for (PendingOutput& output : run.outputs.pending) {
     if (output.dos_path == dos_path) return &output;
   }
+  // A file added to may be the output of an earlier source compiled beside
+  // this one: it is read once that source is done.
+  if (use == OutputUse::append && run.before_append) run.before_append();
   const io::FileHook& hook = run.file_hook;
   const std::string target = resolved_target(hook, io::host_path(hook, dos_path, io::PathUse::create));
   for (PendingOutput& output : run.outputs.pending) {
@@ -220,9 +225,35 @@ void discard_outputs(Run& run) {
   run.outputs.pending.clear();
 }
 
+void claim_outputs(Run& run, std::vector<OutputClaim>& claims) {
+  const io::FileHook& hook = run.file_hook;
+  std::vector<PendingOutput>& pending = run.outputs.pending;
+  for (auto output = pending.begin(); output != pending.end();) {
+    const std::string now = resolved_target(hook, io::host_path(hook, output->dos_path, io::PathUse::create));
+    const auto claim = std::find_if(claims.begin(), claims.end(), [&](const OutputClaim& c) {
+      return c.target == output->target || c.target == now;
+    });
+    if (claim == claims.end()) {
+      claims.push_back({output->target, upcased(*run.diag.source_name)});
+      ++output;
+      continue;
+    }
+    const bool shown = !run.diag.error_reported;
+    report(run.diag, Error::output_file);
+    if (shown && run.diag.gnu_format && run.diag.err != nullptr) {
+      *run.diag.err << (run.diag.host_path.empty() ? std::string("quorc") : run.diag.host_path)
+                    << ": note: " << claim->target << " is the output of " << claim->source_name
+                    << ", given earlier on the command line\n";
+    }
+    drop_temp(hook, *output);
+    output = pending.erase(output);
+  }
+}
+
 void stop_if_signalled(Run& run) {
   const int signal_number = io::pending_stop_signal();
   if (signal_number == 0) return;
+  if (run.stop_by_throwing) throw StopRequest{signal_number};
   discard_outputs(run);
   io::end_by_signal(signal_number);
 }

@@ -65,8 +65,28 @@ void commit_outputs(Run& run);
 // Removes every temporary file; the targets stay as they were.
 void discard_outputs(Run& run);
 
+// A target that a source of the command line wrote, and that source's name
+// as the console shows it.
+struct OutputClaim {
+  std::string target;
+  std::string source_name;
+};
+
+// Before the outputs of one of several sources of a command line replace
+// their targets: an output whose target an earlier source wrote is dropped
+// with error 102, the reason going to standard error with the gnu form of
+// diagnostics; the others are claimed. The name is resolved again, as the
+// earlier sources' files now exist, so that a case variant is the same file.
+void claim_outputs(Run& run, std::vector<OutputClaim>& claims);
+
+// What a run that stops by throwing is left by: when several sources are
+// compiled at once, the one that owns them all removes every temporary file.
+struct StopRequest {
+  int signal_number = 0;
+};
+
 // A pending SIGINT or SIGTERM ends the process by that signal, after the
-// temporary files are removed.
+// temporary files are removed; or throws StopRequest when the run says so.
 void stop_if_signalled(Run& run);
 
 }  // namespace quorc

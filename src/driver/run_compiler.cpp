@@ -1,15 +1,23 @@
 #include "driver/run_compiler.hpp"
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <sstream>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "driver/command_line.hpp"
 #include "driver/output_files.hpp"
 #include "driver/run_state.hpp"
 #include "driver/source_loop.hpp"
+#include "io/process.hpp"
 
 namespace quorc {
 
@@ -51,8 +59,152 @@ void report_fatal_startup(Diagnostics& diag, std::string_view place) {
   write_line(diag, "Runtime error " + std::to_string(kExitFatal) + " at " + std::string(place) + ".");
 }
 
-// The run after start-up: banner, command line and the source file.
-int compile_from_command_line(Run& run, std::span<const std::string> params) {
+// One of several sources: a run of its own, whose console lines and standard
+// error wait in buffers of their own until the sources before it are done.
+struct SideRun {
+  std::ostringstream out;
+  std::ostringstream err;
+  std::unique_ptr<Run> run;    // none when its start-up failed, which its lines say
+  std::exception_ptr failure;  // what cut its compile short other than an error it reported
+  bool compiled = false;       // its outputs wait to be committed
+};
+
+// Several sources compiled at once by workers, committed and printed one
+// after the other by the thread that owns them.
+struct SideBySide {
+  const CommandLine& line;
+  const RunOptions& options;
+  std::vector<SideRun> runs;  // one per source, in command-line order
+  std::size_t ahead = 0;      // sources compiled beyond the last printed one, at most
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next = 0;       // the next source a worker takes
+  std::size_t printed = 0;    // the sources whose lines are out
+  bool stopping = false;      // workers take no further source
+};
+
+// A compiled source waits with its open files and its working storage: the
+// workers run at most this many sources per worker ahead of the printing.
+constexpr std::size_t kSourcesAheadPerWorker = 4;
+
+// Compiles source `k` up to committing its outputs.
+void compile_side_source(SideBySide& all, std::size_t k) {
+  SideRun& side = all.runs[k];
+  RunOptions options = all.options;
+  options.err = &side.err;
+  try {
+    side.run = start_run(side.out, std::move(options));
+    if (!side.run) return;
+    Run& run = *side.run;
+    run.stop_by_throwing = true;
+    run.before_append = [&all, k] {
+      std::unique_lock lock(all.mutex);
+      all.changed.wait(lock, [&] { return all.printed >= k; });
+    };
+    run.settings.output_directory = all.line.output_directory;
+    run.diag.gnu_format = all.line.gnu_format;
+    run.settings.source_file_name = all.line.sources[k];
+    compile_named_source(run);
+  } catch (...) {
+    side.failure = std::current_exception();
+  }
+}
+
+// A worker: takes the next source while it is not too far ahead.
+void compile_sources(SideBySide& all) {
+  for (;;) {
+    std::size_t k = 0;
+    {
+      std::unique_lock lock(all.mutex);
+      all.changed.wait(lock, [&] { return all.stopping || all.next < all.printed + all.ahead; });
+      if (all.stopping || all.next >= all.runs.size()) return;
+      k = all.next++;
+    }
+    compile_side_source(all, k);
+    {
+      const std::lock_guard lock(all.mutex);
+      all.runs[k].compiled = true;
+    }
+    all.changed.notify_all();
+  }
+}
+
+// Commits and prints the sources in command-line order; answers the exit
+// status of them all. A target that an earlier source wrote is refused.
+int finish_sources(SideBySide& all, Diagnostics& console) {
+  std::vector<OutputClaim> claims;
+  int status = kExitOk;
+  for (std::size_t k = 0; k < all.runs.size(); ++k) {
+    SideRun& side = all.runs[k];
+    {
+      std::unique_lock lock(all.mutex);
+      all.changed.wait(lock, [&] { return side.compiled; });
+    }
+    if (side.failure) std::rethrow_exception(side.failure);
+    if (const int signal_number = io::pending_stop_signal(); signal_number != 0) throw StopRequest{signal_number};
+    int source_status = kExitFatal;
+    if (side.run) {
+      claim_outputs(*side.run, claims);
+      source_status = finish_source(*side.run);
+    }
+    if (source_status != kExitOk) status = std::max(status, source_status);
+    const std::string out = side.out.str();
+    const std::string err = side.err.str();
+    console.out->write(out.data(), static_cast<std::streamsize>(out.size()));
+    console.err->write(err.data(), static_cast<std::streamsize>(err.size()));
+    console.err->flush();
+    side.run.reset();
+    side.out = {};
+    side.err = {};
+    {
+      const std::lock_guard lock(all.mutex);
+      ++all.printed;
+    }
+    all.changed.notify_all();
+  }
+  return status;
+}
+
+// Several sources on one command line, on the processors the run may use.
+// When one is cut short (a stop signal, a failed allocation), the workers
+// stop and no source leaves a temporary file.
+int compile_side_by_side(Run& first, const CommandLine& line, const RunOptions& options) {
+  const unsigned processors = options.side_by_side != 0 ? options.side_by_side : io::usable_processors();
+  const std::size_t workers = std::min<std::size_t>(processors, line.sources.size());
+  SideBySide all{line, options, std::vector<SideRun>(line.sources.size()), workers * kSourcesAheadPerWorker, {}, {}};
+  std::exception_ptr failure;
+  int status = kExitError;
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < workers; ++i) threads.emplace_back([&all] { compile_sources(all); });
+    try {
+      status = finish_sources(all, first.diag);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      const std::lock_guard lock(all.mutex);
+      all.stopping = true;
+    }
+    all.changed.notify_all();
+  }
+  if (!failure) return status;
+  for (SideRun& side : all.runs) {
+    if (side.run) discard_outputs(*side.run);
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const StopRequest& stop) {
+    io::end_by_signal(stop.signal_number);
+  }
+}
+
+// The line for -D with several sources: it looks into one.
+constexpr std::string_view kDebugNeedsOneSource =
+    "Option -D looks for a run-time error in one source: give a single file name with it";
+
+// The run after start-up: banner, command line and the sources.
+int compile_from_command_line(Run& run, std::span<const std::string> params, const RunOptions& options) {
   const CommandLineRequest request = classify_command_line(params);
   // --help and --version answer alone, for scripts that read them.
   if (request.request == Request::help || request.request == Request::version) {
@@ -64,7 +216,16 @@ int compile_from_command_line(Run& run, std::span<const std::string> params) {
     write_line(run.diag, kUsage);
     return kExitError;
   }
-  if (!read_command_line(run, params)) return kExitError;
+  const CommandLine line = read_command_line(params);
+  // A wrong -D is reported as for one source; its name may well have become
+  // a second file name.
+  const bool wrong_option = std::ranges::any_of(line.events, [](const CommandLineEvent& e) { return e.error.has_value(); });
+  if (line.debug.on && line.sources.size() > 1 && !wrong_option) {
+    write_line(run.diag, kDebugNeedsOneSource);
+    return kExitError;
+  }
+  if (!apply_command_line(run, line)) return kExitError;
+  if (line.sources.size() > 1) return compile_side_by_side(run, line, options);
   return run_source_loop(run);
 }
 
@@ -86,11 +247,13 @@ std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options) {
 }
 
 int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options) {
+  // Further sources start runs of their own with the same options.
+  const RunOptions for_others = options;
   const std::unique_ptr<Run> run = start_run(out, std::move(options));
   if (!run) return kExitFatal;
   int status = kExitError;
   try {
-    status = compile_from_command_line(*run, params);
+    status = compile_from_command_line(*run, params, for_others);
   } catch (...) {
     // A run cut short by an exception leaves no temporary file behind either.
     discard_outputs(*run);

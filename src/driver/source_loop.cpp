@@ -132,7 +132,7 @@ void close_source_file(Run& run) {
   if (run.source_file.fd >= 0) io::file_close(run.file_hook, run.source_file);
 }
 
-int run_source_loop(Run& run) {
+void compile_named_source(Run& run) {
   RunSettings& settings = run.settings;
   SourceLoop& source = run.source;
   complete_source_name(settings);
@@ -140,18 +140,26 @@ int run_source_loop(Run& run) {
   if (run.diag.gnu_format) {
     run.diag.host_path = io::host_path(run.file_hook, settings.source_file_name, io::PathUse::open_existing);
   }
-  const bool opened = open_source_file(run);
+  source.opened = open_source_file(run);
   source.macro_count = 0;
-  if (opened) {
+  if (source.opened) {
     compile_source(run);
   } else {
     report(run.diag, Error::file_not_found);
   }
+}
+
+int finish_source(Run& run) {
   commit_outputs(run);
-  if (opened) close_source_file(run);
+  if (run.source.opened) close_source_file(run);
   if (run.diag.error_reported) return kExitError;
-  if (!settings.debug.on) write_line(run.diag, "Output-file = " + upcased(source.output_file_name));
+  if (!run.settings.debug.on) write_line(run.diag, "Output-file = " + upcased(run.source.output_file_name));
   return kExitOk;
+}
+
+int run_source_loop(Run& run) {
+  compile_named_source(run);
+  return finish_source(run);
 }
 
 }  // namespace quorc

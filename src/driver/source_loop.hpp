@@ -16,6 +16,7 @@ struct SourceLoop {
   std::uint16_t macro_count = 0;          // $MACRO directives met so far
   std::string output_file_name;           // the compiled macro file written last, as spelled
   std::uint32_t top_level_tokens = 0;     // read so far, for spacing the looks for a stop signal
+  bool opened = false;                    // the source was opened, and is to be closed
 };
 
 // Opens the source the settings name (or takes the run's source text) and
@@ -24,6 +25,14 @@ struct SourceLoop {
 bool open_source_file(Run& run);
 // Closes the source file, when one was opened.
 void close_source_file(Run& run);
+
+// Opens the source the settings name and compiles every macro up to the end
+// or the first error; error 101 when it cannot be opened. The compiled files
+// stay pending.
+void compile_named_source(Run& run);
+// The end of a source: its compiled files replace their targets, the source
+// is closed and the final line written; answers the exit status.
+int finish_source(Run& run);
 
 // Opens the source, compiles every macro, closes it; answers the exit status.
 int run_source_loop(Run& run);
