@@ -39,7 +39,7 @@ TEST(Docs, CiRunsTheReadmeTestCommandAndTheBuildCommandNeedsNoTests) {
 void expect_sections(const std::string& page) {
   for (const std::string_view section :
        {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH OPTIONS", ".SH EXIT STATUS", ".SH DIAGNOSTICS",
-        ".SH EXAMPLES"}) {
+        ".SH EXAMPLES", ".SH SEE ALSO"}) {
     EXPECT_NE(page.find(std::string(section) + "\n"), std::string::npos) << section;
   }
 }
@@ -47,7 +47,7 @@ void expect_sections(const std::string& page) {
 TEST(Docs, TheManualPageHasItsSectionsAndOptions) {
   const std::string page = tree_file("docs/quorc.1");
   expect_sections(page);
-  for (const std::string_view option : {"\\-\\-help", "\\-\\-version", "\\-\\-diagnostics=gnu", "\\-P", "\\-D"}) {
+  for (const std::string_view option : {".BR \\-h ", "\\-\\-help", "\\-\\-version", "\\-\\-diagnostics=gnu", "\\-P", "\\-D"}) {
     EXPECT_NE(page.find(option), std::string::npos) << option;
   }
 }
@@ -55,7 +55,7 @@ TEST(Docs, TheManualPageHasItsSectionsAndOptions) {
 TEST(Docs, TheDisassemblersManualPageHasItsSectionsAndOptions) {
   const std::string page = tree_file("docs/quorc-dis.1");
   expect_sections(page);
-  for (const std::string_view option : {"\\-\\-help", "\\-\\-version", "\\-\\-source"}) {
+  for (const std::string_view option : {".BR \\-h ", "\\-\\-help", "\\-\\-version", "\\-\\-source"}) {
     EXPECT_NE(page.find(option), std::string::npos) << option;
   }
 }
