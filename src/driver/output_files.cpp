@@ -1,7 +1,7 @@
 #include "driver/output_files.hpp"
 
-#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "diag/diagnostics.hpp"
@@ -100,6 +100,17 @@ void drop_temp(const io::FileHook& hook, PendingOutput& output) {
   io::path_remove(hook, output.temp);
 }
 
+// Beside other sources: the target is this source's unless an earlier one
+// claimed it first.
+void claim_target(Run& run, const std::string& target) {
+  if (run.claims == nullptr) return;
+  const std::lock_guard lock(run.claims->mutex);
+  const auto [claim, added] = run.claims->by_target.try_emplace(upcased(target));
+  if (added || run.source_index < claim->second.source) {
+    claim->second = {run.source_index, target, upcased(*run.diag.source_name)};
+  }
+}
+
 // Cuts a failed record off, closes the temporary file and moves it over the
 // target; false when that cannot be done with whole records only.
 bool replace_target(Run& run, PendingOutput& output) {
@@ -128,6 +139,7 @@ PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use) {
   for (PendingOutput& output : run.outputs.pending) {
     if (output.target == target) return &output;
   }
+  claim_target(run, target);
   io::FileInfo info;
   const io::Status found = io::path_info(hook, target, info);
   const bool exists = found == io::kOk;
@@ -225,16 +237,17 @@ void discard_outputs(Run& run) {
   run.outputs.pending.clear();
 }
 
-void claim_outputs(Run& run, std::vector<OutputClaim>& claims) {
-  const io::FileHook& hook = run.file_hook;
+void refuse_claimed_outputs(Run& run) {
+  if (run.claims == nullptr) return;
   std::vector<PendingOutput>& pending = run.outputs.pending;
   for (auto output = pending.begin(); output != pending.end();) {
-    const std::string now = resolved_target(hook, io::host_path(hook, output->dos_path, io::PathUse::create));
-    const auto claim = std::find_if(claims.begin(), claims.end(), [&](const OutputClaim& c) {
-      return c.target == output->target || c.target == now;
-    });
-    if (claim == claims.end()) {
-      claims.push_back({output->target, upcased(*run.diag.source_name)});
+    std::optional<OutputClaim> earlier;
+    {
+      const std::lock_guard lock(run.claims->mutex);
+      const OutputClaim& claim = run.claims->by_target.at(upcased(output->target));
+      if (claim.source < run.source_index) earlier = claim;
+    }
+    if (!earlier) {
       ++output;
       continue;
     }
@@ -242,10 +255,10 @@ void claim_outputs(Run& run, std::vector<OutputClaim>& claims) {
     report(run.diag, Error::output_file);
     if (shown && run.diag.gnu_format && run.diag.err != nullptr) {
       *run.diag.err << (run.diag.host_path.empty() ? std::string("quorc") : run.diag.host_path)
-                    << ": note: " << claim->target << " is the output of " << claim->source_name
+                    << ": note: " << earlier->target << " is the output of " << earlier->source_name
                     << ", given earlier on the command line\n";
     }
-    drop_temp(hook, *output);
+    drop_temp(run.file_hook, *output);
     output = pending.erase(output);
   }
 }

@@ -6,6 +6,8 @@
 // copied into the temporary file.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,19 +67,26 @@ void commit_outputs(Run& run);
 // Removes every temporary file; the targets stay as they were.
 void discard_outputs(Run& run);
 
-// A target that a source of the command line wrote, and that source's name
-// as the console shows it.
+// The files that the sources of one command line write, compiled side by
+// side: each target with the first source, in command-line order, that
+// opened it. Targets are told apart ignoring case, as a later run would find
+// a file whose name differs only in case.
 struct OutputClaim {
-  std::string target;
-  std::string source_name;
+  std::size_t source = 0;
+  std::string target;       // as resolved
+  std::string source_name;  // as the console shows it
 };
 
-// Before the outputs of one of several sources of a command line replace
-// their targets: an output whose target an earlier source wrote is dropped
-// with error 102, the reason going to standard error with the gnu form of
-// diagnostics; the others are claimed. The name is resolved again, as the
-// earlier sources' files now exist, so that a case variant is the same file.
-void claim_outputs(Run& run, std::vector<OutputClaim>& claims);
+struct OutputClaims {
+  std::mutex mutex;
+  std::map<std::string, OutputClaim> by_target;
+};
+
+// Before the outputs of one of several sources replace their targets, once
+// every earlier source has opened what it writes: an output whose target an
+// earlier source claimed is dropped with error 102, the reason going to
+// standard error with the gnu form of diagnostics.
+void refuse_claimed_outputs(Run& run);
 
 // What a run that stops by throwing is left by: when several sources are
 // compiled at once, the one that owns them all removes every temporary file.

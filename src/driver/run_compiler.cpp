@@ -60,31 +60,40 @@ void report_fatal_startup(Diagnostics& diag, std::string_view place) {
 }
 
 // One of several sources: a run of its own, whose console lines and standard
-// error wait in buffers of their own until the sources before it are done.
+// error wait in buffers of their own until the sources before it are printed.
 struct SideRun {
   std::ostringstream out;
   std::ostringstream err;
   std::unique_ptr<Run> run;    // none when its start-up failed, which its lines say
-  std::exception_ptr failure;  // what cut its compile short other than an error it reported
-  bool compiled = false;       // its outputs wait to be committed
+  std::exception_ptr failure;  // what cut it short other than an error it reported
+  int status = kExitFatal;
+  bool compiled = false;       // every output it writes is opened, and claimed
+  bool done = false;           // its outputs are in place; its lines wait to be printed
 };
 
-// Several sources compiled at once by workers, committed and printed one
-// after the other by the thread that owns them.
+// Several sources compiled and committed at once by workers, printed one
+// after the other by the thread that owns them. A source commits once every
+// source before it is compiled: by then all of them have claimed the files
+// they write, and a file claimed first by an earlier source is refused.
 struct SideBySide {
   const CommandLine& line;
   const RunOptions& options;
   std::vector<SideRun> runs;  // one per source, in command-line order
-  std::size_t ahead = 0;      // sources compiled beyond the last printed one, at most
+  std::size_t ahead = 0;      // sources taken beyond the last printed one, at most
+  OutputClaims claims;
   std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t next = 0;       // the next source a worker takes
-  std::size_t printed = 0;    // the sources whose lines are out
-  bool stopping = false;      // workers take no further source
+  std::condition_variable compiled_more;  // the sources compiled from the first on are more
+  std::condition_variable done;           // a source is done: the owner may print it
+  std::condition_variable room;           // a source is printed: one more may be taken
+  std::condition_variable printed_more;   // a source is printed: a file it wrote may be added to
+  std::size_t next = 0;            // the next source a worker takes
+  std::size_t compiled_prefix = 0; // the sources compiled from the first on, without a gap
+  std::size_t printed = 0;         // the sources whose lines are out
+  bool stopping = false;           // workers take no further source and commit nothing
 };
 
-// A compiled source waits with its open files and its working storage: the
-// workers run at most this many sources per worker ahead of the printing.
+// A source waits with its open files and its working storage until it is
+// printed: the workers take at most this many sources per worker ahead.
 constexpr std::size_t kSourcesAheadPerWorker = 4;
 
 // Compiles source `k` up to committing its outputs.
@@ -97,14 +106,34 @@ void compile_side_source(SideBySide& all, std::size_t k) {
     if (!side.run) return;
     Run& run = *side.run;
     run.stop_by_throwing = true;
+    run.claims = &all.claims;
+    run.source_index = k;
     run.before_append = [&all, k] {
       std::unique_lock lock(all.mutex);
-      all.changed.wait(lock, [&] { return all.printed >= k; });
+      all.printed_more.wait(lock, [&] { return all.printed >= k; });
     };
     run.settings.output_directory = all.line.output_directory;
     run.diag.gnu_format = all.line.gnu_format;
     run.settings.source_file_name = all.line.sources[k];
     compile_named_source(run);
+  } catch (...) {
+    side.failure = std::current_exception();
+  }
+}
+
+// Commits source `k`'s outputs but those an earlier source claimed, once
+// every earlier source is compiled.
+void commit_side_source(SideBySide& all, std::size_t k) {
+  SideRun& side = all.runs[k];
+  {
+    std::unique_lock lock(all.mutex);
+    all.compiled_more.wait(lock, [&] { return all.compiled_prefix > k; });
+    if (all.stopping) return;
+  }
+  if (side.failure || !side.run) return;
+  try {
+    refuse_claimed_outputs(*side.run);
+    side.status = finish_source(*side.run);
   } catch (...) {
     side.failure = std::current_exception();
   }
@@ -116,7 +145,7 @@ void compile_sources(SideBySide& all) {
     std::size_t k = 0;
     {
       std::unique_lock lock(all.mutex);
-      all.changed.wait(lock, [&] { return all.stopping || all.next < all.printed + all.ahead; });
+      all.room.wait(lock, [&] { return all.stopping || all.next < all.printed + all.ahead; });
       if (all.stopping || all.next >= all.runs.size()) return;
       k = all.next++;
     }
@@ -124,43 +153,49 @@ void compile_sources(SideBySide& all) {
     {
       const std::lock_guard lock(all.mutex);
       all.runs[k].compiled = true;
+      while (all.compiled_prefix < all.runs.size() && all.runs[all.compiled_prefix].compiled) ++all.compiled_prefix;
     }
-    all.changed.notify_all();
+    all.compiled_more.notify_all();
+    commit_side_source(all, k);
+    // Its storage is given back where it was taken; what it said stays. A
+    // source cut short keeps its run, whose temporary files are removed.
+    if (!all.runs[k].failure && (all.runs[k].run == nullptr || all.runs[k].run->outputs.pending.empty())) {
+      all.runs[k].run.reset();
+    }
+    {
+      const std::lock_guard lock(all.mutex);
+      all.runs[k].done = true;
+    }
+    all.done.notify_one();
   }
 }
 
-// Commits and prints the sources in command-line order; answers the exit
-// status of them all. A target that an earlier source wrote is refused.
-int finish_sources(SideBySide& all, Diagnostics& console) {
-  std::vector<OutputClaim> claims;
+// Prints the sources in command-line order; answers the exit status of them
+// all.
+int print_sources(SideBySide& all, Diagnostics& console) {
   int status = kExitOk;
   for (std::size_t k = 0; k < all.runs.size(); ++k) {
     SideRun& side = all.runs[k];
     {
       std::unique_lock lock(all.mutex);
-      all.changed.wait(lock, [&] { return side.compiled; });
+      all.done.wait(lock, [&] { return side.done; });
     }
     if (side.failure) std::rethrow_exception(side.failure);
     if (const int signal_number = io::pending_stop_signal(); signal_number != 0) throw StopRequest{signal_number};
-    int source_status = kExitFatal;
-    if (side.run) {
-      claim_outputs(*side.run, claims);
-      source_status = finish_source(*side.run);
-    }
-    if (source_status != kExitOk) status = std::max(status, source_status);
+    if (side.status != kExitOk) status = std::max(status, side.status);
     const std::string out = side.out.str();
     const std::string err = side.err.str();
     console.out->write(out.data(), static_cast<std::streamsize>(out.size()));
     console.err->write(err.data(), static_cast<std::streamsize>(err.size()));
     console.err->flush();
-    side.run.reset();
     side.out = {};
     side.err = {};
     {
       const std::lock_guard lock(all.mutex);
       ++all.printed;
     }
-    all.changed.notify_all();
+    all.room.notify_one();
+    all.printed_more.notify_all();
   }
   return status;
 }
@@ -171,22 +206,26 @@ int finish_sources(SideBySide& all, Diagnostics& console) {
 int compile_side_by_side(Run& first, const CommandLine& line, const RunOptions& options) {
   const unsigned processors = options.side_by_side != 0 ? options.side_by_side : io::usable_processors();
   const std::size_t workers = std::min<std::size_t>(processors, line.sources.size());
-  SideBySide all{line, options, std::vector<SideRun>(line.sources.size()), workers * kSourcesAheadPerWorker, {}, {}};
+  SideBySide all{line, options, std::vector<SideRun>(line.sources.size()), workers * kSourcesAheadPerWorker,
+                 {}, {}, {}, {}, {}, {}};
   std::exception_ptr failure;
   int status = kExitError;
   {
     std::vector<std::jthread> threads;
     for (std::size_t i = 0; i < workers; ++i) threads.emplace_back([&all] { compile_sources(all); });
     try {
-      status = finish_sources(all, first.diag);
+      status = print_sources(all, first.diag);
     } catch (...) {
       failure = std::current_exception();
     }
     {
       const std::lock_guard lock(all.mutex);
       all.stopping = true;
+      all.compiled_prefix = all.runs.size();
     }
-    all.changed.notify_all();
+    all.room.notify_all();
+    all.compiled_more.notify_all();
+    all.printed_more.notify_all();
   }
   if (!failure) return status;
   for (SideRun& side : all.runs) {

@@ -44,6 +44,8 @@ struct Run {
   // When set, called before a file is opened to be added to: beside other
   // sources, it waits until the earlier ones have put their files in place.
   std::function<void()> before_append;
+  OutputClaims* claims = nullptr;                         // beside other sources: who writes which file
+  std::size_t source_index = 0;                           // this source's place on the command line
   bool stop_by_throwing = false;                          // a stop signal throws StopRequest, for the owner of several runs
 };
 
