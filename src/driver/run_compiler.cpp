@@ -110,7 +110,7 @@ void compile_side_source(SideBySide& all, std::size_t k) {
     run.source_index = k;
     run.before_append = [&all, k] {
       std::unique_lock lock(all.mutex);
-      all.printed_more.wait(lock, [&] { return all.printed >= k; });
+      all.printed_more.wait(lock, [&] { return all.stopping || all.printed >= k; });
     };
     run.settings.output_directory = all.line.output_directory;
     run.diag.gnu_format = all.line.gnu_format;
@@ -132,6 +132,7 @@ void commit_side_source(SideBySide& all, std::size_t k) {
   }
   if (side.failure || !side.run) return;
   try {
+    stop_if_signalled(*side.run);
     refuse_claimed_outputs(*side.run);
     side.status = finish_source(*side.run);
   } catch (...) {
