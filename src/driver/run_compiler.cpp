@@ -72,9 +72,9 @@ struct SideRun {
 };
 
 // Several sources compiled and committed at once by workers, printed one
-// after the other by the thread that owns them. A source commits once every
-// source before it is compiled: by then all of them have claimed the files
-// they write, and a file claimed first by an earlier source is refused.
+// after the other by the thread that owns them. A source is committed once
+// every source before it is compiled: by then all of them have claimed the
+// files they write, and a file claimed first by an earlier source is refused.
 struct SideBySide {
   const CommandLine& line;
   const RunOptions& options;
@@ -82,7 +82,6 @@ struct SideBySide {
   std::size_t ahead = 0;      // sources taken beyond the last printed one, at most
   OutputClaims claims;
   std::mutex mutex;
-  std::condition_variable compiled_more;  // the sources compiled from the first on are more
   std::condition_variable done;           // a source is done: the owner may print it
   std::condition_variable room;           // a source is printed: one more may be taken
   std::condition_variable printed_more;   // a source is printed: a file it wrote may be added to
@@ -121,23 +120,32 @@ void compile_side_source(SideBySide& all, std::size_t k) {
   }
 }
 
-// Commits source `k`'s outputs but those an earlier source claimed, once
-// every earlier source is compiled.
+// Commits source `k`'s outputs but those an earlier source claimed; every
+// earlier source is compiled. Then its storage is given back, while what it
+// said waits to be printed; a source cut short keeps its run, whose
+// temporary files the owner removes.
 void commit_side_source(SideBySide& all, std::size_t k) {
   SideRun& side = all.runs[k];
+  bool stopping = false;
   {
-    std::unique_lock lock(all.mutex);
-    all.compiled_more.wait(lock, [&] { return all.compiled_prefix > k; });
-    if (all.stopping) return;
+    const std::lock_guard lock(all.mutex);
+    stopping = all.stopping;
   }
-  if (side.failure || !side.run) return;
-  try {
-    stop_if_signalled(*side.run);
-    refuse_claimed_outputs(*side.run);
-    side.status = finish_source(*side.run);
-  } catch (...) {
-    side.failure = std::current_exception();
+  if (!stopping && !side.failure && side.run) {
+    try {
+      stop_if_signalled(*side.run);
+      refuse_claimed_outputs(*side.run);
+      side.status = finish_source(*side.run);
+    } catch (...) {
+      side.failure = std::current_exception();
+    }
   }
+  if (!side.failure && (side.run == nullptr || side.run->outputs.pending.empty())) side.run.reset();
+  {
+    const std::lock_guard lock(all.mutex);
+    side.done = true;
+  }
+  all.done.notify_one();
 }
 
 // A worker: takes the next source while it is not too far ahead.
@@ -151,23 +159,19 @@ void compile_sources(SideBySide& all) {
       k = all.next++;
     }
     compile_side_source(all, k);
+    // The worker that makes the compiled sources from the first on more
+    // commits the ones it adds, its own or others' that waited for it; no
+    // worker waits for another.
+    std::size_t from = 0;
+    std::size_t to = 0;
     {
       const std::lock_guard lock(all.mutex);
       all.runs[k].compiled = true;
+      from = all.compiled_prefix;
       while (all.compiled_prefix < all.runs.size() && all.runs[all.compiled_prefix].compiled) ++all.compiled_prefix;
+      to = all.compiled_prefix;
     }
-    all.compiled_more.notify_all();
-    commit_side_source(all, k);
-    // Its storage is given back where it was taken; what it said stays. A
-    // source cut short keeps its run, whose temporary files are removed.
-    if (!all.runs[k].failure && (all.runs[k].run == nullptr || all.runs[k].run->outputs.pending.empty())) {
-      all.runs[k].run.reset();
-    }
-    {
-      const std::lock_guard lock(all.mutex);
-      all.runs[k].done = true;
-    }
-    all.done.notify_one();
+    for (std::size_t j = from; j < to; ++j) commit_side_source(all, j);
   }
 }
 
@@ -208,7 +212,7 @@ int compile_side_by_side(Run& first, const CommandLine& line, const RunOptions& 
   const unsigned processors = options.side_by_side != 0 ? options.side_by_side : io::usable_processors();
   const std::size_t workers = std::min<std::size_t>(processors, line.sources.size());
   SideBySide all{line, options, std::vector<SideRun>(line.sources.size()), workers * kSourcesAheadPerWorker,
-                 {}, {}, {}, {}, {}, {}};
+                 {}, {}, {}, {}, {}};
   std::exception_ptr failure;
   int status = kExitError;
   {
@@ -222,10 +226,8 @@ int compile_side_by_side(Run& first, const CommandLine& line, const RunOptions& 
     {
       const std::lock_guard lock(all.mutex);
       all.stopping = true;
-      all.compiled_prefix = all.runs.size();
     }
     all.room.notify_all();
-    all.compiled_more.notify_all();
     all.printed_more.notify_all();
   }
   if (!failure) return status;
