@@ -91,8 +91,9 @@ struct SideBySide {
   bool stopping = false;           // workers take no further source and commit nothing
 };
 
-// A source waits with its open files and its working storage until it is
-// printed: the workers take at most this many sources per worker ahead.
+// A source holds its open files and its working storage until it is
+// committed, and its lines until it is printed: the workers take at most
+// this many sources per worker beyond the last one printed.
 constexpr std::size_t kSourcesAheadPerWorker = 4;
 
 // Compiles source `k` up to committing its outputs.
