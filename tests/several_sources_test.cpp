@@ -172,6 +172,28 @@ TEST(SeveralSources, TwoNamingOneOutputFileGiveErrorOneHundredTwoForTheLater) {
   }
 }
 
+// A file that is a source of the command line is no source's output, before
+// it on the command line or after it.
+TEST(SeveralSources, NoSourceWritesAnotherSource) {
+  constexpr std::string_view kWritesB = "$MACRO_FILE b.src\r\n$MACRO A;\r\nEND_MACRO;\r\n";
+  constexpr std::string_view kB = "$MACRO B;\r\nEND_MACRO;\r\n";
+  for (const std::vector<std::string>& params :
+       {std::vector<std::string>{"A.SRC", "b.src", "--diagnostics=gnu"},
+        std::vector<std::string>{"b.src", "A.SRC", "--diagnostics=gnu"}}) {
+    TempDir dir;
+    write_file("A.SRC", kWritesB);
+    write_file("b.src", kB);
+    const Outcome outcome = run_with(params);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.out.find("A.SRC(4, 1): ERROR 102: Output File Error\r\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("Output-file = B.MAC\r\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.err.find("b.src is the source B.SRC, given on the command line\n"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(read_file("b.src"), kB);
+    EXPECT_EQ(entries("."), (std::vector<std::string>{"A.SRC", "B.MAC", "b.src"}));
+  }
+}
+
 TEST(SeveralSources, TheSameSourceTwiceIsTwoRunsOfOneOutput) {
   TempDir dir;
   write_file("A.SRC", "$MACRO DEMO;\r\nEND_MACRO;\r\n");

@@ -1,7 +1,6 @@
 #include "driver/output_files.hpp"
 
 #include <cerrno>
-#include <optional>
 #include <utility>
 
 #include "diag/diagnostics.hpp"
@@ -237,26 +236,37 @@ void discard_outputs(Run& run) {
   run.outputs.pending.clear();
 }
 
+void claim_source(OutputClaims& claims, const io::FileHook& hook, const std::string& shown_name) {
+  std::string resolved;
+  if (io::real_path(hook, io::host_path(hook, shown_name, io::PathUse::open_existing), resolved) != io::kOk) return;
+  const std::lock_guard lock(claims.mutex);
+  claims.sources.try_emplace(upcased(resolved), upcased(shown_name));
+}
+
 void refuse_claimed_outputs(Run& run) {
   if (run.claims == nullptr) return;
   std::vector<PendingOutput>& pending = run.outputs.pending;
   for (auto output = pending.begin(); output != pending.end();) {
-    std::optional<OutputClaim> earlier;
+    std::string why;
     {
       const std::lock_guard lock(run.claims->mutex);
-      const OutputClaim& claim = run.claims->by_target.at(upcased(output->target));
-      if (claim.source < run.source_index) earlier = claim;
+      const std::string key = upcased(output->target);
+      const OutputClaim& claim = run.claims->by_target.at(key);
+      if (claim.source < run.source_index) {
+        why = claim.target + " is the output of " + claim.source_name + ", given earlier on the command line";
+      } else if (const auto source = run.claims->sources.find(key); source != run.claims->sources.end()) {
+        why = output->target + " is the source " + source->second + ", given on the command line";
+      }
     }
-    if (!earlier) {
+    if (why.empty()) {
       ++output;
       continue;
     }
     const bool shown = !run.diag.error_reported;
     report(run.diag, Error::output_file);
     if (shown && run.diag.gnu_format && run.diag.err != nullptr) {
-      *run.diag.err << (run.diag.host_path.empty() ? std::string("quorc") : run.diag.host_path)
-                    << ": note: " << earlier->target << " is the output of " << earlier->source_name
-                    << ", given earlier on the command line\n";
+      *run.diag.err << (run.diag.host_path.empty() ? std::string("quorc") : run.diag.host_path) << ": note: " << why
+                    << '\n';
     }
     drop_temp(run.file_hook, *output);
     output = pending.erase(output);

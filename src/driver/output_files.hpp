@@ -80,12 +80,20 @@ struct OutputClaim {
 struct OutputClaims {
   std::mutex mutex;
   std::map<std::string, OutputClaim> by_target;
+  // The sources of the command line, which no source writes: by their path
+  // ignoring case, the name the console shows.
+  std::map<std::string, std::string> sources;
 };
+
+// Names a source of the command line (as the console shows it) as no
+// source's output; one that does not exist names nothing.
+void claim_source(OutputClaims& claims, const io::FileHook& hook, const std::string& shown_name);
 
 // Before the outputs of one of several sources replace their targets, once
 // every earlier source has opened what it writes: an output whose target an
-// earlier source claimed is dropped with error 102, the reason going to
-// standard error with the gnu form of diagnostics.
+// earlier source claimed, or that is a source of the command line, is
+// dropped with error 102, the reason going to standard error with the gnu
+// form of diagnostics.
 void refuse_claimed_outputs(Run& run);
 
 // What a run that stops by throwing is left by: when several sources are

@@ -214,6 +214,9 @@ int compile_side_by_side(Run& first, const CommandLine& line, const RunOptions& 
   const std::size_t workers = std::min<std::size_t>(processors, line.sources.size());
   SideBySide all{line, options, std::vector<SideRun>(line.sources.size()), workers * kSourcesAheadPerWorker,
                  {}, {}, {}, {}, {}};
+  // No source writes a file that is a source of the command line: which of
+  // them would read it first is left to the threads.
+  for (const std::string& name : line.sources) claim_source(all.claims, options.file_hook, completed_source_name(name));
   std::exception_ptr failure;
   int status = kExitError;
   {

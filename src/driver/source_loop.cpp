@@ -25,12 +25,6 @@ namespace {
 // a system call, and a source may hold millions of semicolons.
 constexpr std::uint32_t kTokensPerSignalPoll = 256;
 
-// A name without an extension gets ".SRC"; one with an extension is kept.
-void complete_source_name(RunSettings& settings) {
-  if (ext_of(settings.source_file_name).empty()) {
-    settings.source_file_name = dir_and_name(settings.source_file_name) + ".SRC";
-  }
-}
 
 // macro-file-directive = "$MACRO_FILE" any-token
 // $MACRO_FILE: the next token, whatever it is, names the compiled macro file.
@@ -116,6 +110,11 @@ void compile_source(Run& run) {
 
 }  // namespace
 
+std::string completed_source_name(std::string_view name) {
+  if (ext_of(name).empty()) return dir_and_name(name) + ".SRC";
+  return std::string(name);
+}
+
 bool open_source_file(Run& run) {
   if (!io::fits_line_reader(run.source_block)) return false;
   if (run.source_text) {
@@ -135,7 +134,7 @@ void close_source_file(Run& run) {
 void compile_named_source(Run& run) {
   RunSettings& settings = run.settings;
   SourceLoop& source = run.source;
-  complete_source_name(settings);
+  settings.source_file_name = completed_source_name(settings.source_file_name);
   // Editors open the file by the name it has on disk, not as it is shown.
   if (run.diag.gnu_format) {
     run.diag.host_path = io::host_path(run.file_hook, settings.source_file_name, io::PathUse::open_existing);

@@ -19,6 +19,10 @@ struct SourceLoop {
   bool opened = false;                    // the source was opened, and is to be closed
 };
 
+// The source file a command-line name means: a name without an extension
+// gets ".SRC"; one with an extension is kept.
+std::string completed_source_name(std::string_view name);
+
 // Opens the source the settings name (or takes the run's source text) and
 // starts scanning it with the run's source block as its buffer; false when
 // it cannot be opened. Nothing is read yet.
