@@ -230,6 +230,27 @@ TEST(BinarySignals, AStopSignalMidRunEndsItByTheSignalAndLeavesThePreviousFile) 
   }
 }
 
+// Beside other sources, a stop ends every one of them: no temporary file
+// is left, and no source's file replaces the previous one.
+TEST(BinarySignals, AStopSignalEndsSourcesSideBySide) {
+  TempDir dir;
+  write_file("t.src", macro_then_filler(400000));
+  write_file("u.src", "$MACRO U;END_MACRO;\n");
+  write_file("v.src", "$MACRO_FILE A\n$MACRO V;END_MACRO;\n");
+  write_file("A.MAC", "previous");
+  const std::vector<std::string> known = {"A.MAC", "t.src", "u.src", "v.src"};
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t child = start_binary({"t.src", "u.src", "v.src"}, null_fd);
+  close(null_fd);
+  EXPECT_TRUE(wait_for_new_entry(known));
+  kill(child, SIGTERM);
+  const int wait_status = wait_for(child);
+  ASSERT_TRUE(WIFSIGNALED(wait_status)) << "exit status " << WEXITSTATUS(wait_status);
+  EXPECT_EQ(WTERMSIG(wait_status), SIGTERM);
+  EXPECT_EQ(read_file("A.MAC"), "previous");
+  EXPECT_EQ(entries("."), known);
+}
+
 TEST(BinaryFiles, ConcurrentRunsLeaveOneCompleteResult) {
   TempDir dir;
   constexpr int kRuns = 4;

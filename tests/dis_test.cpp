@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Dis, CommandLine) {
   const DisResult none = run_dis({});
   EXPECT_EQ(none.status, 2);
-  EXPECT_EQ(none.out, lines({"FORMAT:  QUORC-DIS file.MAC|file.SRC ..."}));
+  EXPECT_EQ(none.out, lines({"FORMAT:  QUORC-DIS file.MAC|file.SRC ...  or  QUORC-DIS --source file.MAC ..."}));
   EXPECT_EQ(run_dis({"-x", "a.mac"}).status, 2);
   const DisResult version = run_dis({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -198,6 +198,8 @@ TEST(Dis, CommandLine) {
   const DisResult help = run_dis({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with(none.out)) << help.out;
+  EXPECT_EQ(run_dis({"-h"}).out, help.out);
+  EXPECT_EQ(run_dis({"-h"}).status, 0);
   TempDir dir;
   std::filesystem::create_directory("d.mac");
   EXPECT_EQ(run_dis({"d.mac"}).out, lines({"D.MAC: ERROR 101: File NOT Found"}));

@@ -37,7 +37,7 @@ TwoStreams run_with_err(const std::vector<std::string>& params) {
 TEST(Options, HelpShowsTheUsageAndExitsZeroWithoutCompiling) {
   TempDir dir;
   write_file("t.src", kGood);
-  for (const std::string_view help : {"--help", "--HELP"}) {
+  for (const std::string_view help : {"--help", "--HELP", "-h", "-H"}) {
     const RunResult result = run_quorc({"t.src", std::string(help)});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.out.starts_with(lines({"FORMAT:  QUORC [filename] [-Ppathname] [-Dpc name]"}))) << result.out;
@@ -58,6 +58,7 @@ TEST(Options, VersionIsTheProjectVersion) {
 struct UnknownCase {
   std::vector<std::string> params;
   std::string_view option;
+  std::string_view suggestion = {};  // the known option it is taken for a slip of
 };
 
 TEST(Options, AnUnknownOptionIsAUsageErrorNotAFileName) {
@@ -67,17 +68,23 @@ TEST(Options, AnUnknownOptionIsAUsageErrorNotAFileName) {
       {{"-X"}, "-X"},
       {{"t.src", "-q"}, "-q"},
       {{"-"}, "-"},
-      {{"--diagnostics=dos", "t.src"}, "--diagnostics=dos"},
-      {{"--helpme"}, "--helpme"},
+      {{"--diagnostics=dos", "t.src"}, "--diagnostics=dos", "--diagnostics=gnu"},
+      {{"--diagnostics=clang"}, "--diagnostics=clang", "--diagnostics=gnu"},
+      {{"--diagnostic=gnu"}, "--diagnostic=gnu", "--diagnostics=gnu"},
+      {{"--helpme"}, "--helpme", "--help"},
+      {{"--HLEP"}, "--HLEP", "--help"},
+      {{"-version"}, "-version", "--version"},
+      {{"--verbose"}, "--verbose"},
       {{"-Dxyz", "-name"}, "-name"},  // an invalid address takes no macro name
       {{"-x", "--help"}, "-x"},       // the first request counts
   };
   for (const UnknownCase& c : cases) {
     const RunResult result = run_quorc(c.params);
     const std::string option(c.option);
-    EXPECT_EQ(result.out, banner_and({"Unknown option '" + option +
-                                      "': a file whose name starts with '-' is given as ./" + option}))
-        << option;
+    const std::string hint = c.suggestion.empty()
+                                 ? "a file whose name starts with '-' is given as ./" + option
+                                 : "did you mean " + std::string(c.suggestion) + "?";
+    EXPECT_EQ(result.out, banner_and({"Unknown option '" + option + "': " + hint})) << option;
     EXPECT_EQ(result.status, 2);
   }
   EXPECT_FALSE(file_exists("DEMO.MAC"));
@@ -120,6 +127,8 @@ TEST(Options, GnuDiagnosticsNameTheFileAsOnDisk) {
        "0 errors, 1 warning\n", 0},
       {"", {"missing", "--diagnostics=gnu"}, "missing.SRC:1:1: error: cannot open the source missing.SRC: No such file or directory [101]\n1 error, 0 warnings\n", 2},
       {"", {"--diagnostics=gnu", "-Dxyz", "sub/lower"}, "quorc: error: Invalid Debugging PC [103]\n1 error, 0 warnings\n", 2},
+      // The whole command line is read before anything is reported.
+      {"", {"-Dxyz", "sub/lower", "--diagnostics=gnu"}, "quorc: error: Invalid Debugging PC [103]\n1 error, 0 warnings\n", 2},
       {"$MACRO X;\n  FOO;\nEND_MACRO;\n", {"sub/lower"}, "", 2},
   };
   for (const GnuCase& c : cases) {

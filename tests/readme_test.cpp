@@ -13,10 +13,15 @@
 namespace quorc::test {
 namespace {
 
-std::string readme() {
-  std::ifstream in(std::string(QUORC_SOURCE_DIR) + "/README.md");
+// A document of the tree, by its path from the top.
+std::string tree_document(std::string_view path) {
+  std::ifstream in(std::string(QUORC_SOURCE_DIR) + "/" + std::string(path));
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+std::string readme() { return tree_document("README.md"); }
+// The internals: the layers, the map of the code, the tests.
+std::string internals() { return tree_document("docs/internals.md"); }
 
 // The cells of a table row "| a | b | c |", trimmed.
 std::vector<std::string> cells(std::string_view row) {
@@ -68,7 +73,7 @@ TEST(Readme, TheErrorTableIsTheCompilersOwn) {
   EXPECT_EQ(listed, expected);
 }
 
-// The folders of src/ in the README's layer order.
+// The folders of src/ in the layer order the internals give.
 std::vector<std::string> layer_order(const std::string& text) {
   std::vector<std::string> order;
   const std::size_t line = text.find(" → ");
@@ -100,10 +105,10 @@ std::vector<std::string> included_folders(const std::filesystem::path& file) {
   return folders;
 }
 
-// Every folder of src/ is a layer of the README's order, and includes only
+// Every folder of src/ is a layer of the documented order, and includes only
 // itself and the layers before it.
 TEST(Readme, NoFolderIncludesALayerAboveIt) {
-  const std::vector<std::string> order = layer_order(readme());
+  const std::vector<std::string> order = layer_order(internals());
   ASSERT_GE(order.size(), 9u);
   const auto rank = [&order](const std::string& folder) {
     return static_cast<std::size_t>(std::find(order.begin(), order.end(), folder) - order.begin());
@@ -136,10 +141,11 @@ TEST(Readme, TheLanguageTestsIncludeOnlyTheLanguageAndTheRecordFormat) {
   }
 }
 
-// Every file or folder of the tree that the README names in backticks is
-// there, so that its map and its change lists cannot point at what moved.
+// Every file or folder of the tree that the README or the internals name in
+// backticks is there, so that the map and the change lists cannot point at
+// what moved.
 TEST(Readme, EveryPathItNamesExists) {
-  const std::string text = readme();
+  const std::string text = readme() + internals();
   std::size_t named = 0;
   for (std::size_t open = text.find('`'); open != std::string::npos; open = text.find('`', open + 1)) {
     const std::size_t close = text.find('`', open + 1);

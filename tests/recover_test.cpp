@@ -69,8 +69,18 @@ TEST(Recover, WritesTheSourceOfASmallMacroInFull) {
                             "L0032:",
                             "  KEY_IN(<a><b><ENTER>);",
                             "  MESSAGES := I1 + (2 * I1);",
-                            "  END_MACRO;",
+                            "END_MACRO;",
                         }));
+}
+
+// END_MACRO stands at the level of $MACRO, after a label at its address.
+TEST(Recover, EndMacroStandsAtTheMacrosLevel) {
+  TempDir dir;
+  write_file("t.src", "$MACRO_FILE OUT;\n$MACRO M;\nGOTO X;\nCR;\nX: END_MACRO;\n");
+  ASSERT_EQ(run_quorc({"T.SRC"}).status, 0);
+  const SourceResult result = recover_file(read_file("OUT.MAC"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("\r\n  CR;\r\nL000A:\r\nEND_MACRO;\r\n"), std::string::npos) << result.out;
 }
 
 // A real negated by the code (0 - R, or a lone operand times -1) comes back
@@ -196,7 +206,26 @@ TEST(Recover, HeadersAndFilesNoSourceGivesAreReported) {
   EXPECT_EQ(dis::run_dis(std::vector<std::string>{"--source", "none.mac"}, out, out), 2);
   EXPECT_EQ(out.str(), lines({"NONE.MAC: ERROR 101: File NOT Found"}));
   EXPECT_EQ(dis::run_dis(std::vector<std::string>{"--source"}, out, out), 2);
-  EXPECT_EQ(dis::run_dis(std::vector<std::string>{"--source", "x.mac", "x.mac"}, out, out), 2);
+  EXPECT_EQ(dis::run_dis(std::vector<std::string>{"--source", "x.mac", "-x"}, out, out), 2);
+}
+
+// Of several files, each source follows a comment naming its file; the
+// status is the worst of them.
+TEST(Recover, SeveralFilesEachAfterAComment) {
+  TempDir dir;
+  write_file("a.mac", empty_macro("A"));
+  write_file("b.mac", empty_macro("B"));
+  std::ostringstream one;
+  ASSERT_EQ(dis::run_dis(std::vector<std::string>{"--source", "b.mac"}, one, one), 0);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(dis::run_dis(std::vector<std::string>{"--source", "a.mac", "b.mac"}, out, err), 0);
+  EXPECT_TRUE(out.str().starts_with(lines({"{ FILE A.MAC }", "$MACRO_FILE a.mac;"}))) << out.str();
+  EXPECT_TRUE(out.str().ends_with(lines({"", "{ FILE B.MAC }"}) + one.str())) << out.str();
+  EXPECT_EQ(err.str(), "");
+  std::ostringstream missing;
+  EXPECT_EQ(dis::run_dis(std::vector<std::string>{"--source", "a.mac", "none.mac"}, missing, missing), 2);
+  EXPECT_NE(missing.str().find("NONE.MAC: ERROR 101: File NOT Found"), std::string::npos) << missing.str();
 }
 
 TEST(Recover, MacroNamesComeBackAsTheScannerReadThem) {

@@ -269,8 +269,9 @@ void write_header_options(std::ostream& out) {
 std::string key_spelling(const KeyRow& row, const KeyPrefix* prefix) {
   const Combination combination = prefix != nullptr ? prefix->combination : Combination::plain;
   if (key_code(row, combination) == KeyCode{}) return "–";
-  // A '>' ends a bracketed name, so that key is written alone and plain only.
-  if (row.name.find('>') != std::string_view::npos) return prefix == nullptr ? code(row.name) : "–";
+  // A '>' ends a bracketed name, so that key is written alone and plain only:
+  // its other combinations are in the table, but no source can name them.
+  if (row.name.find('>') != std::string_view::npos) return prefix == nullptr ? code(row.name) : "*unwritable*";
   std::string name = prefix != nullptr ? std::string(prefix->text) : std::string();
   name += row.name;
   // A lone capital letter in brackets is that letter with Shift.
@@ -284,7 +285,9 @@ std::string key_spelling(const KeyRow& row, const KeyPrefix* prefix) {
 void write_keys(std::ostream& out) {
   out << "### Key names\n\n"
          "Each cell is what a source writes for that key and combination; a dash means the key "
-         "does not have it (error 24).\n\n"
+         "does not have it (error 24). *unwritable* means the key has the combination, but no "
+         "source can write it: a `>` ends a bracketed name, so the `>` key is written alone, "
+         "plain, as `>`.\n\n"
          "| key | plain | with Shift | with Ctrl | with Alt |\n|---|---|---|---|---|\n";
   std::vector<std::string_view> seen;
   for (const KeyRow& row : kKeyTable) {

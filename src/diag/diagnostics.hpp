@@ -78,6 +78,7 @@ struct Diagnostics {
   bool quiet = false;                        // on while the parser looks ahead for a cause: nothing is reported
   WarningSet warnings{};                     // the warnings asked for
   std::uint32_t end_line = 0;                // the line number the end of the source has, once it was met
+  bool stream_written = false;               // the stream of the run is out: it is written once
 };
 
 // Moves the places the stream keeps that lie past the end of the source to

@@ -21,7 +21,7 @@ namespace quorc::dis {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kUsage = "FORMAT:  QUORC-DIS file.MAC|file.SRC ...";
+constexpr std::string_view kUsage = "FORMAT:  QUORC-DIS file.MAC|file.SRC ...  or  QUORC-DIS --source file.MAC ...";
 constexpr std::string_view kSourceOption = "--source";
 constexpr std::string_view kHelp =
     "Lists compiled macro files: each record's header and variable counts, then\r\n"
@@ -33,7 +33,9 @@ constexpr std::string_view kHelp =
     "QUORC-DIS --source file.MAC prints a macro source that compiles to the same\r\n"
     "records, byte for byte; a record no source gives is recovered up to the\r\n"
     "first address that cannot be expressed, which is reported on standard error\r\n"
-    "(exit status 1).\r\n";
+    "(exit status 1). Of several files, each source follows a comment naming\r\n"
+    "its file.\r\n"
+    "-h is --help.\r\n";
 constexpr std::string_view kSourceExtension = ".SRC";
 constexpr std::size_t kReadPiece = 1 << 16;
 constexpr std::size_t kSourceBlock = 1 << 12;  // the line reader's block; its indexes are 16 bits
@@ -166,8 +168,17 @@ int recover_file(const std::string& name, std::ostream& out, std::ostream& err) 
 int run_dis(std::span<const std::string> params, std::ostream& out) { return run_dis(params, out, out); }
 
 int run_dis(std::span<const std::string> params, std::ostream& out, std::ostream& err) {
-  if (params.size() == 2 && params[0] == kSourceOption && !params[1].starts_with("-")) {
-    const int status = recover_file(params[1], out, err);
+  const auto is_option = [](const std::string& p) { return p.starts_with("-"); };
+  if (params.size() >= 2 && params[0] == kSourceOption && std::ranges::none_of(params.subspan(1), is_option)) {
+    const std::span<const std::string> files = params.subspan(1);
+    int status = kDisOk;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      // Several sources are told apart by a comment naming each one's file.
+      if (files.size() > 1) {
+        write_line(out, (i > 0 ? std::string(kLineEnd) : std::string()) + "{ FILE " + upcased(files[i]) + " }");
+      }
+      status = std::max(status, recover_file(files[i], out, err));
+    }
     out.flush();
     err.flush();
     return out ? status : kDisError;
@@ -176,12 +187,12 @@ int run_dis(std::span<const std::string> params, std::ostream& out, std::ostream
     write_line(out, "quorc-dis " + std::string(kVersion));
     return kDisOk;
   }
-  if (params.size() == 1 && params[0] == "--help") {
+  if (params.size() == 1 && (params[0] == "--help" || params[0] == "-h")) {
     write_line(out, kUsage);
     out << kHelp;
     return kDisOk;
   }
-  if (params.empty() || std::ranges::any_of(params, [](const std::string& p) { return p.starts_with("-"); })) {
+  if (params.empty() || std::ranges::any_of(params, is_option)) {
     write_line(out, kUsage);
     return kDisError;
   }

@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kIndent = "  ";
+constexpr std::size_t kMacroLevel = 0;  // $MACRO and END_MACRO; the statements stand one level in
 constexpr std::size_t kNameField = 1 + mac::kNameMax;      // the length byte and eight bytes
 constexpr std::size_t kNameOffset = 2;                     // after the signature
 constexpr std::string_view kNoWordBytes{"\0 \t\r\n", 5};  // end a word, a line or the source
@@ -178,7 +179,7 @@ std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span
   add_line(out, 0, std::string(kMacroDirective) + " " + name + options + ";");
   if (!why.empty()) {
     add_line(out, 1, "{ not recovered: " + why + " }");
-    add_line(out, 1, end_macro_statement());
+    add_line(out, kMacroLevel, end_macro_statement());
     return RecoveryFault{record.head.name, record.offset, address_text(record.offset), why};
   }
   VariableCounts vars;
@@ -186,10 +187,18 @@ std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span
   print_declarations(vars, out);
   const RecoveredCode code = recover_code(record.code, vars);
   Printer printer{code.labels, {}, out};
-  print_statements(printer, code.statements, std::nullopt, 1);
-  if (!code.fault) return std::nullopt;
+  // END_MACRO closes the macro: it stands at the level of $MACRO, after a
+  // label at its address.
+  std::span<const Statement> body = code.statements;
+  if (!code.fault) body = body.first(body.size() - 1);
+  print_statements(printer, body, std::nullopt, 1);
+  if (!code.fault) {
+    place_label(printer, code.statements.back().address, 1);
+    add_line(out, kMacroLevel, code.statements.back().text);
+    return std::nullopt;
+  }
   add_line(out, 1, "{ not recovered from " + address_text(code.fault->address) + ": " + code.fault->why + " }");
-  add_line(out, 1, end_macro_statement());
+  add_line(out, kMacroLevel, end_macro_statement());
   return RecoveryFault{record.head.name, code.fault->address, record.head.name + " " + address_text(code.fault->address),
                        code.fault->why};
 }

@@ -61,7 +61,8 @@ bool colored(const Run& run) {
 
 void write_diagnostics_stream(Run& run) {
   Diagnostics& diag = run.diag;
-  if (!explaining(diag) || diag.err == nullptr) return;
+  if (!explaining(diag) || diag.err == nullptr || diag.stream_written) return;
+  diag.stream_written = true;
   keep_places_in_source(diag);
   const SourceLines lines = read_source_lines(run, lines_needed(diag.entries));
   switch (diag.stream) {

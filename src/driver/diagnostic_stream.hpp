@@ -6,7 +6,8 @@ namespace quorc {
 
 struct Run;
 
-// Writes the stream of the run to standard error when it was asked for.
+// Writes the stream of the run to standard error when it was asked for,
+// once: a second call writes nothing.
 void write_diagnostics_stream(Run& run);
 
 }  // namespace quorc

@@ -14,6 +14,9 @@ namespace quorc {
 inline constexpr std::uint16_t kMaxBufferSize = 32767;
 inline constexpr std::int32_t kCodeReserve = 256;
 inline constexpr std::uint16_t kMinSourceBuffer = 500;
+// The largest address code can have: the last byte below the emit limit of
+// the largest code buffer.
+inline constexpr std::uint16_t kLargestCodeAddress = kMaxBufferSize - kCodeReserve - 1;
 inline constexpr std::size_t kUnboundedMemory = std::numeric_limits<std::size_t>::max();
 
 // Bytes the fixed per-macro tables occupy, as laid out for the editor's host.

@@ -9,6 +9,7 @@
 #include "io/dos_path.hpp"
 #include "io/process.hpp"
 #include "mac/record_walk.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 
@@ -98,6 +99,17 @@ void drop_temp(const io::FileHook& hook, PendingOutput& output) {
   io::path_remove(hook, output.temp);
 }
 
+// Beside other sources: the target is this source's unless an earlier one
+// claimed it first.
+void claim_target(Run& run, const std::string& target) {
+  if (run.claims == nullptr) return;
+  const std::lock_guard lock(run.claims->mutex);
+  const auto [claim, added] = run.claims->by_target.try_emplace(upcased(target));
+  if (added || run.source_index < claim->second.source) {
+    claim->second = {run.source_index, target, upcased(*run.diag.source_name)};
+  }
+}
+
 // Cuts a failed record off, closes the temporary file and moves it over the
 // target; false when that cannot be done with whole records only.
 bool replace_target(Run& run, PendingOutput& output) {
@@ -118,11 +130,15 @@ PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use) {
   for (PendingOutput& output : run.outputs.pending) {
     if (output.dos_path == dos_path) return &output;
   }
+  // A file added to may be the output of an earlier source compiled beside
+  // this one: it is read once that source is done.
+  if (use == OutputUse::append && run.before_append) run.before_append();
   const io::FileHook& hook = run.file_hook;
   const std::string target = resolved_target(hook, io::host_path(hook, dos_path, io::PathUse::create));
   for (PendingOutput& output : run.outputs.pending) {
     if (output.target == target) return &output;
   }
+  claim_target(run, target);
   io::FileInfo info;
   const io::Status found = io::path_info(hook, target, info);
   const bool exists = found == io::kOk;
@@ -220,9 +236,44 @@ void discard_outputs(Run& run) {
   run.outputs.pending.clear();
 }
 
+void claim_source(OutputClaims& claims, const io::FileHook& hook, const std::string& shown_name) {
+  std::string resolved;
+  if (io::real_path(hook, io::host_path(hook, shown_name, io::PathUse::open_existing), resolved) != io::kOk) return;
+  const std::lock_guard lock(claims.mutex);
+  claims.sources.try_emplace(upcased(resolved), upcased(shown_name));
+}
+
+void refuse_claimed_outputs(Run& run) {
+  if (run.claims == nullptr) return;
+  std::vector<PendingOutput>& pending = run.outputs.pending;
+  for (auto output = pending.begin(); output != pending.end();) {
+    std::string why;
+    {
+      const std::lock_guard lock(run.claims->mutex);
+      const std::string key = upcased(output->target);
+      const OutputClaim& claim = run.claims->by_target.at(key);
+      if (claim.source < run.source_index) {
+        why = "it is the output of " + claim.source_name + ", given earlier on the command line";
+      } else if (const auto source = run.claims->sources.find(key); source != run.claims->sources.end()) {
+        why = "it is the source " + source->second + ", given on the command line";
+      }
+    }
+    if (why.empty()) {
+      ++output;
+      continue;
+    }
+    Explanation explanation;
+    if (explaining(run.diag)) explanation.message = "cannot write the compiled macro file " + output->target + ": " + why;
+    report(run.diag, Error::output_file, {}, std::move(explanation));
+    drop_temp(run.file_hook, *output);
+    output = pending.erase(output);
+  }
+}
+
 void stop_if_signalled(Run& run) {
   const int signal_number = io::pending_stop_signal();
   if (signal_number == 0) return;
+  if (run.stop_by_throwing) throw StopRequest{signal_number};
   discard_outputs(run);
   io::end_by_signal(signal_number);
 }

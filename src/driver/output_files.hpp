@@ -6,6 +6,8 @@
 // copied into the temporary file.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,8 +67,43 @@ void commit_outputs(Run& run);
 // Removes every temporary file; the targets stay as they were.
 void discard_outputs(Run& run);
 
+// The files that the sources of one command line write, compiled side by
+// side: each target with the first source, in command-line order, that
+// opened it. Targets are told apart ignoring case, as a later run would find
+// a file whose name differs only in case.
+struct OutputClaim {
+  std::size_t source = 0;
+  std::string target;       // as resolved
+  std::string source_name;  // as the console shows it
+};
+
+struct OutputClaims {
+  std::mutex mutex;
+  std::map<std::string, OutputClaim> by_target;
+  // The sources of the command line, which no source writes: by their path
+  // ignoring case, the name the console shows.
+  std::map<std::string, std::string> sources;
+};
+
+// Names a source of the command line (as the console shows it) as no
+// source's output; one that does not exist names nothing.
+void claim_source(OutputClaims& claims, const io::FileHook& hook, const std::string& shown_name);
+
+// Before the outputs of one of several sources replace their targets, once
+// every earlier source has opened what it writes: an output whose target an
+// earlier source claimed, or that is a source of the command line, is
+// dropped with error 102, the reason going to standard error with the gnu
+// form of diagnostics.
+void refuse_claimed_outputs(Run& run);
+
+// What a run that stops by throwing is left by: when several sources are
+// compiled at once, the one that owns them all removes every temporary file.
+struct StopRequest {
+  int signal_number = 0;
+};
+
 // A pending SIGINT or SIGTERM ends the process by that signal, after the
-// temporary files are removed.
+// temporary files are removed; or throws StopRequest when the run says so.
 void stop_if_signalled(Run& run);
 
 }  // namespace quorc

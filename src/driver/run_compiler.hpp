@@ -30,6 +30,10 @@ struct RunOptions {
   // When set, compiled in place of the source file the command line names,
   // which is still the name shown; no file is read.
   std::optional<std::string> source_text{};
+  // How many of several sources are compiled at once; 0 means one for each
+  // processor the process may use. The hooks and observers above are then
+  // called from as many threads.
+  unsigned side_by_side = 0;
 };
 
 // Start-up: a fresh run with its working storage allocated, writing to
@@ -38,7 +42,10 @@ struct RunOptions {
 std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options);
 
 // Runs the compiler on the command-line parameters; answers the exit status,
-// which is 2 as well when the console could not take every line.
+// which is 2 as well when the console could not take every line. Several
+// file names are several sources, each compiled as a run of its own with
+// the same options would, side by side; the banner comes once, then each
+// source's lines in the order of the command line.
 int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options = {});
 
 }  // namespace quorc

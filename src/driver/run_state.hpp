@@ -3,6 +3,7 @@
 // compiler can run many times in one process.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ struct Run {
   SourceLoop source;                                      // the top level of the source
   OutputFiles outputs;                                    // the compiled macro files being written
   RecordObserver on_record;                               // takes the records in place of the files, when set
+  // When set, called before a file is opened to be added to: beside other
+  // sources, it waits until the earlier ones have put their files in place.
+  std::function<void()> before_append;
+  OutputClaims* claims = nullptr;                         // beside other sources: who writes which file
+  std::size_t source_index = 0;                           // this source's place on the command line
+  bool stop_by_throwing = false;                          // a stop signal throws StopRequest, for the owner of several runs
 };
 
 }  // namespace quorc

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diag/errors.hpp"
+#include "driver/diagnostic_stream.hpp"
 #include "driver/file_names.hpp"
 #include "driver/macro_file.hpp"
 #include "driver/output_files.hpp"
@@ -26,12 +27,6 @@ namespace {
 // a system call, and a source may hold millions of semicolons.
 constexpr std::uint32_t kTokensPerSignalPoll = 256;
 
-// A name without an extension gets ".SRC"; one with an extension is kept.
-void complete_source_name(RunSettings& settings) {
-  if (ext_of(settings.source_file_name).empty()) {
-    settings.source_file_name = dir_and_name(settings.source_file_name) + ".SRC";
-  }
-}
 
 // macro-file-directive = "$MACRO_FILE" any-token
 // $MACRO_FILE: the next token, whatever it is, names the compiled macro file.
@@ -173,6 +168,11 @@ void compile_source(Run& run) {
 
 }  // namespace
 
+std::string completed_source_name(std::string_view name) {
+  if (ext_of(name).empty()) return dir_and_name(name) + ".SRC";
+  return std::string(name);
+}
+
 io::Status open_source_file(Run& run) {
   if (!io::fits_line_reader(run.source_block)) return EINVAL;
   if (run.source_text) {
@@ -190,28 +190,31 @@ void close_source_file(Run& run) {
   if (run.source_file.fd >= 0) io::file_close(run.file_hook, run.source_file);
 }
 
-int run_source_loop(Run& run) {
+void compile_named_source(Run& run) {
   RunSettings& settings = run.settings;
   SourceLoop& source = run.source;
-  complete_source_name(settings);
+  settings.source_file_name = completed_source_name(settings.source_file_name);
   // Editors open the file by the name it has on disk, not as it is shown.
   if (explaining(run.diag)) {
     run.diag.host_path = io::host_path(run.file_hook, settings.source_file_name, io::PathUse::open_existing);
   }
   const io::Status status = open_source_file(run);
-  const bool opened = status == io::kOk;
+  source.opened = status == io::kOk;
   source.macro_count = 0;
-  if (opened) {
+  if (source.opened) {
     compile_source(run);
   } else {
     Explanation why;
     // Opening refuses what is no regular file with EINVAL, which says nothing to a user.
     if (explaining(run.diag)) {
       why.message = "cannot open the source " + run.diag.host_path + ": " +
-                     (status == EINVAL ? std::string("it is no regular file") : io::reason(status));
+                    (status == EINVAL ? std::string("it is no regular file") : io::reason(status));
     }
     report(run.diag, Error::file_not_found, {}, std::move(why));
   }
+}
+
+int finish_source(Run& run) {
   // With -Werror a warning fails the run like an error, before anything of
   // it reaches a compiled file: the previous files stay as they were.
   const bool failed_by_warning = run.diag.warnings.as_errors && warned(run.diag);
@@ -220,10 +223,16 @@ int run_source_loop(Run& run) {
   } else {
     commit_outputs(run);
   }
-  if (opened) close_source_file(run);
+  if (run.source.opened) close_source_file(run);
+  write_diagnostics_stream(run);
   if (run.diag.error_reported || failed_by_warning) return kExitError;
-  if (!settings.debug.on) write_line(run.diag, "Output-file = " + upcased(source.output_file_name));
+  if (!run.settings.debug.on) write_line(run.diag, "Output-file = " + upcased(run.source.output_file_name));
   return kExitOk;
+}
+
+int run_source_loop(Run& run) {
+  compile_named_source(run);
+  return finish_source(run);
 }
 
 }  // namespace quorc

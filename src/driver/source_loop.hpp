@@ -27,7 +27,12 @@ struct SourceLoop {
   // For the warnings only, when they are on: the macros so far, by name and by key.
   std::map<std::string, Span> macro_names;
   std::map<std::uint16_t, std::pair<std::string, Span>> macro_keys;
+  bool opened = false;                    // the source was opened, and is to be closed
 };
+
+// The source file a command-line name means: a name without an extension
+// gets ".SRC"; one with an extension is kept.
+std::string completed_source_name(std::string_view name);
 
 // Opens the source the settings name (or takes the run's source text) and
 // starts scanning it with the run's source block as its buffer; false when
@@ -35,6 +40,15 @@ struct SourceLoop {
 io::Status open_source_file(Run& run);
 // Closes the source file, when one was opened.
 void close_source_file(Run& run);
+
+// Opens the source the settings name and compiles every macro up to the end
+// or the first error; error 101 when it cannot be opened. The compiled files
+// stay pending.
+void compile_named_source(Run& run);
+// The end of a source: its compiled files replace their targets (none with
+// -Werror and a warning), the source is closed, the diagnostics stream and
+// the final line written; answers the exit status.
+int finish_source(Run& run);
 
 // Opens the source, compiles every macro, closes it; answers the exit status.
 int run_source_loop(Run& run);

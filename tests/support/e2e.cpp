@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -14,10 +15,16 @@
 namespace quorc::test {
 
 int run_compiler_checked(std::span<const std::string> params, std::ostream& out, RunOptions options) {
+  // Sources side by side put their files in place from several threads.
   auto placed = std::make_shared<std::vector<std::string>>();
-  options.file_hook.before = [placed, inner = std::move(options.file_hook)](io::FileOp op, std::string_view path) {
+  auto placing = std::make_shared<std::mutex>();
+  options.file_hook.before = [placed, placing, inner = std::move(options.file_hook)](io::FileOp op,
+                                                                                     std::string_view path) {
     const io::Status status = io::ask_hook(inner, op, path);
-    if (op == io::FileOp::rename && status == io::kOk) placed->emplace_back(path);
+    if (op == io::FileOp::rename && status == io::kOk) {
+      const std::lock_guard lock(*placing);
+      placed->emplace_back(path);
+    }
     return status;
   };
   const int status = run_compiler(params, out, std::move(options));
