@@ -3,8 +3,8 @@
 // promises of a run in memory (see support/memory_promises.hpp): no file
 // asked for, the console promise, whole records that decode, the round trip
 // after a run without error, and the gnu form naming places inside the
-// source. Nothing touches the file system, so this target runs many times
-// faster than the one that compiles through files. A broken promise aborts,
+// source. Nothing touches the file system: an input costs its compiles and
+// the checks, and no directory is left to clean up. A broken promise aborts,
 // so that libFuzzer keeps the input; the sanitizers catch the rest.
 #include <cstddef>
 #include <cstdint>

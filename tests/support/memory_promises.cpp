@@ -126,12 +126,6 @@ std::string broken_whole_records(const MemoryRun& run) {
   return {};
 }
 
-std::string joined(const std::vector<std::string>& records) {
-  std::string all;
-  for (const std::string& record : records) all += record;
-  return all;
-}
-
 // The promises of the plain run.
 std::string broken_plain_run(const MemoryRun& run) {
   if (std::string broken = broken_file_promise(run, false); !broken.empty()) return broken;
@@ -141,7 +135,7 @@ std::string broken_plain_run(const MemoryRun& run) {
   if (!run.err.empty()) return "standard error without --diagnostics=gnu:\n" + run.err;
   if (std::string broken = broken_whole_records(run); !broken.empty()) return broken;
   if (run.records.empty()) return {};
-  const std::string records = joined(run.records);
+  const std::string records = joined_records(run);
   if (std::string broken = broken_record_promise(records); !broken.empty()) return broken + "\n" + hex(records);
   if (run.status != kExitOk) return {};
   return broken_round_trip_promise(bytes_of(records), kRecordsName);
@@ -183,6 +177,12 @@ MemoryRun run_in_memory(std::string_view source, bool gnu) {
   run.out = out.str();
   run.err = err.str();
   return run;
+}
+
+std::string joined_records(const MemoryRun& run) {
+  std::string all;
+  for (const std::string& record : run.records) all += record;
+  return all;
 }
 
 std::vector<std::size_t> source_line_lengths(std::string_view source) {

@@ -30,6 +30,9 @@ struct MemoryRun {
 
 MemoryRun run_in_memory(std::string_view source, bool gnu);
 
+// The records of a run back to back, as a compiled macro file holds them.
+std::string joined_records(const MemoryRun& run);
+
 // The length of each line of `source` as the compiler reads it: a line ends
 // in CR LF, a lone CR or a lone LF, and text after the last line end is a
 // line of its own less one trailing Ctrl-Z, when anything is left.
