@@ -2,9 +2,11 @@
 // run must keep the promises made for bad input: exit status 0 or 2, the
 // banner and one result line (after any $MACRO_FILE warnings), only whole
 // records in the files it leaves, and no file touched outside the scratch
-// directory. After a run without error, the source recovered from each file
-// must compile to the same records. A broken promise aborts, so that
-// libFuzzer keeps the input; the sanitizers catch the rest.
+// directory. After a run without error, the one file written must hold the
+// records that the same source gives compiled in memory, which the memory
+// fuzzer holds to the round trip; so this slower target need not recover
+// them again. A broken promise aborts, so that libFuzzer keeps the input;
+// the sanitizers catch the rest.
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -15,13 +17,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/run_compiler.hpp"
+#include "support/memory_promises.hpp"
 #include "support/run_promises.hpp"
 
 namespace {
@@ -94,28 +96,35 @@ void check_guard() {
   }
 }
 
-// Every file whole records; after a run without error, each also comes back
-// from the source recovered from it.
-void check_files(bool compiled) {
-  for (const auto& entry : fs::directory_iterator(".")) {
-    if (entry.path().filename() == kSourceFile) continue;
-    const std::string bytes = read_whole_file(entry.path());
-    const std::string broken = quorc::test::broken_record_promise(bytes);
-    if (!broken.empty()) fail(broken, entry.path().string());
-    if (!compiled) continue;
-    const std::span<const std::uint8_t> records(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    const std::string lost = quorc::test::broken_round_trip_promise(records, entry.path().filename().string());
-    if (!lost.empty()) fail(lost, entry.path().string());
-  }
-}
-
 // The files of the working directory but the source, by name.
-std::map<std::string, std::string> written_files() {
-  std::map<std::string, std::string> files;
+using Files = std::map<std::string, std::string>;
+
+Files written_files() {
+  Files files;
   for (const auto& entry : fs::directory_iterator(".")) {
     if (entry.path().filename() != kSourceFile) files[entry.path().filename().string()] = read_whole_file(entry.path());
   }
   return files;
+}
+
+// Only whole records in every file the run left.
+void check_files(const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    if (const std::string broken = quorc::test::broken_record_promise(bytes); !broken.empty()) fail(broken, name);
+  }
+}
+
+// After a run without error: the records of the source compiled in memory
+// in the one file written, or no file when there is no record.
+void check_compiled(std::string_view source, const Files& files) {
+  const quorc::test::MemoryRun in_memory = quorc::test::run_in_memory(source, false);
+  if (in_memory.status != quorc::kExitOk) fail("compiled from the file but not in memory", in_memory.out);
+  const std::string records = quorc::test::joined_records(in_memory);
+  if (records.empty() && files.empty()) return;
+  if (files.size() != 1) fail("not one compiled file", std::to_string(files.size()) + " files");
+  if (files.begin()->second != records) {
+    fail("the compiled file differs from the records compiled in memory", files.begin()->first);
+  }
 }
 
 // One run of the compiler on the source.
@@ -137,7 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::string broken = quorc::test::broken_console_promise(status, out.str(), "T.SRC"); !broken.empty()) {
     fail(broken, out.str());
   }
-  check_files(status == 0);
+  const Files files = written_files();
+  check_files(files);
+  if (status == quorc::kExitOk) check_compiled(source, files);
   check_guard();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/e2e.hpp"
+#include "support/memory_promises.hpp"
 #include "support/run_promises.hpp"
 #include "support/temp_dir.hpp"
 
@@ -41,6 +42,12 @@ TEST_P(FuzzInputs, KeepThePromisesOfEveryRun) {
       EXPECT_EQ(broken_record_promise(read_file(name)), "") << name;
     }
   }
+}
+
+// The same inputs compiled in memory, plainly and with the gnu form, as the
+// in-memory fuzzer compiles them.
+TEST_P(FuzzInputs, KeepThePromisesOfARunInMemory) {
+  EXPECT_EQ(broken_memory_promise(read_file(GetParam())), "");
 }
 
 std::string input_name(const ::testing::TestParamInfo<fs::path>& info) {

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -20,19 +17,6 @@ namespace quorc::test {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-// The console lines without their CR LF; `whole` is false when text follows
-// the last CR LF.
-std::vector<std::string_view> console_lines(std::string_view out, bool& whole) {
-  std::vector<std::string_view> all;
-  std::size_t start = 0;
-  for (std::size_t end = out.find(kLineEnd); end != std::string_view::npos; end = out.find(kLineEnd, start)) {
-    all.push_back(out.substr(start, end - start));
-    start = end + kLineEnd.size();
-  }
-  whole = start == out.size();
-  return all;
-}
 
 // A diagnostic line of the source: "<source>(" and then `kind`.
 bool is_diagnostic(std::string_view line, std::string_view source, std::string_view kind) {
@@ -50,24 +34,17 @@ std::string at_address(std::string_view what, std::size_t address) {
   return std::string(what) + " at code address " + std::to_string(address);
 }
 
-// The records that compiling `source` gives, in process and writing nothing;
-// the compiler's last console line in `said` when it failed.
+// The records that compiling `source` gives, in process and touching no
+// file; the compiler's console in `said` when it failed.
 bool compile_in_process(std::string_view source, std::vector<std::uint8_t>& records, std::string& said) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorc-round-trip-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    said = "no scratch directory";
-    return false;
-  }
-  const std::filesystem::path path = std::filesystem::path(pattern) / "R.SRC";
-  std::ofstream(path, std::ios::binary).write(source.data(), static_cast<std::streamsize>(source.size()));
   RunOptions options;
+  options.source_text = std::string(source);
   options.on_record = [&records](std::span<const std::uint8_t> record) {
     records.insert(records.end(), record.begin(), record.end());
   };
   std::ostringstream console;
-  const std::vector<std::string> params = {path.string()};
+  const std::vector<std::string> params = {"R.SRC"};
   const int status = run_compiler(params, console, std::move(options));
-  std::filesystem::remove_all(pattern);
   said = console.str();
   return status == kExitOk;
 }
@@ -92,6 +69,17 @@ std::string first_difference(std::span<const std::uint8_t> original, std::span<c
 }
 
 }  // namespace
+
+std::vector<std::string_view> lines_ending_in(std::string_view text, std::string_view end, bool& whole) {
+  std::vector<std::string_view> all;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(end); at != std::string_view::npos; at = text.find(end, start)) {
+    all.push_back(text.substr(start, at - start));
+    start = at + end.size();
+  }
+  whole = start == text.size();
+  return all;
+}
 
 std::string broken_round_trip_promise(std::span<const std::uint8_t> bytes, std::string_view name) {
   if (bytes.empty()) return {};
@@ -125,7 +113,7 @@ std::string broken_code_promise(std::span<const std::uint8_t> code) {
 std::string broken_console_promise(int status, std::string_view out, std::string_view source) {
   if (status != 0 && status != 2) return "exit status " + std::to_string(status);
   bool whole = false;
-  const std::vector<std::string_view> all = console_lines(out, whole);
+  const std::vector<std::string_view> all = lines_ending_in(out, kLineEnd, whole);
   if (!whole) return "output not ending in CR LF";
   if (all.size() < 2 || all.front() != kBanner) return "no banner and result line";
   for (std::size_t i = 1; i + 1 < all.size(); ++i) {

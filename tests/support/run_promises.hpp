@@ -6,10 +6,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/memory_budget.hpp"
 
 namespace quorc::test {
+
+// The lines of `text` that end in `end`, without it; `whole` is false when
+// text follows the last one.
+std::vector<std::string_view> lines_ending_in(std::string_view text, std::string_view end, bool& whole);
 
 // Exit status 0 or 2; the banner; warnings for a repeated $MACRO_FILE only;
 // then exactly one result line: the ERROR line (status 2) or the Output-file
@@ -29,7 +34,7 @@ std::string broken_code_promise(std::span<const std::uint8_t> code);
 
 // A compiled macro file comes back from its recovered source: the source
 // that quorc-dis --source recovers (`name` is the file's name) compiles, in
-// process and writing nothing, to the same records byte for byte. Answers
+// process and touching no file, to the same records byte for byte. Answers
 // the first difference: the record, the offset in it and both bytes.
 std::string broken_round_trip_promise(std::span<const std::uint8_t> bytes, std::string_view name);
 
