@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -201,10 +202,18 @@ TEST(BinarySignals, TheFileSizeLimitIsError102AndLeavesWholeRecords) {
   EXPECT_EQ(entries("."), (std::vector<std::string>{"A.MAC", "t.src"}));
 }
 
-// True once a file other than the given ones shows up in the directory.
-bool wait_for_new_entry(const std::vector<std::string>& known) {
+// True once the process has a file open in the working directory other
+// than the source: its temporary file, which has no name where the file
+// system allows that.
+bool wait_for_open_output(pid_t child) {
+  const std::string dir = std::filesystem::canonical(".").string() + "/";
+  const std::string fds = "/proc/" + std::to_string(child) + "/fd";
   for (int i = 0; i < 10000; ++i) {
-    if (entries(".") != known) return true;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
+      const std::string opened = std::filesystem::read_symlink(entry.path(), ec).string();
+      if (!ec && opened.starts_with(dir) && opened != dir + "t.src") return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -219,8 +228,8 @@ TEST(BinarySignals, AStopSignalMidRunEndsItByTheSignalAndLeavesThePreviousFile) 
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t child = start_binary({"t.src"}, null_fd);
     close(null_fd);
-    // The temporary file appears with the first record; the filler follows.
-    EXPECT_TRUE(wait_for_new_entry({"A.MAC", "t.src"}));
+    // The temporary file is opened with the first record; the filler follows.
+    EXPECT_TRUE(wait_for_open_output(child));
     kill(child, signal_number);
     const int wait_status = wait_for(child);
     ASSERT_TRUE(WIFSIGNALED(wait_status)) << "exit status " << WEXITSTATUS(wait_status);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -332,23 +333,28 @@ TEST(Replacing, ARunInTheMiddleOfAnotherLeavesOneCompleteResult) {
   }
 }
 
-TEST(Replacing, RunsAddingToOneLibraryAtOnceLeaveOneCompleteResult) {
+// Runs adding to one library wait for each other: the second, started while
+// the first holds the library's lock, adds its record after the first one's.
+TEST(Appending, RunsAddingToOneLibraryAtOnceEachAddTheirRecords) {
   TempDir dir;
   write_file("one.src", "$MACRO A;END_MACRO;\n$MACRO_FILE LIB\n$MACRO ONE;END_MACRO;\n");
   write_file("other.src", "$MACRO B;END_MACRO;\n$MACRO_FILE LIB\n$MACRO OTHER;END_MACRO;\n");
   write_file("LIB.MAC", library());
-  std::string seen_inside;
+  std::thread other;
+  int other_status = -1;
   RunOptions options;
-  options.file_hook.before = [&seen_inside](FileOp op, std::string_view) -> Status {
-    if (op == FileOp::rename && seen_inside.empty()) {
-      EXPECT_EQ(run_quorc({"OTHER.SRC"}).status, 0);
-      seen_inside = read_file("LIB.MAC");
+  options.file_hook.before = [&](FileOp op, std::string_view path) -> Status {
+    if (op == FileOp::read && path.ends_with("/LIB.MAC") && !other.joinable()) {
+      other = std::thread([&other_status] { other_status = run_quorc({"OTHER.SRC"}).status; });
     }
     return 0;
   };
   EXPECT_EQ(run_quorc({"ONE.SRC"}, options).status, 0);
-  EXPECT_EQ(hex(seen_inside), hex(library() + empty_macro("OTHER")));
-  EXPECT_EQ(hex(read_file("LIB.MAC")), hex(library() + empty_macro("ONE")));
+  ASSERT_TRUE(other.joinable());
+  other.join();
+  EXPECT_EQ(other_status, 0);
+  EXPECT_EQ(hex(read_file("LIB.MAC")), hex(library() + empty_macro("ONE") + empty_macro("OTHER")));
+  EXPECT_EQ(all_entries(), (std::vector<std::string>{"A.MAC", "B.MAC", "LIB.MAC", "one.src", "other.src"}));
 }
 
 // ------------------------------------------------------------ injected faults
@@ -504,13 +510,16 @@ TEST(FileHook, SeesEveryOperationWithItsHostPath) {
   const fs::path real_dir = fs::canonical(dir.path);
   const std::string target = (real_dir / "a.mac").string();
   const std::string temp = (real_dir / (".a.mac." + std::to_string(getpid()) + ".0.tmp")).string();
+  // The temporary file is made without a name in the target's directory and
+  // is named just before the move.
+  const std::string unnamed = real_dir.string() + "/";
   const std::vector<std::pair<FileOp, std::string>> expected = {
-      {FileOp::stat, "./T.SRC"},  {FileOp::list, "."},        {FileOp::open, "t.src"},
-      {FileOp::read, "t.src"},    {FileOp::stat, "./A.MAC"},  {FileOp::list, "."},
+      {FileOp::stat, "./T.SRC"},  {FileOp::list, "."},         {FileOp::open, "t.src"},
+      {FileOp::read, "t.src"},    {FileOp::stat, "./A.MAC"},   {FileOp::list, "."},
       {FileOp::stat, "a.mac"},    {FileOp::stat, target},
-      {FileOp::stat, target},     {FileOp::create, temp},     {FileOp::set_mode, temp},
-      {FileOp::write, temp},      {FileOp::close, temp},      {FileOp::stat, target},
-      {FileOp::rename, target},   {FileOp::close, "t.src"},
+      {FileOp::stat, target},     {FileOp::create, unnamed},   {FileOp::set_mode, unnamed},
+      {FileOp::write, unnamed},   {FileOp::link, temp},        {FileOp::close, temp},
+      {FileOp::stat, target},     {FileOp::rename, target},    {FileOp::close, "t.src"},
   };
   EXPECT_EQ(seen, expected);
 }

@@ -37,6 +37,8 @@ std::string diagnostic_line(const Diagnostics& diag, Error number, std::string_v
 
 // "<path>:<line>:<column>: error: <message> [<n>]", the form editors and
 // build tools jump from; before a source is known the program names itself.
+// Control bytes (of a file name, or a token quoted) are written as \xNN: a
+// line-based reader sees one line, a terminal no control sequence.
 std::string gnu_line(const Diagnostics& diag, Error number, std::string_view detail) {
   std::string line;
   if (diag.host_path.empty()) {
@@ -47,7 +49,7 @@ std::string gnu_line(const Diagnostics& diag, Error number, std::string_view det
   line += error_row(number).severity == Severity::warning ? ": warning: " : ": error: ";
   line += error_message(number, detail);
   line += " [" + decimal(static_cast<std::uint16_t>(number)) + ']';
-  return line;
+  return escaped_controls(line);
 }
 
 // Writes the gnu form of a report, LF-ended, when it was asked for.
@@ -78,7 +80,12 @@ void fail(Diagnostics& diag, Error number, std::string_view detail) {
 
 void write_line(Diagnostics& diag, std::string_view text) {
   std::ostream& out = *diag.out;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (diag.console_is_terminal && text.find(kEscape) != std::string_view::npos) {
+    const std::string shown = escaped_escapes(text);
+    out.write(shown.data(), static_cast<std::streamsize>(shown.size()));
+  } else {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
   out.write("\r\n", 2);
   out.flush();
 }

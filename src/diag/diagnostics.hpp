@@ -28,6 +28,7 @@ struct Diagnostics {
   std::ostream* err = nullptr;               // standard error
   bool gnu_format = false;                   // each report also goes to `err` as path:line:column
   std::string host_path{};                   // the source as named on disk, for that form
+  bool console_is_terminal = false;          // `out` is a terminal: no ESC byte reaches it raw
 };
 
 inline constexpr std::size_t kMessageMax = 60;
@@ -54,7 +55,9 @@ void report(Diagnostics& diag, Error number, std::string_view detail = {});
 // Reports an error and leaves by throwing CompileError.
 [[noreturn]] void fail(Diagnostics& diag, Error number, std::string_view detail = {});
 
-// Writes one console line followed by CR LF.
+// Writes one console line followed by CR LF; on a terminal an ESC byte in
+// it (from a file name, say) is written as \x1B, so that no name can move
+// the cursor or recolour the screen.
 void write_line(Diagnostics& diag, std::string_view text);
 
 }  // namespace quorc

@@ -1,8 +1,10 @@
 #include "driver/run_compiler.hpp"
 
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "driver/output_files.hpp"
 #include "driver/run_state.hpp"
 #include "driver/source_loop.hpp"
+#include "io/process.hpp"
 
 namespace quorc {
 
@@ -46,10 +49,8 @@ std::string_view allocate_working_storage(Run& run, MemoryPool pool) {
   return {};
 }
 
-// The fatal start-up line, written before the banner.
-void report_fatal_startup(Diagnostics& diag, std::string_view place) {
-  write_line(diag, "Runtime error " + std::to_string(kExitFatal) + " at " + std::string(place) + ".");
-}
+// Where a stack that cannot be had is reported.
+constexpr std::string_view kStackPlace = "compile stack";
 
 // The run after start-up: banner, command line and the source file.
 int compile_from_command_line(Run& run, std::span<const std::string> params) {
@@ -68,18 +69,76 @@ int compile_from_command_line(Run& run, std::span<const std::string> params) {
   return run_source_loop(run);
 }
 
+// Memory ran out after start-up: error 29 where the run was. Nothing of the
+// run reaches a file, as when it is stopped, since the clearing up must not
+// need the memory that is lacking; the report, which does need a little, is
+// given up when even that cannot be had.
+int end_out_of_memory(Run& run) {
+  discard_outputs(run);
+  close_source_file(run);
+  try {
+    report(run.diag, Error::out_of_memory);
+  } catch (const std::bad_alloc&) {
+  }
+  return kExitError;
+}
+
+// The compile on its own stack: its status, or the exception that left it.
+struct CompileOnStack {
+  Run& run;
+  std::span<const std::string> params;
+  int status = kExitError;
+  std::exception_ptr escaped{};
+};
+
+void compile_on_stack(void* context) {
+  CompileOnStack& compile = *static_cast<CompileOnStack*>(context);
+  try {
+    try {
+      compile.status = compile_from_command_line(compile.run, compile.params);
+    } catch (const std::bad_alloc&) {
+      compile.status = end_out_of_memory(compile.run);
+    } catch (const std::length_error&) {  // a string or table that cannot grow so far
+      compile.status = end_out_of_memory(compile.run);
+    }
+  } catch (...) {
+    // A run cut short by an exception leaves no temporary file behind either.
+    discard_outputs(compile.run);
+    close_source_file(compile.run);
+    compile.escaped = std::current_exception();
+  }
+}
+
 }  // namespace
 
+void report_fatal_startup(std::ostream& out, std::string_view place) {
+  constexpr std::string_view kRuntimeError = "Runtime error ";
+  static_assert(kExitFatal == 234, "the number below is the fatal exit status");
+  constexpr std::string_view kNumberAt = "234 at ";
+  out.write(kRuntimeError.data(), static_cast<std::streamsize>(kRuntimeError.size()));
+  out.write(kNumberAt.data(), static_cast<std::streamsize>(kNumberAt.size()));
+  out.write(place.data(), static_cast<std::streamsize>(place.size()));
+  out.write(".\r\n", 3);
+  out.flush();
+}
+
 std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options) {
-  auto run = std::make_unique<Run>();
+  std::unique_ptr<Run> run;
+  try {
+    run = std::make_unique<Run>();
+  } catch (const std::bad_alloc&) {
+    report_fatal_startup(out, kRunPlace);
+    return nullptr;
+  }
   run->diag.out = &out;
+  run->diag.console_is_terminal = options.console_is_terminal;
   run->diag.err = options.err != nullptr ? options.err : &std::cerr;
   run->file_hook = std::move(options.file_hook);
   run->parser.on_statement = std::move(options.on_statement);
   run->on_record = std::move(options.on_record);
   run->source_text = std::move(options.source_text);
   if (const std::string_view failed = allocate_working_storage(*run, options.memory); !failed.empty()) {
-    report_fatal_startup(run->diag, failed);
+    report_fatal_startup(out, failed);
     return nullptr;
   }
   return run;
@@ -88,14 +147,14 @@ std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options) {
 int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options) {
   const std::unique_ptr<Run> run = start_run(out, std::move(options));
   if (!run) return kExitFatal;
-  int status = kExitError;
-  try {
-    status = compile_from_command_line(*run, params);
-  } catch (...) {
-    // A run cut short by an exception leaves no temporary file behind either.
-    discard_outputs(*run);
-    throw;
+  // A stack that cannot be had is working storage that cannot be had.
+  CompileOnStack compile{*run, params};
+  if (io::run_on_own_stack(kCompileStackBytes, compile_on_stack, &compile) != io::kOk) {
+    report_fatal_startup(out, kStackPlace);
+    return kExitFatal;
   }
+  if (compile.escaped) std::rethrow_exception(compile.escaped);
+  const int status = compile.status;
   // A console that failed (a closed pipe, a full disk) never stopped the
   // compile, but the user was not told its result.
   out.flush();
