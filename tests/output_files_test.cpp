@@ -230,6 +230,66 @@ TEST(Replacing, ASymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
   EXPECT_EQ(all_entries(), (std::vector<std::string>{"LINK.MAC", "real", "real/thing.mac", "t.src"}));
 }
 
+// A link to a file that does not exist yet: the file is made where the link
+// leads, through a chain of links too, and every link stays a link.
+TEST(Replacing, ADanglingLinkStaysALinkAndTheFileItNamesIsMade) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, what it holds
+    std::string made;
+  };
+  const std::vector<Case> cases = {
+      {"a link to a new file beside it", {{"LINK.MAC", "NEW.MAC"}}, "NEW.MAC"},
+      {"a link into another directory", {{"LINK.MAC", "real/new.mac"}}, "real/new.mac"},
+      {"a chain of links, relative to each one's directory",
+       {{"LINK.MAC", "real/hop.mac"}, {"real/hop.mac", "last.mac"}}, "real/last.mac"},
+      {"an absolute link", {{"LINK.MAC", "@/real/abs.mac"}}, "real/abs.mac"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directory("real");
+    std::vector<std::string> expected = {"real", "t.src", c.made};
+    for (const auto& [link, target] : c.links) {
+      const std::string held = target.starts_with('@') ? fs::current_path().string() + target.substr(1) : target;
+      fs::create_symlink(held, link);
+      expected.push_back(link);
+    }
+    write_file("t.src", "$MACRO_FILE LINK\n$MACRO A;END_MACRO;\n");
+    EXPECT_EQ(run_quorc({"T.SRC"}).out, banner_and({"Output-file = LINK.MAC"}));
+    for (const auto& [link, target] : c.links) EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(hex(read_file(c.made)), hex(empty_macro("A")));
+    EXPECT_EQ(all_entries(), sorted(expected));
+  }
+}
+
+// A link into a directory that does not exist, and links that lead round in
+// a loop, name no file that can be made: error 102, and the links stay.
+TEST(Replacing, ALinkToNoPossibleFileIsError102AndStays) {
+  const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+      {{"LINK.MAC", "missing/new.mac"}},
+      {{"LINK.MAC", "LOOP.MAC"}, {"LOOP.MAC", "LINK.MAC"}},
+  };
+  for (const auto& links : cases) {
+    SCOPED_TRACE(links.back().second);
+    TempDir dir;
+    std::vector<std::string> expected = {"t.src"};
+    for (const auto& [link, target] : links) {
+      fs::create_symlink(target, link);
+      expected.push_back(link);
+    }
+    write_file("t.src", "$MACRO_FILE LINK\n$MACRO A;END_MACRO;\n");
+    const RunResult result = run_quorc({"T.SRC"});
+    EXPECT_EQ(result.out, banner_and({"T.SRC(2, 19): ERROR 102: Output File Error"}));
+    EXPECT_EQ(result.status, 2);
+    for (const auto& [link, target] : links) {
+      EXPECT_TRUE(fs::is_symlink(link)) << link;
+      EXPECT_EQ(fs::read_symlink(link).string(), target);
+    }
+    EXPECT_EQ(all_entries(), sorted(expected));
+  }
+}
+
 TEST(Replacing, ADirectoryOrAFifoInTheWayIsError102) {
   TempDir dir;
   write_file("t.src", "$MACRO A;END_MACRO;\n");
