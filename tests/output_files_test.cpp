@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -553,6 +554,91 @@ TEST_P(InjectedFaults, LeaveWholeRecordsOrThePreviousFile) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, InjectedFaults, ::testing::ValuesIn(fault_cases()),
                          case_name<FaultCase>);
+
+// Memory that runs out at the n-th call of an operation, wherever the run
+// is then: error 29 at the token in hand, no temporary file, and every
+// target not yet moved into place as it was before the run, even one whose
+// records were complete.
+TEST(OutOfMemory, AnywhereIsError29AndLeavesEveryTargetAsItWas) {
+  struct Case {
+    std::string_view name;
+    std::string source;
+    FileOp op;
+    int call;
+    std::string_view position;
+    std::string a_mac = kPrevious;  // A.MAC after the run
+  };
+  const std::vector<Case> cases = {
+      {"the first read of the source", kTwoMacros, FileOp::read, 1, "1, 1"},
+      {"the look at the target", kTwoMacros, FileOp::stat, 3, "1, 19"},
+      {"the write of the records", kTwoMacros, FileOp::write, 1, "3, 1"},
+      {"the name given to the temporary file", kTwoMacros, FileOp::link, 1, "3, 1"},
+      {"the move over the target", kTwoMacros, FileOp::rename, 1, "3, 1"},
+      {"the copy of the library", kAppendToLib, FileOp::read, 2, "3, 19"},
+      {"the move over the library, after that of A.MAC", kAppendToLib, FileOp::rename, 2, "5, 1", kA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("t.src", c.source);
+    write_file("A.MAC", kPrevious);
+    write_file("LIB.MAC", library());
+    RunOptions options;
+    auto calls = std::make_shared<int>(0);
+    options.file_hook.before = [&c, calls](FileOp op, std::string_view) -> Status {
+      if (op == c.op && ++*calls == c.call) throw std::bad_alloc();
+      return 0;
+    };
+    const RunResult result = run_quorc({"T.SRC"}, options);
+    EXPECT_EQ(result.out, banner_and({"T.SRC(" + std::string(c.position) + "): ERROR 29: Out of Memory for Compiler"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(hex(read_file("A.MAC")), hex(c.a_mac));
+    EXPECT_EQ(hex(read_file("LIB.MAC")), hex(library()));
+    EXPECT_EQ(all_entries(), (std::vector<std::string>{"A.MAC", "LIB.MAC", "t.src"}));
+  }
+}
+
+// Where the file system has no unnamed files, the temporary file is named;
+// a run killed before it could remove its own leaves it behind, and the
+// next run into that directory removes it. Only files of that name pattern,
+// of a process that no longer exists, that hold records or nothing go.
+TEST(KilledRunsTemporaryFiles, GoWithTheNextRunIntoTheirDirectoryAndNothingElseDoes) {
+  TempDir dir;
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(getpid());
+  const std::vector<std::pair<std::string, std::string>> removed = {
+      {".A.MAC." + dead + ".0.tmp", empty_macro("X")},
+      {".LIB.MAC." + dead + ".3.tmp", ""},
+  };
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {".A.MAC." + dead + ".1.tmp", "another program's bytes"},
+      {".A.MAC." + alive + ".7.tmp", empty_macro("X")},
+      {".A.MAC.1.0.tmp", empty_macro("X")},
+      {".A.MAC.tmp", ""},
+      {".A.MAC." + dead + ".x.tmp", ""},
+      {"A.MAC." + dead + ".0.tmp", ""},
+      {".." + dead + ".0.tmp", ""},
+  };
+  for (const auto& [name, bytes] : removed) write_file(name, bytes);
+  for (const auto& [name, bytes] : kept) write_file(name, bytes);
+  fs::create_symlink("A.MAC", ".B.MAC." + dead + ".0.tmp");
+  write_file("t.src", kTwoMacros);
+  RunOptions options;
+  options.file_hook.before = [](FileOp op, std::string_view path) -> Status {
+    return op == FileOp::create && path.ends_with("/") ? EOPNOTSUPP : 0;
+  };
+  EXPECT_EQ(run_quorc({"T.SRC"}, options).out, banner_and({"Output-file = A.MAC"}));
+  EXPECT_EQ(hex(read_file("A.MAC")), hex(kA + empty_macro("B")));
+  std::vector<std::string> expected = {"A.MAC", "t.src", ".B.MAC." + dead + ".0.tmp"};
+  for (const auto& [name, bytes] : kept) {
+    EXPECT_EQ(read_file(name), bytes) << name;
+    expected.push_back(name);
+  }
+  EXPECT_EQ(all_entries(), sorted(expected));
+}
 
 // What the hook is shown for one plain run, in order: the fuzzer and the
 // fault tests rely on every file operation passing through it.
