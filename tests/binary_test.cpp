@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -237,6 +238,87 @@ TEST(BinarySignals, AStopSignalMidRunEndsItByTheSignalAndLeavesThePreviousFile) 
     EXPECT_EQ(read_file("A.MAC"), "previous");
     EXPECT_EQ(entries("."), (std::vector<std::string>{"A.MAC", "t.src"}));
   }
+}
+
+// The compile has a stack of its own: the deepest expression the limits
+// allow, inside the deepest blocks, holds when the process starts with a
+// stack of 48 KB, and one level more is error 36 as ever.
+TEST(BinaryLimits, TheDeepestSourceHoldsOnA48KilobyteStack) {
+  TempDir dir;
+  const auto source = [](std::size_t levels) {
+    return "$MACRO BIG;\nDEF_INT(I);\n" + repeated("IF 1 THEN\n", 50) + "I := " + repeated("0 + -NOT(\n", levels) +
+           "1" + repeated(")", levels) + ";\n" + repeated("END;\n", 50) + "END_MACRO;\n";
+  };
+  const auto small_stack = [] {
+    rlimit limit{};
+    getrlimit(RLIMIT_STACK, &limit);
+    limit.rlim_cur = 48 * 1024;
+    setrlimit(RLIMIT_STACK, &limit);
+  };
+  write_file("t.src", source(200));
+  const ProcessResult deepest = run_binary({"t.src"}, small_stack);
+  EXPECT_EQ(deepest.out, banner_and({"Output-file = BIG.MAC"}));
+  EXPECT_EQ(deepest.status, 0);
+  EXPECT_TRUE(file_exists("BIG.MAC"));
+  write_file("t.src", source(201));
+  const ProcessResult deeper = run_binary({"t.src"}, small_stack);
+  EXPECT_EQ(deeper.out, banner_and({"T.SRC(253, 9): ERROR 36: Expression nested too deeply"}));
+  EXPECT_EQ(deeper.status, 2);
+}
+
+// Runs adding to one library at once each add their record: the library's
+// lock keeps them one after the other.
+TEST(BinaryFiles, FiftyConcurrentAppendsLeaveFiftyRecords) {
+  TempDir dir;
+  constexpr int kRuns = 50;
+  write_file("LIB.MAC", empty_macro("BASE"));
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string n = std::to_string(run);
+    write_file("s" + n + ".src", "$MACRO A" + n + ";END_MACRO;\n$MACRO_FILE LIB\n$MACRO M" + n + ";END_MACRO;\n");
+  }
+  std::vector<pid_t> children;
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  for (int run = 0; run < kRuns; ++run) children.push_back(start_binary({"s" + std::to_string(run)}, null_fd));
+  close(null_fd);
+  for (const pid_t child : children) {
+    const int wait_status = wait_for(child);
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+  }
+  const std::string library = read_file("LIB.MAC");
+  ASSERT_EQ(library.size(), empty_macro("BASE").size() * (kRuns + 1));
+  EXPECT_EQ(library.substr(0, empty_macro("BASE").size()), empty_macro("BASE"));
+  std::set<std::string> records;
+  for (std::size_t at = empty_macro("BASE").size(); at < library.size(); at += empty_macro("BASE").size()) {
+    records.insert(library.substr(at, empty_macro("BASE").size()));
+  }
+  for (int run = 0; run < kRuns; ++run) EXPECT_EQ(records.count(empty_macro("M" + std::to_string(run))), 1u) << run;
+  EXPECT_EQ(entries(".").size(), static_cast<std::size_t>(2 * kRuns + 1));  // the sources, A0.MAC ..., LIB.MAC
+}
+
+// Runs killed at any moment with SIGKILL, which no program can catch, leave
+// the previous file whole; their temporary files have no name or go with
+// the next run into the directory.
+TEST(BinarySignals, RunsKilledAtAnyMomentLeaveNoTemporaryFileAfterTheNextRun) {
+  TempDir dir;
+  write_file("t.src", macro_then_filler(200000));
+  write_file("A.MAC", "previous");
+  std::srand(12345);
+  int killed = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = start_binary({"t.src"}, null_fd);
+    close(null_fd);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 20000));
+    kill(child, SIGKILL);
+    const int wait_status = wait_for(child);
+    if (WIFSIGNALED(wait_status)) ++killed;
+    const std::string now = read_file("A.MAC");
+    EXPECT_TRUE(now == "previous" || now == empty_macro("A") + empty_macro("B")) << "trial " << trial;
+  }
+  RecordProperty("runs_killed", std::to_string(killed));
+  write_file("t.src", macros(1));
+  EXPECT_EQ(run_binary({"t.src"}, [] {}).status, 0);
+  EXPECT_EQ(entries("."), (std::vector<std::string>{"A.MAC", "t.src"}));
 }
 
 TEST(BinaryFiles, ConcurrentRunsLeaveOneCompleteResult) {
