@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -184,6 +186,43 @@ TEST(BinaryConsole, AReaderThatTakesOneByteAndGoesAwayMakesTheStatus2) {
   ASSERT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
   EXPECT_EQ(WEXITSTATUS(wait_status), 2);
   EXPECT_EQ(hex(read_file("A.MAC")), hex(empty_macro("A") + empty_macro("B")));
+}
+
+// Runs the executable with its standard output on a terminal (a
+// pseudo-terminal that passes bytes through as they are) and collects what
+// reached it.
+ProcessResult run_on_terminal(const std::vector<std::string>& params) {
+  ProcessResult result;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  const pid_t child = start_binary(params, slave, [master] { close(master); });
+  close(slave);
+  std::array<char, 4096> chunk{};
+  ssize_t count = 0;
+  // The terminal's reading end answers an error once the last writer is gone.
+  while ((count = read(master, chunk.data(), chunk.size())) > 0) result.out.append(chunk.data(), static_cast<std::size_t>(count));
+  close(master);
+  const int wait_status = wait_for(child);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+  return result;
+}
+
+// The executable tells a terminal from a pipe: an ESC byte of a file name
+// reaches a terminal as \x1B and a pipe as it is.
+TEST(BinaryConsole, AnEscByteOfANameNeverReachesATerminalRaw) {
+  TempDir dir;
+  write_file("a\x1b[31m.src", "$MACRO X;\n  FOO;\nEND_MACRO;\n");
+  const std::string message = ".SRC(2, 3): ERROR 1: Syntax Error:  'FOO'";
+  const ProcessResult terminal = run_on_terminal({"a\x1b[31m"});
+  EXPECT_EQ(terminal.out, banner_and({"A\\x1B[31M" + message}));
+  EXPECT_EQ(terminal.status, 2);
+  const ProcessResult piped = run_binary({"a\x1b[31m"}, [] {});
+  EXPECT_EQ(piped.out, banner_and({"A\x1b[31M" + message}));
 }
 
 // ------------------------------------------------------------ signals and limits
