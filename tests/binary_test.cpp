@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -332,6 +333,40 @@ TEST(BinaryFiles, FiftyConcurrentAppendsLeaveFiftyRecords) {
   }
   for (int run = 0; run < kRuns; ++run) EXPECT_EQ(records.count(empty_macro("M" + std::to_string(run))), 1u) << run;
   EXPECT_EQ(entries(".").size(), static_cast<std::size_t>(2 * kRuns + 1));  // the sources, A0.MAC ..., LIB.MAC
+}
+
+// A run that adds to a library another program holds locked waits for the
+// lock, adds its record once it is free, and stops at a stop signal while
+// it waits, leaving the library as it was.
+TEST(BinaryFiles, AnAppendWaitsForTheLibrarysLockAndStopsAtASignalMeanwhile) {
+  TempDir dir;
+  write_file("t.src", "$MACRO A;END_MACRO;\n$MACRO_FILE LIB\n$MACRO M;END_MACRO;\n");
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped);
+    write_file("LIB.MAC", empty_macro("BASE"));
+    const int held = open("LIB.MAC", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = start_binary({"t.src"}, null_fd);
+    close(null_fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int wait_status = 0;
+    EXPECT_EQ(waitpid(child, &wait_status, WNOHANG), 0) << "the run did not wait";
+    EXPECT_EQ(hex(read_file("LIB.MAC")), hex(empty_macro("BASE")));
+    if (stopped) {
+      kill(child, SIGINT);
+      wait_status = wait_for(child);
+      close(held);
+      EXPECT_TRUE(WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGINT);
+      EXPECT_EQ(hex(read_file("LIB.MAC")), hex(empty_macro("BASE")));
+    } else {
+      close(held);
+      wait_status = wait_for(child);
+      EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+      EXPECT_EQ(hex(read_file("LIB.MAC")), hex(empty_macro("BASE") + empty_macro("M")));
+    }
+  }
+  EXPECT_EQ(entries("."), (std::vector<std::string>{"A.MAC", "LIB.MAC", "t.src"}));
 }
 
 // Runs killed at any moment with SIGKILL, which no program can catch, leave
