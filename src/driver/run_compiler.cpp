@@ -1,5 +1,6 @@
 #include "driver/run_compiler.hpp"
 
+#include <array>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -113,10 +114,15 @@ void compile_on_stack(void* context) {
 
 void report_fatal_startup(std::ostream& out, std::string_view place) {
   constexpr std::string_view kRuntimeError = "Runtime error ";
-  static_assert(kExitFatal == 234, "the number below is the fatal exit status");
-  constexpr std::string_view kNumberAt = "234 at ";
+  constexpr std::string_view kAt = " at ";
+  // The status in three digits, formed in place.
+  static_assert(kExitFatal >= 100 && kExitFatal <= 999);
+  const std::array<char, 3> number = {static_cast<char>('0' + kExitFatal / 100),
+                                      static_cast<char>('0' + kExitFatal / 10 % 10),
+                                      static_cast<char>('0' + kExitFatal % 10)};
   out.write(kRuntimeError.data(), static_cast<std::streamsize>(kRuntimeError.size()));
-  out.write(kNumberAt.data(), static_cast<std::streamsize>(kNumberAt.size()));
+  out.write(number.data(), static_cast<std::streamsize>(number.size()));
+  out.write(kAt.data(), static_cast<std::streamsize>(kAt.size()));
   out.write(place.data(), static_cast<std::streamsize>(place.size()));
   out.write(".\r\n", 3);
   out.flush();
