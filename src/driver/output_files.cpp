@@ -207,9 +207,10 @@ bool lock_library(Run& run, PendingOutput& output) {
     }
     if (locked == EBADF || locked == ENOLCK || locked == EOPNOTSUPP || locked == EINVAL) return true;
     io::FileInfo now;
-    if (locked == io::kOk && io::path_info(hook, output.target, now) == io::kOk && same_file(now, opened)) return true;
+    const bool looked = locked == io::kOk && io::path_info(hook, output.target, now) == io::kOk;
+    if (looked && same_file(now, opened)) return true;
     io::file_close(hook, output.library);
-    if (locked != io::kOk) return false;
+    if (!looked) return false;
   }
 }
 
