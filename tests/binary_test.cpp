@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -184,6 +189,43 @@ TEST(BinaryConsole, AReaderThatTakesOneByteAndGoesAwayMakesTheStatus2) {
   EXPECT_EQ(hex(read_file("A.MAC")), hex(empty_macro("A") + empty_macro("B")));
 }
 
+// Runs the executable with its standard output on a terminal (a
+// pseudo-terminal that passes bytes through as they are) and collects what
+// reached it.
+ProcessResult run_on_terminal(const std::vector<std::string>& params) {
+  ProcessResult result;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  const pid_t child = start_binary(params, slave, [master] { close(master); });
+  close(slave);
+  std::array<char, 4096> chunk{};
+  ssize_t count = 0;
+  // The terminal's reading end answers an error once the last writer is gone.
+  while ((count = read(master, chunk.data(), chunk.size())) > 0) result.out.append(chunk.data(), static_cast<std::size_t>(count));
+  close(master);
+  const int wait_status = wait_for(child);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+  return result;
+}
+
+// The executable tells a terminal from a pipe: an ESC byte of a file name
+// reaches a terminal as \x1B and a pipe as it is.
+TEST(BinaryConsole, AnEscByteOfANameNeverReachesATerminalRaw) {
+  TempDir dir;
+  write_file("a\x1b[31m.src", "$MACRO X;\n  FOO;\nEND_MACRO;\n");
+  const std::string message = ".SRC(2, 3): ERROR 1: Syntax Error:  'FOO'";
+  const ProcessResult terminal = run_on_terminal({"a\x1b[31m"});
+  EXPECT_EQ(terminal.out, banner_and({"A\\x1B[31M" + message}));
+  EXPECT_EQ(terminal.status, 2);
+  const ProcessResult piped = run_binary({"a\x1b[31m"}, [] {});
+  EXPECT_EQ(piped.out, banner_and({"A\x1b[31M" + message}));
+}
+
 // ------------------------------------------------------------ signals and limits
 
 TEST(BinarySignals, TheFileSizeLimitIsError102AndLeavesWholeRecords) {
@@ -201,10 +243,18 @@ TEST(BinarySignals, TheFileSizeLimitIsError102AndLeavesWholeRecords) {
   EXPECT_EQ(entries("."), (std::vector<std::string>{"A.MAC", "t.src"}));
 }
 
-// True once a file other than the given ones shows up in the directory.
-bool wait_for_new_entry(const std::vector<std::string>& known) {
+// True once the process has a file open in the working directory other
+// than the source: its temporary file, which has no name where the file
+// system allows that.
+bool wait_for_open_output(pid_t child) {
+  const std::string dir = std::filesystem::canonical(".").string() + "/";
+  const std::string fds = "/proc/" + std::to_string(child) + "/fd";
   for (int i = 0; i < 10000; ++i) {
-    if (entries(".") != known) return true;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
+      const std::string opened = std::filesystem::read_symlink(entry.path(), ec).string();
+      if (!ec && opened.starts_with(dir) && opened != dir + "t.src") return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -219,8 +269,8 @@ TEST(BinarySignals, AStopSignalMidRunEndsItByTheSignalAndLeavesThePreviousFile) 
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t child = start_binary({"t.src"}, null_fd);
     close(null_fd);
-    // The temporary file appears with the first record; the filler follows.
-    EXPECT_TRUE(wait_for_new_entry({"A.MAC", "t.src"}));
+    // The temporary file is opened with the first record; the filler follows.
+    EXPECT_TRUE(wait_for_open_output(child));
     kill(child, signal_number);
     const int wait_status = wait_for(child);
     ASSERT_TRUE(WIFSIGNALED(wait_status)) << "exit status " << WEXITSTATUS(wait_status);
@@ -242,13 +292,128 @@ TEST(BinarySignals, AStopSignalEndsSourcesSideBySide) {
   const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const pid_t child = start_binary({"t.src", "u.src", "v.src"}, null_fd);
   close(null_fd);
-  EXPECT_TRUE(wait_for_new_entry(known));
+  EXPECT_TRUE(wait_for_open_output(child));
   kill(child, SIGTERM);
   const int wait_status = wait_for(child);
   ASSERT_TRUE(WIFSIGNALED(wait_status)) << "exit status " << WEXITSTATUS(wait_status);
   EXPECT_EQ(WTERMSIG(wait_status), SIGTERM);
   EXPECT_EQ(read_file("A.MAC"), "previous");
   EXPECT_EQ(entries("."), known);
+}
+
+// The compile has a stack of its own: the deepest expression the limits
+// allow, inside the deepest blocks, holds when the process starts with a
+// stack of 48 KB, and one level more is error 36 as ever.
+TEST(BinaryLimits, TheDeepestSourceHoldsOnA48KilobyteStack) {
+  TempDir dir;
+  const auto source = [](std::size_t levels) {
+    return "$MACRO BIG;\nDEF_INT(I);\n" + repeated("IF 1 THEN\n", 50) + "I := " + repeated("0 + -NOT(\n", levels) +
+           "1" + repeated(")", levels) + ";\n" + repeated("END;\n", 50) + "END_MACRO;\n";
+  };
+  const auto small_stack = [] {
+    rlimit limit{};
+    getrlimit(RLIMIT_STACK, &limit);
+    limit.rlim_cur = 48 * 1024;
+    setrlimit(RLIMIT_STACK, &limit);
+  };
+  write_file("t.src", source(200));
+  const ProcessResult deepest = run_binary({"t.src"}, small_stack);
+  EXPECT_EQ(deepest.out, banner_and({"Output-file = BIG.MAC"}));
+  EXPECT_EQ(deepest.status, 0);
+  EXPECT_TRUE(file_exists("BIG.MAC"));
+  write_file("t.src", source(201));
+  const ProcessResult deeper = run_binary({"t.src"}, small_stack);
+  EXPECT_EQ(deeper.out, banner_and({"T.SRC(253, 9): ERROR 36: Expression nested too deeply"}));
+  EXPECT_EQ(deeper.status, 2);
+}
+
+// Runs adding to one library at once each add their record: the library's
+// lock keeps them one after the other.
+TEST(BinaryFiles, FiftyConcurrentAppendsLeaveFiftyRecords) {
+  TempDir dir;
+  constexpr int kRuns = 50;
+  write_file("LIB.MAC", empty_macro("BASE"));
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string n = std::to_string(run);
+    write_file("s" + n + ".src", "$MACRO A" + n + ";END_MACRO;\n$MACRO_FILE LIB\n$MACRO M" + n + ";END_MACRO;\n");
+  }
+  std::vector<pid_t> children;
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  for (int run = 0; run < kRuns; ++run) children.push_back(start_binary({"s" + std::to_string(run)}, null_fd));
+  close(null_fd);
+  for (const pid_t child : children) {
+    const int wait_status = wait_for(child);
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+  }
+  const std::string library = read_file("LIB.MAC");
+  ASSERT_EQ(library.size(), empty_macro("BASE").size() * (kRuns + 1));
+  EXPECT_EQ(library.substr(0, empty_macro("BASE").size()), empty_macro("BASE"));
+  std::set<std::string> records;
+  for (std::size_t at = empty_macro("BASE").size(); at < library.size(); at += empty_macro("BASE").size()) {
+    records.insert(library.substr(at, empty_macro("BASE").size()));
+  }
+  for (int run = 0; run < kRuns; ++run) EXPECT_EQ(records.count(empty_macro("M" + std::to_string(run))), 1u) << run;
+  EXPECT_EQ(entries(".").size(), static_cast<std::size_t>(2 * kRuns + 1));  // the sources, A0.MAC ..., LIB.MAC
+}
+
+// A run that adds to a library another program holds locked waits for the
+// lock, adds its record once it is free, and stops at a stop signal while
+// it waits, leaving the library as it was.
+TEST(BinaryFiles, AnAppendWaitsForTheLibrarysLockAndStopsAtASignalMeanwhile) {
+  TempDir dir;
+  write_file("t.src", "$MACRO A;END_MACRO;\n$MACRO_FILE LIB\n$MACRO M;END_MACRO;\n");
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped);
+    write_file("LIB.MAC", empty_macro("BASE"));
+    const int held = open("LIB.MAC", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = start_binary({"t.src"}, null_fd);
+    close(null_fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int wait_status = 0;
+    EXPECT_EQ(waitpid(child, &wait_status, WNOHANG), 0) << "the run did not wait";
+    EXPECT_EQ(hex(read_file("LIB.MAC")), hex(empty_macro("BASE")));
+    if (stopped) {
+      kill(child, SIGINT);
+      wait_status = wait_for(child);
+      close(held);
+      EXPECT_TRUE(WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGINT);
+      EXPECT_EQ(hex(read_file("LIB.MAC")), hex(empty_macro("BASE")));
+    } else {
+      close(held);
+      wait_status = wait_for(child);
+      EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+      EXPECT_EQ(hex(read_file("LIB.MAC")), hex(empty_macro("BASE") + empty_macro("M")));
+    }
+  }
+  EXPECT_EQ(entries("."), (std::vector<std::string>{"A.MAC", "LIB.MAC", "t.src"}));
+}
+
+// Runs killed at any moment with SIGKILL, which no program can catch, leave
+// the previous file whole; their temporary files have no name or go with
+// the next run into the directory.
+TEST(BinarySignals, RunsKilledAtAnyMomentLeaveNoTemporaryFileAfterTheNextRun) {
+  TempDir dir;
+  write_file("t.src", macro_then_filler(200000));
+  write_file("A.MAC", "previous");
+  std::srand(12345);
+  int killed = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = start_binary({"t.src"}, null_fd);
+    close(null_fd);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 20000));
+    kill(child, SIGKILL);
+    const int wait_status = wait_for(child);
+    if (WIFSIGNALED(wait_status)) ++killed;
+    const std::string now = read_file("A.MAC");
+    EXPECT_TRUE(now == "previous" || now == empty_macro("A") + empty_macro("B")) << "trial " << trial;
+  }
+  RecordProperty("runs_killed", std::to_string(killed));
+  write_file("t.src", macros(1));
+  EXPECT_EQ(run_binary({"t.src"}, [] {}).status, 0);
+  EXPECT_EQ(entries("."), (std::vector<std::string>{"A.MAC", "t.src"}));
 }
 
 TEST(BinaryFiles, ConcurrentRunsLeaveOneCompleteResult) {

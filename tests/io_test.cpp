@@ -314,6 +314,7 @@ TEST(FileIo, TheHookIsAskedFirstAndARefusalChangesNothing) {
   std::array<std::uint8_t, 4> area{};
   std::size_t count = 0;
   std::string resolved;
+  std::vector<std::string> names;
   FileHandle unopened;
   const std::vector<std::pair<const char*, Status>> answers = {
       {"open", quorc::io::file_open_regular(refuse, "a.mac", unopened, info)},
@@ -327,6 +328,13 @@ TEST(FileIo, TheHookIsAskedFirstAndARefusalChangesNothing) {
       {"real path", quorc::io::real_path(refuse, "a.mac", resolved)},
       {"rename", quorc::io::path_rename(refuse, "w.mac", "a.mac")},
       {"remove", quorc::io::path_remove(refuse, "a.mac")},
+      {"create unnamed", quorc::io::file_create_unnamed(refuse, ".", unopened)},
+      {"link", quorc::io::file_link(refuse, writing, "l.mac")},
+      {"lock", quorc::io::file_lock(refuse, reading)},
+      {"describe the open file", quorc::io::file_info(refuse, reading, info)},
+      {"describe the entry", quorc::io::entry_info(refuse, "a.mac", info)},
+      {"read a link", quorc::io::read_link(refuse, "a.mac", resolved)},
+      {"list", quorc::io::list_directory(refuse, ".", "", "", names)},
   };
   for (const auto& [what, status] : answers) EXPECT_EQ(status, EIO) << what;
   // A directory that may not be listed has no entries to match.
@@ -342,7 +350,9 @@ TEST(FileIo, TheHookIsAskedFirstAndARefusalChangesNothing) {
   const std::vector<std::pair<FileOp, std::string>> expected = {
       {FileOp::open, "a.mac"},   {FileOp::create, "c.mac"}, {FileOp::read, "a.mac"},  {FileOp::write, "w.mac"},
       {FileOp::truncate, "a.mac"}, {FileOp::set_mode, "w.mac"}, {FileOp::stat, "a.mac"}, {FileOp::stat, "a.mac"},
-      {FileOp::stat, "a.mac"},   {FileOp::rename, "a.mac"}, {FileOp::remove, "a.mac"}, {FileOp::stat, "./A.MAC"},
+      {FileOp::stat, "a.mac"},   {FileOp::rename, "a.mac"}, {FileOp::remove, "a.mac"}, {FileOp::create, "."},
+      {FileOp::link, "l.mac"},   {FileOp::lock, "a.mac"},   {FileOp::stat, "a.mac"},  {FileOp::stat, "a.mac"},
+      {FileOp::stat, "a.mac"},   {FileOp::list, "."},       {FileOp::stat, "./A.MAC"},
       {FileOp::list, "."},       {FileOp::close, "a.mac"},
   };
   EXPECT_EQ(asked, expected);

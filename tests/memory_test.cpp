@@ -1,6 +1,7 @@
 // The compiler's memory stays flat: it holds one line and one macro at a
 // time, however large the source. Measured on the executable, as the peak
-// resident size of its process.
+// resident size of its process. And memory that runs short ends a run the
+// way the compiler reports it, never by an abort.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,9 +10,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "support/e2e.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quorc::test {
@@ -90,6 +94,78 @@ TEST(Memory, A200MegabyteSourceNeedsNoMoreThanA20MegabyteOne) {
   EXPECT_LE(large_kb, small_kb + small_kb / 4 + 512) << "20 MB: " << small_kb << " KB, 200 MB: " << large_kb << " KB";
   RecordProperty("peak_kb_20mb", std::to_string(small_kb));
   RecordProperty("peak_kb_200mb", std::to_string(large_kb));
+}
+
+
+struct LimitedRun {
+  int wait_status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs the compiler on the source with at most `kilobytes` of address
+// space, its standard output and error caught in files outside the
+// directory it writes to.
+LimitedRun run_with_address_space(const std::string& source, rlim_t kilobytes) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open("../limited.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("../limited.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    const rlimit limit{kilobytes * 1024, kilobytes * 1024};
+    setrlimit(RLIMIT_AS, &limit);
+    execl(QUORC_BINARY, QUORC_BINARY, source.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  LimitedRun run;
+  waitpid(child, &run.wait_status, 0);
+  run.out = read_file("../limited.out");
+  run.err = read_file("../limited.err");
+  return run;
+}
+
+// Under every address-space limit from one at which the process can barely
+// start to one that is ample, a run ends in one of three ways: the start-up
+// error 234 before the banner, error 29 at the position the memory ran out,
+// or the complete result; never by a signal. Until the complete result the
+// previous file stays, and no temporary file is left.
+TEST(Memory, ShortMemoryEndsTheRunAsReportedAtEveryLimit) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+  const std::vector<std::pair<std::string, std::string>> sources = {
+      {"a source of one long line", "$MACRO_FILE OUT\n$MACRO A;" + repeated("RET;", 5000) + "END_MACRO;" +
+                                        std::string(20'000'000, ' ') + "\n"},
+      {"a source of many macros", "$MACRO_FILE OUT\n" + repeated("$MACRO A;RET;END_MACRO;\n", 70000)},
+  };
+  for (const auto& [name, text] : sources) {
+    SCOPED_TRACE(name);
+    TempDir outer;
+    std::filesystem::create_directory("run");
+    std::filesystem::current_path("run");
+    write_file("t.src", text);
+    ASSERT_EQ(run_with_address_space("t.src", RLIM_INFINITY / 1024).wait_status, 0);
+    const std::string complete = read_file("OUT.MAC");
+    for (const rlim_t megabytes : {4u, 5u, 6u, 8u, 12u, 16u, 24u, 32u, 48u, 64u, 96u, 128u}) {
+      SCOPED_TRACE(megabytes);
+      write_file("OUT.MAC", "previous");
+      const LimitedRun run = run_with_address_space("t.src", megabytes * 1024);
+      ASSERT_TRUE(WIFEXITED(run.wait_status)) << "ended by signal " << WTERMSIG(run.wait_status);
+      const int status = WEXITSTATUS(run.wait_status);
+      EXPECT_EQ(run.err, "");
+      if (status == 234) {
+        EXPECT_TRUE(run.out.starts_with("Runtime error 234 at ") && run.out.ends_with(".\r\n")) << run.out;
+      } else if (status == 2) {
+        EXPECT_TRUE(run.out.starts_with(std::string(kBanner) + "\r\nT.SRC(") &&
+                    run.out.ends_with("): ERROR 29: Out of Memory for Compiler\r\n"))
+            << run.out;
+      } else {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(run.out, banner_and({"Output-file = OUT.MAC"}));
+      }
+      EXPECT_EQ(read_file("OUT.MAC"), status == 0 ? complete : "previous");
+      EXPECT_EQ(entries("."), (std::vector<std::string>{"OUT.MAC", "t.src"}));
+    }
+  }
 }
 
 }  // namespace

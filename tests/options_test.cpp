@@ -21,12 +21,14 @@ struct TwoStreams {
   std::string err;
 };
 
-// A run whose standard error is caught as well.
-TwoStreams run_with_err(const std::vector<std::string>& params) {
+// A run whose standard error is caught as well; `terminal` has the run take
+// its console for a terminal.
+TwoStreams run_with_err(const std::vector<std::string>& params, bool terminal = false) {
   std::ostringstream out;
   std::ostringstream err;
   RunOptions options;
   options.err = &err;
+  options.console_is_terminal = terminal;
   TwoStreams result;
   result.status = run_compiler(params, out, options);
   result.out = out.str();
@@ -145,6 +147,25 @@ TEST(Options, GnuDiagnosticsNameTheFileAsOnDisk) {
     }
     EXPECT_EQ(gnu.out, run_with_err(plain_params).out);
   }
+}
+
+// A file name with control bytes in it, here an escape sequence that would
+// turn a terminal red and a bell: the gnu stream shows every control byte
+// as \xNN, the console its bytes as ever, except that an ESC byte does not
+// reach a terminal raw.
+TEST(Options, ControlBytesOfANameAreEscapedOnTheGnuStreamAndEscOnATerminal) {
+  TempDir dir;
+  const std::string name = "a\x1b[31m\x07";
+  write_file(name + ".src", "$MACRO X;\n  FOO;\nEND_MACRO;\n");
+  const std::string message = "(2, 3): ERROR 1: Syntax Error:  'FOO'";
+  const TwoStreams plain = run_with_err({name, "--diagnostics=gnu"});
+  EXPECT_EQ(plain.err, "a\\x1B[31m\\x07.src:2:3: error: unknown name 'FOO' [1]\n     2 |   FOO;\n       |   ^~~\n"
+                       "1 error, 0 warnings\n");
+  EXPECT_EQ(plain.out, banner_and({"A\x1b[31M\x07.SRC" + message}));
+  const TwoStreams terminal = run_with_err({name, "--diagnostics=gnu"}, true);
+  EXPECT_EQ(terminal.err, plain.err);
+  EXPECT_EQ(terminal.out, banner_and({"A\\x1B[31M\x07.SRC" + message}));
+  EXPECT_EQ(terminal.status, 2);
 }
 
 }  // namespace

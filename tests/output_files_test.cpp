@@ -16,8 +16,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -229,6 +231,66 @@ TEST(Replacing, ASymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
   EXPECT_EQ(all_entries(), (std::vector<std::string>{"LINK.MAC", "real", "real/thing.mac", "t.src"}));
 }
 
+// A link to a file that does not exist yet: the file is made where the link
+// leads, through a chain of links too, and every link stays a link.
+TEST(Replacing, ADanglingLinkStaysALinkAndTheFileItNamesIsMade) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, what it holds
+    std::string made;
+  };
+  const std::vector<Case> cases = {
+      {"a link to a new file beside it", {{"LINK.MAC", "NEW.MAC"}}, "NEW.MAC"},
+      {"a link into another directory", {{"LINK.MAC", "real/new.mac"}}, "real/new.mac"},
+      {"a chain of links, relative to each one's directory",
+       {{"LINK.MAC", "real/hop.mac"}, {"real/hop.mac", "last.mac"}}, "real/last.mac"},
+      {"an absolute link", {{"LINK.MAC", "@/real/abs.mac"}}, "real/abs.mac"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directory("real");
+    std::vector<std::string> expected = {"real", "t.src", c.made};
+    for (const auto& [link, target] : c.links) {
+      const std::string held = target.starts_with('@') ? fs::current_path().string() + target.substr(1) : target;
+      fs::create_symlink(held, link);
+      expected.push_back(link);
+    }
+    write_file("t.src", "$MACRO_FILE LINK\n$MACRO A;END_MACRO;\n");
+    EXPECT_EQ(run_quorc({"T.SRC"}).out, banner_and({"Output-file = LINK.MAC"}));
+    for (const auto& [link, target] : c.links) EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(hex(read_file(c.made)), hex(empty_macro("A")));
+    EXPECT_EQ(all_entries(), sorted(expected));
+  }
+}
+
+// A link into a directory that does not exist, and links that lead round in
+// a loop, name no file that can be made: error 102, and the links stay.
+TEST(Replacing, ALinkToNoPossibleFileIsError102AndStays) {
+  const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+      {{"LINK.MAC", "missing/new.mac"}},
+      {{"LINK.MAC", "LOOP.MAC"}, {"LOOP.MAC", "LINK.MAC"}},
+  };
+  for (const auto& links : cases) {
+    SCOPED_TRACE(links.back().second);
+    TempDir dir;
+    std::vector<std::string> expected = {"t.src"};
+    for (const auto& [link, target] : links) {
+      fs::create_symlink(target, link);
+      expected.push_back(link);
+    }
+    write_file("t.src", "$MACRO_FILE LINK\n$MACRO A;END_MACRO;\n");
+    const RunResult result = run_quorc({"T.SRC"});
+    EXPECT_EQ(result.out, banner_and({"T.SRC(2, 19): ERROR 102: Output File Error"}));
+    EXPECT_EQ(result.status, 2);
+    for (const auto& [link, target] : links) {
+      EXPECT_TRUE(fs::is_symlink(link)) << link;
+      EXPECT_EQ(fs::read_symlink(link).string(), target);
+    }
+    EXPECT_EQ(all_entries(), sorted(expected));
+  }
+}
+
 TEST(Replacing, ADirectoryOrAFifoInTheWayIsError102) {
   TempDir dir;
   write_file("t.src", "$MACRO A;END_MACRO;\n");
@@ -332,23 +394,28 @@ TEST(Replacing, ARunInTheMiddleOfAnotherLeavesOneCompleteResult) {
   }
 }
 
-TEST(Replacing, RunsAddingToOneLibraryAtOnceLeaveOneCompleteResult) {
+// Runs adding to one library wait for each other: the second, started while
+// the first holds the library's lock, adds its record after the first one's.
+TEST(Appending, RunsAddingToOneLibraryAtOnceEachAddTheirRecords) {
   TempDir dir;
   write_file("one.src", "$MACRO A;END_MACRO;\n$MACRO_FILE LIB\n$MACRO ONE;END_MACRO;\n");
   write_file("other.src", "$MACRO B;END_MACRO;\n$MACRO_FILE LIB\n$MACRO OTHER;END_MACRO;\n");
   write_file("LIB.MAC", library());
-  std::string seen_inside;
+  std::thread other;
+  int other_status = -1;
   RunOptions options;
-  options.file_hook.before = [&seen_inside](FileOp op, std::string_view) -> Status {
-    if (op == FileOp::rename && seen_inside.empty()) {
-      EXPECT_EQ(run_quorc({"OTHER.SRC"}).status, 0);
-      seen_inside = read_file("LIB.MAC");
+  options.file_hook.before = [&](FileOp op, std::string_view path) -> Status {
+    if (op == FileOp::read && path.ends_with("/LIB.MAC") && !other.joinable()) {
+      other = std::thread([&other_status] { other_status = run_quorc({"OTHER.SRC"}).status; });
     }
     return 0;
   };
   EXPECT_EQ(run_quorc({"ONE.SRC"}, options).status, 0);
-  EXPECT_EQ(hex(seen_inside), hex(library() + empty_macro("OTHER")));
-  EXPECT_EQ(hex(read_file("LIB.MAC")), hex(library() + empty_macro("ONE")));
+  ASSERT_TRUE(other.joinable());
+  other.join();
+  EXPECT_EQ(other_status, 0);
+  EXPECT_EQ(hex(read_file("LIB.MAC")), hex(library() + empty_macro("ONE") + empty_macro("OTHER")));
+  EXPECT_EQ(all_entries(), (std::vector<std::string>{"A.MAC", "B.MAC", "LIB.MAC", "one.src", "other.src"}));
 }
 
 // ------------------------------------------------------------ injected faults
@@ -488,6 +555,91 @@ TEST_P(InjectedFaults, LeaveWholeRecordsOrThePreviousFile) {
 INSTANTIATE_TEST_SUITE_P(Faults, InjectedFaults, ::testing::ValuesIn(fault_cases()),
                          case_name<FaultCase>);
 
+// Memory that runs out at the n-th call of an operation, wherever the run
+// is then: error 29 at the token in hand, no temporary file, and every
+// target not yet moved into place as it was before the run, even one whose
+// records were complete.
+TEST(OutOfMemory, AnywhereIsError29AndLeavesEveryTargetAsItWas) {
+  struct Case {
+    std::string_view name;
+    std::string source;
+    FileOp op;
+    int call;
+    std::string_view position;
+    std::string a_mac = kPrevious;  // A.MAC after the run
+  };
+  const std::vector<Case> cases = {
+      {"the first read of the source", kTwoMacros, FileOp::read, 1, "1, 1"},
+      {"the look at the target", kTwoMacros, FileOp::stat, 3, "1, 19"},
+      {"the write of the records", kTwoMacros, FileOp::write, 1, "3, 1"},
+      {"the name given to the temporary file", kTwoMacros, FileOp::link, 1, "3, 1"},
+      {"the move over the target", kTwoMacros, FileOp::rename, 1, "3, 1"},
+      {"the copy of the library", kAppendToLib, FileOp::read, 2, "3, 19"},
+      {"the move over the library, after that of A.MAC", kAppendToLib, FileOp::rename, 2, "5, 1", kA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("t.src", c.source);
+    write_file("A.MAC", kPrevious);
+    write_file("LIB.MAC", library());
+    RunOptions options;
+    auto calls = std::make_shared<int>(0);
+    options.file_hook.before = [&c, calls](FileOp op, std::string_view) -> Status {
+      if (op == c.op && ++*calls == c.call) throw std::bad_alloc();
+      return 0;
+    };
+    const RunResult result = run_quorc({"T.SRC"}, options);
+    EXPECT_EQ(result.out, banner_and({"T.SRC(" + std::string(c.position) + "): ERROR 29: Out of Memory for Compiler"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(hex(read_file("A.MAC")), hex(c.a_mac));
+    EXPECT_EQ(hex(read_file("LIB.MAC")), hex(library()));
+    EXPECT_EQ(all_entries(), (std::vector<std::string>{"A.MAC", "LIB.MAC", "t.src"}));
+  }
+}
+
+// Where the file system has no unnamed files, the temporary file is named;
+// a run killed before it could remove its own leaves it behind, and the
+// next run into that directory removes it. Only files of that name pattern,
+// of a process that no longer exists, that hold records or nothing go.
+TEST(KilledRunsTemporaryFiles, GoWithTheNextRunIntoTheirDirectoryAndNothingElseDoes) {
+  TempDir dir;
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(getpid());
+  const std::vector<std::pair<std::string, std::string>> removed = {
+      {".A.MAC." + dead + ".0.tmp", empty_macro("X")},
+      {".LIB.MAC." + dead + ".3.tmp", ""},
+  };
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {".A.MAC." + dead + ".1.tmp", "another program's bytes"},
+      {".A.MAC." + alive + ".7.tmp", empty_macro("X")},
+      {".A.MAC.1.0.tmp", empty_macro("X")},
+      {".A.MAC.tmp", ""},
+      {".A.MAC." + dead + ".x.tmp", ""},
+      {"A.MAC." + dead + ".0.tmp", ""},
+      {".." + dead + ".0.tmp", ""},
+  };
+  for (const auto& [name, bytes] : removed) write_file(name, bytes);
+  for (const auto& [name, bytes] : kept) write_file(name, bytes);
+  fs::create_symlink("A.MAC", ".B.MAC." + dead + ".0.tmp");
+  write_file("t.src", kTwoMacros);
+  RunOptions options;
+  options.file_hook.before = [](FileOp op, std::string_view path) -> Status {
+    return op == FileOp::create && path.ends_with("/") ? EOPNOTSUPP : 0;
+  };
+  EXPECT_EQ(run_quorc({"T.SRC"}, options).out, banner_and({"Output-file = A.MAC"}));
+  EXPECT_EQ(hex(read_file("A.MAC")), hex(kA + empty_macro("B")));
+  std::vector<std::string> expected = {"A.MAC", "t.src", ".B.MAC." + dead + ".0.tmp"};
+  for (const auto& [name, bytes] : kept) {
+    EXPECT_EQ(read_file(name), bytes) << name;
+    expected.push_back(name);
+  }
+  EXPECT_EQ(all_entries(), sorted(expected));
+}
+
 // What the hook is shown for one plain run, in order: the fuzzer and the
 // fault tests rely on every file operation passing through it.
 TEST(FileHook, SeesEveryOperationWithItsHostPath) {
@@ -504,13 +656,16 @@ TEST(FileHook, SeesEveryOperationWithItsHostPath) {
   const fs::path real_dir = fs::canonical(dir.path);
   const std::string target = (real_dir / "a.mac").string();
   const std::string temp = (real_dir / (".a.mac." + std::to_string(getpid()) + ".0.tmp")).string();
+  // The temporary file is made without a name in the target's directory and
+  // is named just before the move.
+  const std::string unnamed = real_dir.string() + "/";
   const std::vector<std::pair<FileOp, std::string>> expected = {
-      {FileOp::stat, "./T.SRC"},  {FileOp::list, "."},        {FileOp::open, "t.src"},
-      {FileOp::read, "t.src"},    {FileOp::stat, "./A.MAC"},  {FileOp::list, "."},
+      {FileOp::stat, "./T.SRC"},  {FileOp::list, "."},         {FileOp::open, "t.src"},
+      {FileOp::read, "t.src"},    {FileOp::stat, "./A.MAC"},   {FileOp::list, "."},
       {FileOp::stat, "a.mac"},    {FileOp::stat, target},
-      {FileOp::stat, target},     {FileOp::create, temp},     {FileOp::set_mode, temp},
-      {FileOp::write, temp},      {FileOp::close, temp},      {FileOp::stat, target},
-      {FileOp::rename, target},   {FileOp::close, "t.src"},
+      {FileOp::stat, target},     {FileOp::create, unnamed},   {FileOp::set_mode, unnamed},
+      {FileOp::write, unnamed},   {FileOp::link, temp},        {FileOp::close, temp},
+      {FileOp::stat, target},     {FileOp::rename, target},    {FileOp::close, "t.src"},
   };
   EXPECT_EQ(seen, expected);
 }

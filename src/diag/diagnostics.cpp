@@ -114,7 +114,12 @@ void fail(Diagnostics& diag, Error number, std::string_view detail, Explanation 
 
 void write_line(Diagnostics& diag, std::string_view text) {
   std::ostream& out = *diag.out;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (diag.console_is_terminal && text.find(kEscape) != std::string_view::npos) {
+    const std::string shown = escaped_escapes(text);
+    out.write(shown.data(), static_cast<std::streamsize>(shown.size()));
+  } else {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
   out.write("\r\n", 2);
   out.flush();
 }

@@ -79,6 +79,7 @@ struct Diagnostics {
   WarningSet warnings{};                     // the warnings asked for
   std::uint32_t end_line = 0;                // the line number the end of the source has, once it was met
   bool stream_written = false;               // the stream of the run is out: it is written once
+  bool console_is_terminal = false;          // `out` is a terminal: no ESC byte reaches it raw
 };
 
 // Moves the places the stream keeps that lie past the end of the source to
@@ -132,7 +133,9 @@ void add_note(Diagnostics& diag, Note note);
 // The span of the current token.
 inline Span token_span(const Diagnostics& diag) { return {diag.position, diag.token_length}; }
 
-// Writes one console line followed by CR LF.
+// Writes one console line followed by CR LF; on a terminal an ESC byte in
+// it (from a file name, say) is written as \x1B, so that no name can move
+// the cursor or recolour the screen.
 void write_line(Diagnostics& diag, std::string_view text);
 
 }  // namespace quorc

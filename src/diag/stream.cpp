@@ -27,23 +27,6 @@ std::string painted(StreamStyle style, std::string_view color, std::string_view 
   return std::string(color) + std::string(text) + std::string(kReset);
 }
 
-// A byte a terminal would act on rather than show, made visible.
-std::string visible(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      constexpr std::string_view kHex = "0123456789abcdef";
-      shown += "\\x";
-      shown += kHex[byte >> 4u];
-      shown += kHex[byte & 15u];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 // The line as a terminal shows it: tabs expanded, other control bytes as blanks.
 std::string displayed(std::string_view line) {
   std::string shown;
@@ -79,7 +62,7 @@ std::string locus(const Diagnostics& diag, const SourceLines& lines, const Span&
   if (!located) return painted(style, kBold, "quorc:") + " ";
   const SourceLine* line = find_line(lines, where.start.line);
   const std::uint32_t column = line != nullptr ? display_column(line->text, where.start.column) : where.start.column;
-  return painted(style, kBold, visible(diag.host_path) + ":" + decimal(where.start.line) + ":" + decimal(column) + ":") +
+  return painted(style, kBold, escaped_controls(diag.host_path) + ":" + decimal(where.start.line) + ":" + decimal(column) + ":") +
          " ";
 }
 
@@ -138,11 +121,11 @@ void write_gnu_stream(std::ostream& err, const Diagnostics& diag, const SourceLi
     const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
     text += locus(diag, lines, entry.where, entry.located, style);
     text += painted(style, warning ? kWarningColor : kErrorColor, warning ? "warning:" : "error:");
-    text += " " + visible(entry.message) + " [" + tag(diag, entry) + "]\n";
+    text += " " + escaped_controls(entry.message) + " [" + tag(diag, entry) + "]\n";
     if (entry.located) write_excerpt(text, lines, entry.where, entry.insert, style);
     for (const Note& note : entry.notes) {
       text += locus(diag, lines, note.where, true, style) + painted(style, kNoteColor, "note:") + " " +
-              visible(note.message) + "\n";
+              escaped_controls(note.message) + "\n";
       write_excerpt(text, lines, note.where, {}, style);
     }
   }

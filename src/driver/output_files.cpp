@@ -1,6 +1,11 @@
 #include "driver/output_files.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "diag/diagnostics.hpp"
@@ -8,6 +13,7 @@
 #include "driver/run_state.hpp"
 #include "io/dos_path.hpp"
 #include "io/process.hpp"
+#include "mac/record.hpp"
 #include "mac/record_walk.hpp"
 #include "text/text.hpp"
 
@@ -22,6 +28,12 @@ constexpr std::size_t kCopyChunkBytes = 32768;
 // fewer system calls than it writes records. A record of the largest code
 // fits; a larger one would make the buffer grow rather than split.
 constexpr std::size_t kOutputBufferBytes = 32768;
+// Links followed to the file a dangling one names, as many as the host follows.
+constexpr int kMaxLinkHops = 40;
+// How long a run waits between tries for the lock of a library another run
+// adds to; a stop signal is looked for after each try.
+constexpr std::chrono::milliseconds kLockRetry{2};
+constexpr std::string_view kTempSuffix = ".tmp";
 
 struct HostPathParts {
   std::string directory;  // through the last '/', or empty
@@ -35,16 +47,30 @@ HostPathParts split_host_path(std::string_view path) {
   return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
 }
 
-// Where the output finally goes: an existing file by its real path, so that a
-// symbolic link stays a link and the file it leads to is replaced; a new file
-// in its directory's real path. As given when even the directory is missing.
-std::string resolved_target(const io::FileHook& hook, const std::string& host) {
+// A file that does not exist yet, in its directory's real path; as given
+// when even the directory is missing, which its creation then finds.
+std::string in_real_directory(const io::FileHook& hook, const std::string& host) {
   std::string resolved;
-  if (io::real_path(hook, host, resolved) == io::kOk) return resolved;
   const HostPathParts parts = split_host_path(host);
   if (io::real_path(hook, parts.directory.empty() ? "." : parts.directory, resolved) != io::kOk) return host;
   if (resolved.back() != '/') resolved += '/';
   return resolved + parts.name;
+}
+
+// Where the output finally goes: an existing file by its real path, so that a
+// symbolic link stays a link and the file it leads to is replaced; a new file
+// in its directory's real path, after any links that lead to it (a dangling
+// link names the file to create). None for a loop of links.
+std::optional<std::string> resolved_target(const io::FileHook& hook, const std::string& host) {
+  std::string path = host;
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    std::string resolved;
+    if (io::real_path(hook, path, resolved) == io::kOk) return resolved;
+    std::string link;
+    if (io::read_link(hook, path, link) != io::kOk || link.empty()) return in_real_directory(hook, path);
+    path = link.front() == '/' ? link : split_host_path(path).directory + link;
+  }
+  return std::nullopt;
 }
 
 // True when the path names the very file being compiled.
@@ -62,41 +88,158 @@ bool write_whole(const io::FileHook& hook, const io::FileHandle& handle, std::sp
   return io::file_write(hook, handle, bytes, written) == io::kOk && written == bytes.size();
 }
 
-// Creates the temporary file beside the target under a name no other run uses.
-bool create_temp(const io::FileHook& hook, PendingOutput& output) {
+// The temporary file's name for the given attempt: ".<name>.<pid>.<n>.tmp".
+std::string temp_name(const PendingOutput& output, int attempt) {
   const HostPathParts parts = split_host_path(output.target);
-  const std::string stem = parts.directory + "." + parts.name + "." + std::to_string(io::process_id()) + ".";
+  return parts.directory + "." + parts.name + "." + decimal(static_cast<unsigned long>(io::process_id())) + "." +
+         decimal(static_cast<unsigned long>(attempt)) + std::string(kTempSuffix);
+}
+
+// The process id in a name of this compiler's temporary files,
+// ".<name>.<pid>.<n>.tmp"; none for any other name.
+std::optional<long> temp_owner(std::string_view name) {
+  if (!name.starts_with('.') || !name.ends_with(kTempSuffix)) return std::nullopt;
+  name.remove_suffix(kTempSuffix.size());
+  const auto digits_before_dot = [&name]() -> std::optional<std::string_view> {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = name.substr(dot + 1);
+    name = name.substr(0, dot);
+    const bool all_digits = !digits.empty() && digits.size() <= 9 &&
+                            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return all_digits ? std::optional(digits) : std::nullopt;
+  };
+  if (!digits_before_dot()) return std::nullopt;
+  const std::optional<std::string_view> pid = digits_before_dot();
+  if (!pid || name.size() < 2) return std::nullopt;  // the dot and at least one character of the target's name
+  long id = 0;
+  for (const char c : *pid) id = id * 10 + (c - '0');
+  return id;
+}
+
+// Whether the file holds what this compiler writes: nothing yet, or bytes
+// that begin as a record does.
+bool holds_records(const io::FileHook& hook, const std::string& path) {
+  io::FileHandle handle;
+  io::FileInfo info;
+  if (io::file_open_regular(hook, path, handle, info) != io::kOk) return false;
+  std::array<std::uint8_t, 2> start{};
+  std::size_t count = 0;
+  const bool read = io::file_read(hook, handle, start, count) == io::kOk;
+  io::file_close(hook, handle);
+  // The signature, low byte first.
+  return read && (count == 0 || (count == start.size() && start[0] == (mac::kSignature & 0xFF) &&
+                                 start[1] == (mac::kSignature >> 8)));
+}
+
+// Removes from the directory the temporary files of this compiler's runs
+// that were killed before they could: a name of its pattern, a process of
+// that id that no longer exists, a regular file of this user that holds
+// records or nothing. Anything else, another program's file above all,
+// stays. Done once per directory in a run; what cannot be looked at stays.
+void sweep_killed_runs_temps(Run& run, const std::string& directory) {
+  std::vector<std::string>& swept = run.outputs.swept;
+  if (std::find(swept.begin(), swept.end(), directory) != swept.end()) return;
+  swept.push_back(directory);
+  const io::FileHook& hook = run.file_hook;
+  std::vector<std::string> names;
+  if (io::list_directory(hook, directory.empty() ? "." : directory, ".", kTempSuffix, names) != io::kOk) return;
+  for (const std::string& name : names) {
+    const std::optional<long> owner = temp_owner(name);
+    if (!owner || *owner == io::process_id() || io::process_exists(*owner)) continue;
+    const std::string path = directory + name;
+    io::FileInfo info;
+    if (io::entry_info(hook, path, info) != io::kOk || !info.regular || info.owner != io::effective_user()) continue;
+    if (holds_records(hook, path)) io::path_remove(hook, path);
+  }
+}
+
+// Creates the temporary file beside the target: without a name where the
+// file system allows it, so that a killed run leaves nothing behind; else
+// under a name no other run uses, once the names that killed runs left in
+// that directory are gone.
+bool create_temp(Run& run, PendingOutput& output) {
+  const io::FileHook& hook = run.file_hook;
+  const std::string directory = split_host_path(output.target).directory;
+  const io::Status unnamed = io::file_create_unnamed(hook, directory, output.handle);
+  if (unnamed == io::kOk) {
+    output.named = false;
+    return true;
+  }
+  if (unnamed != EOPNOTSUPP) return false;
+  sweep_killed_runs_temps(run, directory);
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    output.temp = stem + std::to_string(attempt) + ".tmp";
+    output.temp = temp_name(output, attempt);
     const io::Status status = io::file_create_new(hook, output.temp, output.handle);
     if (status != EEXIST) return status == io::kOk;
   }
   return false;
 }
 
-// Copies the existing target into the temporary file, making sure on the way
+// Gives an unnamed temporary file a name no other run uses, for the move.
+bool name_temp(const io::FileHook& hook, PendingOutput& output) {
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    const std::string name = temp_name(output, attempt);
+    const io::Status status = io::file_link(hook, output.handle, name);
+    if (status == EEXIST) continue;
+    if (status != io::kOk) return false;
+    output.temp = name;
+    output.named = true;
+    return true;
+  }
+  return false;
+}
+
+// Opens the target that records are added to and takes its lock, waiting
+// while another run adds to it. A target that run replaced meanwhile is
+// opened and locked anew, so that its records are the ones copied. Where the
+// file system has no locks the addition goes on without: the last run's
+// result wins then, as for replacing runs.
+bool lock_library(Run& run, PendingOutput& output) {
+  const io::FileHook& hook = run.file_hook;
+  for (;;) {
+    io::FileInfo opened;
+    if (io::file_open_regular(hook, output.target, output.library, opened) != io::kOk) return false;
+    io::Status locked = io::kOk;
+    while ((locked = io::file_lock(hook, output.library)) == EWOULDBLOCK) {
+      stop_if_signalled(run);
+      std::this_thread::sleep_for(kLockRetry);
+    }
+    if (locked == EBADF || locked == ENOLCK || locked == EOPNOTSUPP || locked == EINVAL) return true;
+    io::FileInfo now;
+    const bool looked = locked == io::kOk && io::path_info(hook, output.target, now) == io::kOk;
+    if (looked && same_file(now, opened)) return true;
+    io::file_close(hook, output.library);
+    if (!looked) return false;
+  }
+}
+
+// Copies the locked target into the temporary file, making sure on the way
 // that it holds nothing but whole records.
 bool copy_existing_records(const io::FileHook& hook, PendingOutput& output) {
-  io::FileHandle existing;
-  io::FileInfo info;
-  if (io::file_open_regular(hook, output.target, existing, info) != io::kOk) return false;
   std::vector<std::uint8_t> chunk(kCopyChunkBytes);
   mac::RecordWalk walk;
   bool copied = true;
   for (std::size_t count = chunk.size(); copied && count == chunk.size();) {
-    copied = io::file_read(hook, existing, chunk, count) == io::kOk;
+    copied = io::file_read(hook, output.library, chunk, count) == io::kOk;
     const std::span<const std::uint8_t> read(chunk.data(), count);
     copied = copied && mac::walk_records(walk, read) && write_whole(hook, output.handle, read);
     output.whole_size += count;
   }
-  const bool closed = io::file_close(hook, existing) == io::kOk;
-  return copied && closed && mac::walk_ends_on_a_record(walk);
+  return copied && mac::walk_ends_on_a_record(walk);
 }
 
-// Closes the temporary file if it is open and removes it.
+// Ends the lock of an added-to target; the file itself was only read.
+void release_library(const io::FileHook& hook, PendingOutput& output) {
+  if (output.library.fd >= 0) io::file_close(hook, output.library);
+}
+
+// Closes the temporary file if it is open and removes it, if it has a name;
+// the lock of an added-to target ends. Needs no memory.
 void drop_temp(const io::FileHook& hook, PendingOutput& output) {
   if (output.handle.fd >= 0) io::file_close(hook, output.handle);
-  io::path_remove(hook, output.temp);
+  if (output.named) io::path_remove(hook, output.temp);
+  release_library(hook, output);
 }
 
 // Beside other sources: the target is this source's unless an earlier one
@@ -115,6 +258,7 @@ void claim_target(Run& run, const std::string& target) {
 bool replace_target(Run& run, PendingOutput& output) {
   const io::FileHook& hook = run.file_hook;
   bool whole = !output.write_failed || io::file_truncate(hook, output.handle, output.whole_size) == io::kOk;
+  if (whole && !output.named) whole = name_temp(hook, output);
   whole = io::file_close(hook, output.handle) == io::kOk && whole;
   // The target is looked at again: it may have been replaced while the run went on.
   io::FileInfo info;
@@ -134,7 +278,9 @@ PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use) {
   // this one: it is read once that source is done.
   if (use == OutputUse::append && run.before_append) run.before_append();
   const io::FileHook& hook = run.file_hook;
-  const std::string target = resolved_target(hook, io::host_path(hook, dos_path, io::PathUse::create));
+  const std::optional<std::string> resolved = resolved_target(hook, io::host_path(hook, dos_path, io::PathUse::create));
+  if (!resolved) return nullptr;
+  const std::string& target = *resolved;
   for (PendingOutput& output : run.outputs.pending) {
     if (output.target == target) return &output;
   }
@@ -147,7 +293,14 @@ PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use) {
   PendingOutput output;
   output.dos_path = dos_path;
   output.target = target;
-  if (!create_temp(hook, output)) return nullptr;
+  if (use == OutputUse::append && !lock_library(run, output)) {
+    release_library(hook, output);
+    return nullptr;
+  }
+  if (!create_temp(run, output)) {
+    release_library(hook, output);
+    return nullptr;
+  }
   bool ready = !exists || io::file_copy_mode(hook, output.handle, info) == io::kOk;
   if (ready && use == OutputUse::append) ready = copy_existing_records(hook, output);
   if (!ready) {
@@ -222,7 +375,10 @@ void commit_outputs(Run& run) {
     // The whole records written before a failed last write still replace
     // the target.
     flush_output(run, output);
-    if (output.record_added && replace_target(run, output)) continue;
+    if (output.record_added && replace_target(run, output)) {
+      release_library(run.file_hook, output);
+      continue;
+    }
     // Without a record of this run the target stays as it was; a write that
     // failed there has been reported already.
     if (output.record_added) report(run.diag, Error::output_file);

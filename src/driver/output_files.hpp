@@ -1,9 +1,11 @@
-// The compiled macro files a run writes. Each is written under a temporary
-// name beside its target and moved over the target in one step when the run
-// ends, so that no reader ever sees half a record, a run that is stopped
-// leaves the previous file whole, and concurrent runs leave one complete
-// result. An added-to file is first checked to be a compiled macro file and
-// copied into the temporary file.
+// The compiled macro files a run writes. Each is written to a temporary file
+// beside its target, unnamed where the file system allows it, and moved over
+// the target in one step when the run ends, so that no reader ever sees half
+// a record, a run that is stopped leaves the previous file whole, and
+// concurrent runs leave one complete result. An added-to file is locked
+// against other runs' additions, then checked to be a compiled macro file
+// and copied into the temporary file; the lock ends with the move, so that
+// runs adding to one library at once each add their records.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -36,6 +38,8 @@ struct PendingOutput {
   std::string target;             // host path the temporary file replaces
   std::string temp;               // host path of the temporary file, in the target's directory
   io::FileHandle handle;          // open on the temporary file
+  bool named = true;              // the temporary file has that path (else it has no name yet)
+  io::FileHandle library;         // an added-to target, open and locked until the move
   std::uint64_t whole_size = 0;   // bytes of whole records in the temporary file
   std::vector<std::uint8_t> buffer;      // whole records not yet written to the temporary file
   std::vector<BufferedRecord> records;   // those records, in order
@@ -45,10 +49,14 @@ struct PendingOutput {
 
 struct OutputFiles {
   std::vector<PendingOutput> pending;  // in the order the run first wrote to them
+  std::vector<std::string> swept;      // directories cleared of killed runs' temporary files
 };
 
 // The pending output the file name means: one this run already writes, or a
-// new temporary file for the target. Empty when the target may not be
+// new temporary file for the target. An append first waits for the lock of
+// the target, looking for a stop signal while it waits. The first output
+// into a directory removes the temporary files that killed runs of this
+// compiler left there. Empty when the target may not be
 // written: it is the source, it is no regular file, it cannot be written, or
 // (for an append) it is missing or no compiled macro file.
 PendingOutput* open_output(Run& run, std::string_view dos_path, OutputUse use);

@@ -1,6 +1,7 @@
 #include "driver/run_compiler.hpp"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -55,10 +57,8 @@ std::string_view allocate_working_storage(Run& run, MemoryPool pool) {
   return {};
 }
 
-// The fatal start-up line, written before the banner.
-void report_fatal_startup(Diagnostics& diag, std::string_view place) {
-  write_line(diag, "Runtime error " + std::to_string(kExitFatal) + " at " + std::string(place) + ".");
-}
+// Where a stack that cannot be had is reported.
+constexpr std::string_view kStackPlace = "compile stack";
 
 // One of several sources: a run of its own, whose console lines and standard
 // error wait in buffers of their own until the sources before it are printed.
@@ -275,18 +275,85 @@ int compile_from_command_line(Run& run, std::span<const std::string> params, con
   return run_source_loop(run);
 }
 
+// Memory ran out after start-up: error 29 where the run was. Nothing of the
+// run reaches a file, as when it is stopped, since the clearing up must not
+// need the memory that is lacking; the report, which does need a little, is
+// given up when even that cannot be had.
+int end_out_of_memory(Run& run) {
+  discard_outputs(run);
+  close_source_file(run);
+  try {
+    report(run.diag, Error::out_of_memory);
+    write_diagnostics_stream(run);
+  } catch (const std::bad_alloc&) {
+  }
+  return kExitError;
+}
+
+// The compile on its own stack: its status, or the exception that left it.
+struct CompileOnStack {
+  Run& run;
+  std::span<const std::string> params;
+  const RunOptions& for_others;
+  int status = kExitError;
+  std::exception_ptr escaped{};
+};
+
+void compile_on_stack(void* context) {
+  CompileOnStack& compile = *static_cast<CompileOnStack*>(context);
+  try {
+    try {
+      compile.status = compile_from_command_line(compile.run, compile.params, compile.for_others);
+      // What was reported before any source was compiled (errors 103 and 104).
+      if (!compile.run.diag.entries.empty()) write_diagnostics_stream(compile.run);
+    } catch (const std::bad_alloc&) {
+      compile.status = end_out_of_memory(compile.run);
+    } catch (const std::length_error&) {  // a string or table that cannot grow so far
+      compile.status = end_out_of_memory(compile.run);
+    }
+  } catch (...) {
+    // A run cut short by an exception leaves no temporary file behind either.
+    discard_outputs(compile.run);
+    close_source_file(compile.run);
+    compile.escaped = std::current_exception();
+  }
+}
+
 }  // namespace
 
+void report_fatal_startup(std::ostream& out, std::string_view place) {
+  constexpr std::string_view kRuntimeError = "Runtime error ";
+  constexpr std::string_view kAt = " at ";
+  // The status in three digits, formed in place.
+  static_assert(kExitFatal >= 100 && kExitFatal <= 999);
+  const std::array<char, 3> number = {static_cast<char>('0' + kExitFatal / 100),
+                                      static_cast<char>('0' + kExitFatal / 10 % 10),
+                                      static_cast<char>('0' + kExitFatal % 10)};
+  out.write(kRuntimeError.data(), static_cast<std::streamsize>(kRuntimeError.size()));
+  out.write(number.data(), static_cast<std::streamsize>(number.size()));
+  out.write(kAt.data(), static_cast<std::streamsize>(kAt.size()));
+  out.write(place.data(), static_cast<std::streamsize>(place.size()));
+  out.write(".\r\n", 3);
+  out.flush();
+}
+
 std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options) {
-  auto run = std::make_unique<Run>();
+  std::unique_ptr<Run> run;
+  try {
+    run = std::make_unique<Run>();
+  } catch (const std::bad_alloc&) {
+    report_fatal_startup(out, kRunPlace);
+    return nullptr;
+  }
   run->diag.out = &out;
+  run->diag.console_is_terminal = options.console_is_terminal;
   run->diag.err = options.err != nullptr ? options.err : &std::cerr;
   run->file_hook = std::move(options.file_hook);
   run->parser.on_statement = std::move(options.on_statement);
   run->on_record = std::move(options.on_record);
   run->source_text = std::move(options.source_text);
   if (const std::string_view failed = allocate_working_storage(*run, options.memory); !failed.empty()) {
-    report_fatal_startup(run->diag, failed);
+    report_fatal_startup(out, failed);
     return nullptr;
   }
   return run;
@@ -297,16 +364,14 @@ int run_compiler(std::span<const std::string> params, std::ostream& out, RunOpti
   const RunOptions for_others = options;
   const std::unique_ptr<Run> run = start_run(out, std::move(options));
   if (!run) return kExitFatal;
-  int status = kExitError;
-  try {
-    status = compile_from_command_line(*run, params, for_others);
-    // What was reported before any source was compiled (errors 103 and 104).
-    if (!run->diag.entries.empty()) write_diagnostics_stream(*run);
-  } catch (...) {
-    // A run cut short by an exception leaves no temporary file behind either.
-    discard_outputs(*run);
-    throw;
+  // A stack that cannot be had is working storage that cannot be had.
+  CompileOnStack compile{*run, params, for_others};
+  if (io::run_on_own_stack(kCompileStackBytes, compile_on_stack, &compile) != io::kOk) {
+    report_fatal_startup(out, kStackPlace);
+    return kExitFatal;
   }
+  if (compile.escaped) std::rethrow_exception(compile.escaped);
+  const int status = compile.status;
   // A console that failed (a closed pipe, a full disk) never stopped the
   // compile, but the user was not told its result.
   out.flush();

@@ -15,12 +15,14 @@ enum class FileOp {
   list,      // a directory is listed, to match a name ignoring case
   stat,      // a path's attributes, write access or resolved name are looked up
   open,      // an existing file is opened for reading
-  create,    // a file that must not exist yet is created
+  create,    // a file that must not exist yet is created; an unnamed one shows its directory
   read,      // bytes are read from an open file
   write,     // bytes are written to an open file
   truncate,  // an open file is cut to a length
   set_mode,  // an open file is given an owner and permissions
   close,     // an open file is closed; its descriptor is released even when this fails
+  link,      // an unnamed open file is given the name shown
+  lock,      // an open file is locked against the appends of other runs
   rename,    // a file is moved over the path given, from the same directory
   remove,    // a file is removed
 };

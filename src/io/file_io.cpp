@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +34,7 @@ static FileInfo info_of(const struct stat& st) {
   info.owner = static_cast<std::uint32_t>(st.st_uid);
   info.group = static_cast<std::uint32_t>(st.st_gid);
   info.regular = S_ISREG(st.st_mode);
+  info.link = S_ISLNK(st.st_mode);
   info.size = static_cast<std::uint64_t>(st.st_size);
   return info;
 }
@@ -77,6 +82,61 @@ Status file_create_new(const FileHook& hook, std::string_view path, FileHandle& 
   if (fd < 0) return system_error();
   handle.fd = fd;
   handle.path = host;
+  return kOk;
+}
+
+// The name under which the system shows an open descriptor's file, which
+// the link of an unnamed file goes through.
+static std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Where the file system has no unnamed files, or the host cannot name one
+// later (no /proc), the caller makes a named file instead.
+Status file_create_unnamed(const FileHook& hook, std::string_view directory, FileHandle& handle) {
+  const std::string host(directory.empty() ? "." : directory);
+  if (const Status refused = ask_hook(hook, FileOp::create, host); refused != kOk) return refused;
+#ifdef O_TMPFILE
+  const int fd = open(host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // Kernels and file systems without unnamed files answer in several ways.
+    const int error = errno;
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL ? static_cast<Status>(EOPNOTSUPP)
+                                                                      : static_cast<Status>(error);
+  }
+  if (access(descriptor_path(fd).c_str(), F_OK) != 0) {
+    close(fd);
+    return static_cast<Status>(EOPNOTSUPP);
+  }
+  handle.fd = fd;
+  handle.path = host;
+  return kOk;
+#else
+  return static_cast<Status>(EOPNOTSUPP);
+#endif
+}
+
+Status file_link(const FileHook& hook, FileHandle& handle, std::string_view path) {
+  if (const Status refused = ask_hook(hook, FileOp::link, path); refused != kOk) return refused;
+  const std::string host(path);
+  if (linkat(AT_FDCWD, descriptor_path(handle.fd).c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return system_error();
+  }
+  handle.path = host;
+  return kOk;
+}
+
+Status file_lock(const FileHook& hook, const FileHandle& handle) {
+  if (const Status refused = ask_hook(hook, FileOp::lock, handle.path); refused != kOk) return refused;
+  while (flock(handle.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return system_error();
+  }
+  return kOk;
+}
+
+Status file_info(const FileHook& hook, const FileHandle& handle, FileInfo& info) {
+  if (const Status refused = ask_hook(hook, FileOp::stat, handle.path); refused != kOk) return refused;
+  struct stat st {};
+  if (fstat(handle.fd, &st) != 0) return system_error();
+  info = info_of(st);
   return kOk;
 }
 
@@ -136,12 +196,50 @@ Status file_close(const FileHook& hook, FileHandle& handle) {
   return refused != kOk ? refused : status;
 }
 
-Status path_info(const FileHook& hook, std::string_view path, FileInfo& info) {
+// Describes a path by `look` (stat, or lstat for the entry itself).
+static Status describe_path(const FileHook& hook, std::string_view path, FileInfo& info,
+                            int (*look)(const char*, struct stat*)) {
   if (const Status refused = ask_hook(hook, FileOp::stat, path); refused != kOk) return refused;
   const std::string host(path);
   struct stat st {};
-  if (stat(host.c_str(), &st) != 0) return system_error();
+  if (look(host.c_str(), &st) != 0) return system_error();
   info = info_of(st);
+  return kOk;
+}
+
+Status path_info(const FileHook& hook, std::string_view path, FileInfo& info) {
+  return describe_path(hook, path, info, stat);
+}
+
+Status entry_info(const FileHook& hook, std::string_view path, FileInfo& info) {
+  return describe_path(hook, path, info, lstat);
+}
+
+Status read_link(const FileHook& hook, std::string_view path, std::string& contents) {
+  if (const Status refused = ask_hook(hook, FileOp::stat, path); refused != kOk) return refused;
+  const std::string host(path);
+  std::string buffer(PATH_MAX, '\0');
+  const ssize_t count = readlink(host.c_str(), buffer.data(), buffer.size());
+  if (count < 0) return system_error();
+  if (static_cast<std::size_t>(count) >= buffer.size()) return static_cast<Status>(ENAMETOOLONG);
+  buffer.resize(static_cast<std::size_t>(count));
+  contents = std::move(buffer);
+  return kOk;
+}
+
+Status list_directory(const FileHook& hook, std::string_view directory, std::string_view prefix,
+                      std::string_view suffix, std::vector<std::string>& names) {
+  if (const Status refused = ask_hook(hook, FileOp::list, directory); refused != kOk) return refused;
+  const std::string host(directory);
+  DIR* dir = opendir(host.empty() ? "." : host.c_str());
+  if (dir == nullptr) return system_error();
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix)) {
+      names.emplace_back(name);
+    }
+  }
+  closedir(dir);
   return kOk;
 }
 
@@ -168,10 +266,9 @@ Status path_rename(const FileHook& hook, std::string_view from, std::string_view
   return std::rename(old_path.c_str(), new_path.c_str()) != 0 ? system_error() : kOk;
 }
 
-Status path_remove(const FileHook& hook, std::string_view path) {
+Status path_remove(const FileHook& hook, const std::string& path) {
   if (const Status refused = ask_hook(hook, FileOp::remove, path); refused != kOk) return refused;
-  const std::string host(path);
-  return unlink(host.c_str()) != 0 ? system_error() : kOk;
+  return unlink(path.c_str()) != 0 ? system_error() : kOk;
 }
 
 }  // namespace quorc::io

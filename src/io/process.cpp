@@ -7,8 +7,12 @@
 
 #include <thread>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace quorc::io {
@@ -69,6 +73,43 @@ bool standard_error_takes_color() {
 }
 
 long process_id() { return static_cast<long>(getpid()); }
+
+bool process_exists(long id) {
+  if (id <= 0) return true;  // no single process: never taken for a gone one
+  return kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
+}
+
+std::uint32_t effective_user() { return static_cast<std::uint32_t>(geteuid()); }
+
+bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
+namespace {
+
+struct ThreadWork {
+  void (*work)(void*);
+  void* context;
+};
+
+void* run_thread_work(void* argument) {
+  const ThreadWork& thread_work = *static_cast<const ThreadWork*>(argument);
+  thread_work.work(thread_work.context);
+  return nullptr;
+}
+
+}  // namespace
+
+Status run_on_own_stack(std::size_t stack_bytes, void (*work)(void*), void* context) {
+  pthread_attr_t attributes;
+  if (const int error = pthread_attr_init(&attributes); error != 0) return static_cast<Status>(error);
+  ThreadWork thread_work{work, context};
+  pthread_t thread{};
+  int error = pthread_attr_setstacksize(&attributes, stack_bytes);
+  if (error == 0) error = pthread_create(&thread, &attributes, run_thread_work, &thread_work);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) return static_cast<Status>(error);
+  pthread_join(thread, nullptr);
+  return kOk;
+}
 
 unsigned usable_processors() {
   cpu_set_t allowed;

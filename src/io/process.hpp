@@ -2,6 +2,10 @@
 // id. Only the executable sets the process up; the compiler itself merely
 // polls for a stop request, so that it can run inside other programs too.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "io/status.hpp"
 
 namespace quorc::io {
 
@@ -29,5 +33,21 @@ long process_id();
 // True when standard error is a terminal and no NO_COLOR variable with a
 // value asks for plain text: where a diagnostic may be coloured.
 bool standard_error_takes_color();
+
+// False only when no process of that id exists any more; one that exists
+// but belongs to another user counts as existing.
+bool process_exists(long id);
+
+// The user id the process creates its files as.
+std::uint32_t effective_user();
+
+// Whether standard output is a terminal rather than a file or a pipe.
+bool standard_output_is_terminal();
+
+// Runs `work(context)` on a thread of its own with a stack of `stack_bytes`,
+// whatever stack the process was started with, and waits for it to end.
+// The thread starts with the caller's signal mask. Answers the system's
+// error when no such thread can be made; `work` did not run then.
+Status run_on_own_stack(std::size_t stack_bytes, void (*work)(void*), void* context);
 
 }  // namespace quorc::io

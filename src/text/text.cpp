@@ -18,4 +18,33 @@ std::string cut(std::string_view text, std::size_t max) {
 
 std::string decimal(unsigned long value) { return std::to_string(value); }
 
+namespace {
+
+bool is_control(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+bool is_escape(char c) { return c == kEscape; }
+
+// `text` with each byte that `escaped` picks written as \xNN.
+template <typename Pick>
+std::string escaped_where(std::string_view text, Pick escaped) {
+  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    if (!escaped(c)) {
+      shown += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    shown += "\\x";
+    shown += kHexDigits[byte >> 4];
+    shown += kHexDigits[byte & 15];
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string escaped_controls(std::string_view text) { return escaped_where(text, is_control); }
+std::string escaped_escapes(std::string_view text) { return escaped_where(text, is_escape); }
+
 }  // namespace quorc

@@ -27,4 +27,12 @@ constexpr std::string_view first_chars(std::string_view text, std::size_t max) {
 // Decimal text of an unsigned number, without leading zeros or blanks.
 std::string decimal(unsigned long value);
 
+inline constexpr char kEscape = 27;  // ESC, which starts a terminal's control sequences
+
+// `text` with each control byte (0 to 31, and 127) written as \xNN in
+// upper-case hex, so that a line shows what it holds and moves no cursor.
+std::string escaped_controls(std::string_view text);
+// `text` with each ESC byte written as \x1B, every other byte as it is.
+std::string escaped_escapes(std::string_view text);
+
 }  // namespace quorc

@@ -124,6 +124,8 @@ std::string operation_name(io::FileOp op) {
     case io::FileOp::close: return "close";
     case io::FileOp::rename: return "rename";
     case io::FileOp::remove: return "remove";
+    case io::FileOp::link: return "link";
+    case io::FileOp::lock: return "lock";
   }
   return "operation " + std::to_string(static_cast<int>(op));
 }
