@@ -1,5 +1,6 @@
 #include "driver/source_loop.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <span>
@@ -144,6 +145,9 @@ std::uint32_t restart_after(const Run& run) {
 // diagnostics stream on, the macros after an error are still checked, each
 // as if the source began at its $MACRO line, and none is written.
 void compile_source(Run& run) {
+  // Each restart is at a later line than the one before, so the check ends
+  // even where a macro line fails at its own $MACRO.
+  std::uint32_t restarted_at = 0;
   for (;;) {
     try {
       while (run.scan.source_status == io::kOk) compile_top_level_token(run);
@@ -159,7 +163,8 @@ void compile_source(Run& run) {
     }
     run.source.checking_only = true;
     try {
-      if (!skip_to_macro_line(run.scan, restart_after(run))) return;
+      if (!skip_to_macro_line(run.scan, std::max(restart_after(run), restarted_at))) return;
+      restarted_at = run.scan.line_number;
     } catch (const CompileError&) {
       return;
     }
