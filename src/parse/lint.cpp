@@ -51,7 +51,7 @@ void warn_at(Parser& p, Warning warning, Span where, std::string message, std::v
 
 }  // namespace
 
-void note_variable_use(Parser& p, VariableRef var, bool read, bool set) {
+void note_variable_use_checked(Parser& p, VariableRef var, bool read, bool set) {
   if (var.number == 0) return;
   if (!warning_on(p.diag, Warning::unused_variable) && !warning_on(p.diag, Warning::unset_variable)) return;
   std::vector<std::uint8_t>& uses = p.macro.variable_uses;
@@ -60,7 +60,9 @@ void note_variable_use(Parser& p, VariableRef var, bool read, bool set) {
 }
 
 void note_declaration(Parser& p, std::string_view name, Span where) {
-  p.macro.declarations.push_back(where);
+  if (warning_on(p.diag, Warning::unused_variable) || warning_on(p.diag, Warning::unset_variable)) {
+    p.macro.declarations.push_back(where);
+  }
   if (warning_on(p.diag, Warning::shadow)) {
     if (const std::string meaning = meaning_before_variable(name); !meaning.empty()) {
       warn_at(p, Warning::shadow, where,
@@ -79,7 +81,7 @@ void note_label_definition(Parser& p, std::uint16_t number, Span where) {
   if (warning_on(p.diag, Warning::unused_label)) p.macro.label_definitions.emplace_back(number, where);
 }
 
-void check_reachable(Parser& p, bool label) {
+void check_reachable_checked(Parser& p, bool label) {
   if (!p.macro.after_jump) return;
   const Span jump = *p.macro.after_jump;
   p.macro.after_jump.reset();
@@ -92,11 +94,11 @@ void check_reachable(Parser& p, bool label) {
           {{jump, "the jump is here"}});
 }
 
-void note_jump(Parser& p, Span where) {
+void note_jump_checked(Parser& p, Span where) {
   if (warning_on(p.diag, Warning::unreachable)) p.macro.after_jump = where;
 }
 
-void check_precedence(Parser& p, const OperatorRow* previous, Span previous_place, const OperatorRow& op) {
+void check_precedence_checked(Parser& p, const OperatorRow* previous, Span previous_place, const OperatorRow& op) {
   if (previous == nullptr || !is_comparison(*previous) || !warning_on(p.diag, Warning::precedence)) return;
   warn_at(p, Warning::precedence, token_span(p.diag),
           quoted(op.name) + " after the comparison " + quoted(previous->name) +
@@ -105,14 +107,14 @@ void check_precedence(Parser& p, const OperatorRow* previous, Span previous_plac
           {{previous_place, "this comparison is computed first"}});
 }
 
-void check_key_list_item(Parser& p, std::string_view name, bool after_bracketed) {
+void check_key_list_item_checked(Parser& p, std::string_view name, bool after_bracketed) {
   if (!after_bracketed || (name != "," && name != " ") || !warning_on(p.diag, Warning::key_list)) return;
   warn_at(p, Warning::key_list, p.scan.key_span,
           std::string(name == "," ? "a comma" : "a blank") +
               " between keys of a KEY_IN list is a key of its own, sent like the others; write the keys side by side");
 }
 
-void note_bound_key(Parser& p, KeyCode key, Span where) {
+void note_bound_key_checked(Parser& p, KeyCode key, Span where) {
   if (!warning_on(p.diag, Warning::duplicate_key)) return;
   for (const auto& [bound, place] : p.macro.bound_keys) {
     if (bound == key) {
@@ -130,7 +132,7 @@ void check_block_body(Parser& p, const NestEntry& entry, std::string_view what, 
           {{entry.opened, "it begins here"}});
 }
 
-void check_macro_end(Parser& p) {
+void check_macro_end_checked(Parser& p) {
   const MacroTables& tables = p.code.tables;
   const bool unused = warning_on(p.diag, Warning::unused_variable);
   const bool unset = warning_on(p.diag, Warning::unset_variable);

@@ -99,7 +99,8 @@ void compile_statement(Parser& p) {
 // statements = { statement } end-macro
 // A statement in the open block makes it not empty; its own END and ELSE do not.
 void mark_block_used(Parser& p) {
-  if (p.macro.nest_depth == 0 || token_is(p.scan, keyword::end) || token_is(p.scan, keyword::else_branch)) return;
+  if (p.macro.nest_depth == 0 || !warning_on(p.diag, Warning::empty_block)) return;
+  if (token_is(p.scan, keyword::end) || token_is(p.scan, keyword::else_branch)) return;
   if (token_is(p.scan, ";")) return;
   p.macro.nest_stack[p.macro.nest_depth].has_statement = true;
 }
