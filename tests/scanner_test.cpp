@@ -72,7 +72,7 @@ TEST(Scanner, EveryTokenHasItsKind) {
   for (const auto& [source, kind] : cases) {
     MemoryFixture f(source);
     next_token(f.scan);
-    EXPECT_EQ(f.scan.kind, kind) << source;
+    EXPECT_EQ(token_kind(f.scan), kind) << source;
   }
 }
 

@@ -135,7 +135,7 @@ std::uint32_t restart_after(const Run& run) {
   const Scanner& scan = run.scan;
   const Position at = run.diag.position;
   const bool at_macro_line = scan.line_number == at.line && begins_macro(scan.line) &&
-                             token_is(scan, kMacroDirective) && scan.kind == TokenKind::word;
+                             token_is(scan, kMacroDirective) && token_kind(scan) == TokenKind::word;
   return at_macro_line ? at.line - 1 : at.line;
 }
 

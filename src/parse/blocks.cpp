@@ -28,6 +28,7 @@ void open_block(Parser& p, BlockKind kind, std::string_view keyword) {
   entry.kind = kind;
   entry.loop_start = code_position(p.code);
   entry.opened = token_span(p.diag);
+  entry.has_statement = false;
   next_token(p.scan);
   if (const TypeCode found = compile_expression(p, keyword); found != TypeCode::integer) {
     fail(p.diag, Error::type_mismatch, {}, explain_condition_type(p, kind == BlockKind::while_block ? keyword::while_loop : keyword::if_block, found));

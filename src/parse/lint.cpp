@@ -81,8 +81,9 @@ void note_label_definition(Parser& p, std::uint16_t number, Span where) {
   if (warning_on(p.diag, Warning::unused_label)) p.macro.label_definitions.emplace_back(number, where);
 }
 
-void check_reachable_checked(Parser& p, bool label) {
+void check_reachable_checked(Parser& p) {
   if (!p.macro.after_jump) return;
+  const bool label = token_kind(p.scan) == TokenKind::label;
   const Span jump = *p.macro.after_jump;
   p.macro.after_jump.reset();
   const Scanner& scan = p.scan;

@@ -22,10 +22,10 @@ void note_declaration(Parser& p, std::string_view name, Span where);
 // A label defined at `where`.
 void note_label_definition(Parser& p, std::uint16_t number, Span where);
 // At the start of each statement: one right after a GOTO or RET that no
-// label makes reachable. `label` tells a label definition.
-void check_reachable_checked(Parser& p, bool label);
-inline void check_reachable(Parser& p, bool label) {
-  if (p.diag.warnings.any_option) check_reachable_checked(p, label);
+// label makes reachable.
+void check_reachable_checked(Parser& p);
+inline void check_reachable(Parser& p) {
+  if (p.diag.warnings.any_option) check_reachable_checked(p);
 }
 // An unconditional jump (GOTO, RET) just compiled.
 void note_jump_checked(Parser& p, Span where);

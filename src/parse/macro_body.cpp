@@ -79,12 +79,13 @@ constexpr NameIndex<kStatementKeywords.size()> kStatementKeywordIndex = build_na
 // or begins with a form feed. Each name is looked up once and its row handed on.
 void compile_statement(Parser& p) {
   const std::string_view token = p.scan.token;
-  if (p.scan.kind == TokenKind::label) return compile_label_definition(p);
+  const TokenKind kind = token_kind(p.scan);
+  if (kind == TokenKind::label) return compile_label_definition(p);
   const NameKey key = name_key(token);
   if (const StatementKeyword* keyword = find_indexed(kStatementKeywords, kStatementKeywordIndex, key)) {
     return keyword->compile(p);
   }
-  if (p.scan.kind == TokenKind::end || token.front() == kFormFeed) return;
+  if (kind == TokenKind::end || token.front() == kFormFeed) return;
   if (const CommandRow* command = find_command(key)) {
     const Span place = token_span(p.diag);
     compile_command(p, *command);
@@ -114,7 +115,7 @@ void run_statement_loop(Parser& p) {
     // parser reports what is missing after it.
     if (p.scan.stopped && p.scan.token.empty()) return;
     p.macro.statement_start = p.diag.position;
-    check_reachable(p, p.scan.kind == TokenKind::label);
+    check_reachable(p);
     mark_block_used(p);
     if (p.on_statement) p.on_statement({code_position(p.code), p.diag.position});
     compile_statement(p);
@@ -140,8 +141,7 @@ void close_macro(Parser& p) {
 void begin_macro(Parser& p, std::string_view name, Span start) {
   resume(p.scan);
   begin_macro_code(p.code, name);
-  p.macro = MacroParse{};
-  p.macro.start = start;
+  start_macro_parse(p.macro, start);
   p.macro.watched = watches(p.watch, p.code.header.name);
 }
 

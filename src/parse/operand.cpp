@@ -194,8 +194,9 @@ TypeCode compile_other_operand(Parser& p) {
   TypeCode type = TypeCode::integer;
   if (token_is(p.scan, keyword::segment)) return compile_address_operand(p, Op::segment);
   if (token_is(p.scan, keyword::offset)) return compile_address_operand(p, Op::offset);
-  if (p.scan.kind == TokenKind::hex_number) return compile_hex_operand(p);
-  if (p.scan.kind == TokenKind::string) return compile_string_operand(p);
+  const TokenKind kind = token_kind(p.scan);
+  if (kind == TokenKind::hex_number) return compile_hex_operand(p);
+  if (kind == TokenKind::string) return compile_string_operand(p);
   if (token_is(p.scan, "(")) return compile_parenthesised_operand(p);
   const NameKey key = name_key(token);
   if (compile_sysvar_read(p, key, type)) return type;
@@ -231,7 +232,7 @@ TypeCode compile_operand(Parser& p) {
   if (const VariableRef var = find_variable(p.code, first_chars(token, kIdentifierMax)); var.slot != 0) {
     return compile_variable_operand(p, var, negated);
   }
-  if (p.scan.kind == TokenKind::number) return compile_number_operand(p, negated);
+  if (token_kind(p.scan) == TokenKind::number) return compile_number_operand(p, negated);
   const TypeCode type = compile_other_operand(p);
   if (negated) negate_value(p, type);
   return type;

@@ -67,6 +67,25 @@ struct MacroParse {
   std::vector<std::pair<KeyCode, Span>> bound_keys{};  // keys bound by the statements so far
 };
 
+// Makes the state ready for a new macro beginning at `start`. The open
+// blocks' entries are set as each block opens; the lists keep their room
+// from macro to macro.
+inline void start_macro_parse(MacroParse& state, Span start) {
+  state.watched = false;
+  state.end_macro_seen = false;
+  state.nest_depth = 0;
+  state.expression_nesting = 0;
+  state.start = start;
+  state.statement_start = {};
+  state.calls.clear();
+  state.parens.clear();
+  state.variable_uses.clear();
+  state.declarations.clear();
+  state.label_definitions.clear();
+  state.after_jump.reset();
+  state.bound_keys.clear();
+}
+
 struct Parser {
   Scanner& scan;
   MacroCode& code;

@@ -177,14 +177,6 @@ void deliver_next(Scanner& scan) { deliver_at(scan, scan.column - 1u); }
   warn(scan.diag, Warning::name_cut, std::move(why));
 }
 
-// The kind of a word, from its kept characters.
-TokenKind word_kind(std::string_view word) {
-  if (word.back() == ':') return TokenKind::label;
-  const char first = word.front();
-  if (first >= '0' && first <= '9') return TokenKind::number;
-  if (first == kHexPrefix && word.find_first_not_of(kHexDigits, 1) == std::string_view::npos) return TokenKind::hex_number;
-  return TokenKind::word;
-}
 
 // A word: everything up to a token ender, upper-cased, first 255 kept; the
 // spelling, when kept, is never cut. A word never goes on past its line, so
@@ -204,7 +196,7 @@ void scan_word(Scanner& scan) {
     kept += kept < kTokenMax ? 1u : 0u;
   }
   scan.token = std::string_view(upper, kept);
-  scan.kind = word_kind(scan.token);
+  scan.kind = TokenKind::word;
   scan.diag.token_length = static_cast<std::uint32_t>(end - start + 1);
   if (scan.diag.token_length > kTokenMax && warning_on(scan.diag, Warning::name_cut)) warn_cut_word(scan);
   if (scan.keep_spelling) {
@@ -318,7 +310,10 @@ void scan_token(Scanner& scan) {
   if (scan.stopped) return;
   // Every form sets the token; the spelling matters only while it is kept.
   if (scan.keep_spelling) scan.spelling.clear();
-  scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
+  // Only the diagnostics stream asks where the token before ended.
+  if (explaining(scan.diag)) {
+    scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
+  }
   skip_to_token(scan);
   scan.diag.position = Position{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
   const char c = scan.current_char;

@@ -15,6 +15,7 @@
 #include "io/byte_source.hpp"
 #include "io/line_reader.hpp"
 #include "io/status.hpp"
+#include "lang/literals.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -57,7 +58,7 @@ struct Scanner {
   // The current token, empty at end of source. It views token_chars (or
   // nothing), so a scanner is never copied: the copy would view the original.
   std::string_view token{};
-  TokenKind kind = TokenKind::end;
+  TokenKind kind = TokenKind::end;     // word for every word: token_kind tells labels and numbers
   Position previous_end{};             // just past the token before the current one
   std::optional<Position> open_string{};  // the last string literal that ran on past its line
   Span key_span{};                     // the key scan_key read last, for the diagnostics
@@ -93,6 +94,21 @@ bool begins_macro(std::string_view line);
 // line count running on; false when the source ends first. The current line
 // counts too when its number is past `after`, whatever was read of it.
 bool skip_to_macro_line(Scanner& scan, std::uint32_t after);
+
+// The kind of a word by its kept characters: label, number, hex_number or word.
+inline TokenKind word_kind(std::string_view word) {
+  if (word.back() == ':') return TokenKind::label;
+  const char first = word.front();
+  if (first >= '0' && first <= '9') return TokenKind::number;
+  if (first == kHexPrefix && word.find_first_not_of(kHexDigits, 1) == std::string_view::npos) return TokenKind::hex_number;
+  return TokenKind::word;
+}
+
+// The kind of the current token. The scanner marks every word a word as it
+// cuts it; what kind of word it is is worked out only where it is asked.
+inline TokenKind token_kind(const Scanner& scan) {
+  return scan.kind == TokenKind::word ? word_kind(scan.token) : scan.kind;
+}
 
 // True when the current token is exactly `text`. Inline: it is asked of
 // nearly every token, often more than once.
