@@ -168,5 +168,31 @@ TEST(Memory, ShortMemoryEndsTheRunAsReportedAtEveryLimit) {
   }
 }
 
+// Writes a source that is one line: a macro with a comment of one word of
+// `bytes` characters in it.
+void write_one_line_source(const std::string& path, std::size_t bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << "$MACRO A; { ";
+  const std::string chunk(1 << 20, 'x');
+  for (std::size_t written = 0; written < bytes; written += chunk.size()) out << chunk;
+  out << " } BEEP; END_MACRO;";
+}
+
+// A line is read in parts, never gathered: a source of one line of 300 MB
+// needs no more memory than one of 1 MB.
+TEST(Memory, A300MegabyteLineNeedsNoMoreThanAOneMegabyteLine) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own memory hides the compiler's";
+  TempDir dir;
+  write_one_line_source("small.src", 1'000'000);
+  write_one_line_source("large.src", 300'000'000);
+  const auto [small_status, small_kb] = run_measured("small.src");
+  const auto [large_status, large_kb] = run_measured("large.src");
+  ASSERT_EQ(small_status, 0);
+  ASSERT_EQ(large_status, 0);
+  EXPECT_LE(large_kb, small_kb + small_kb / 4 + 512) << "1 MB: " << small_kb << " KB, 300 MB: " << large_kb << " KB";
+  RecordProperty("peak_kb_1mb_line", std::to_string(small_kb));
+  RecordProperty("peak_kb_300mb_line", std::to_string(large_kb));
+}
+
 }  // namespace
 }  // namespace quorc::test

@@ -172,5 +172,41 @@ TEST(Scanner, ReadCharTurnsLineEndsIntoOneBlank) {
   EXPECT_EQ(f.scan.current_char, '\0');
 }
 
+// A line longer than a part comes in parts, and nothing shows it: every
+// token, its kind and its place are those of the line read whole, for parts
+// of any size, across words, strings, keys, comments and the line ends.
+TEST(Scanner, ALineInPartsGivesTheTokensOfTheWholeLine) {
+  const std::string word(40, 'w');
+  const std::vector<std::string> sources = {
+      "alpha beta " + word + " gamma:=1 'a string'' long' $ff <= { comment { nested } } x",
+      "  " + word + word + "\r\n" + word + "\tq\r" + "'it''s' " + word + "\n++ -- ;",
+      "last " + word + "\x1a",
+      "a\x1a\x1a",
+      "x " + std::string(30, '\x1a') + "\n",
+      "open 'string that " + word + " runs on\r\nto the next line' end",
+      "  " + std::string(3, ' ') + "{ a comment never closed " + word,
+  };
+  const auto scanned = [](const std::string& source, std::size_t part) {
+    MemoryFixture f(source);
+    if (part != 0) f.scan.reader.part_max = part;
+    std::vector<std::string> seen;
+    try {
+      for (int guard = 0; guard < 1000; ++guard) {
+        next_token(f.scan);
+        seen.push_back(std::string(f.scan.token) + "@" + std::to_string(f.diag.position.line) + ":" +
+                       std::to_string(f.diag.position.column) + "/" + std::to_string(f.diag.token_length));
+        if (f.scan.stopped) break;
+      }
+    } catch (const CompileError&) {
+      seen.push_back("error " + f.out.str());
+    }
+    return seen;
+  };
+  for (const std::string& source : sources) {
+    const std::vector<std::string> whole = scanned(source, 0);
+    for (std::size_t part = 2; part <= 9; ++part) EXPECT_EQ(scanned(source, part), whole) << part << ": " << source;
+  }
+}
+
 }  // namespace
 }  // namespace quorc::test

@@ -75,8 +75,12 @@ void write_excerpt(std::string& text, const SourceLines& lines, const Span& wher
   const std::string number = decimal(where.start.line);
   const std::string gutter(kGutterWidth - std::min(kGutterWidth, number.size()), ' ');
   text += " " + gutter + number + " | " + displayed(line->text) + "\n";
-  const std::uint32_t from = display_column(line->text, where.start.column);
-  const std::uint32_t to = display_column(line->text, where.start.column + std::max<std::uint32_t>(where.length, 1));
+  // The range stays on the line shown, which may be the first part of a longer one.
+  const auto shown = static_cast<std::uint32_t>(line->text.size());
+  const std::uint32_t start = std::min(where.start.column, shown + 1);
+  const std::uint32_t end = std::min(start + std::max<std::uint32_t>(where.length, 1), shown + 2);
+  const std::uint32_t from = display_column(line->text, start);
+  const std::uint32_t to = display_column(line->text, end);
   const std::string blank(kGutterWidth + 1, ' ');
   std::string marks = "^";
   if (to > from + 1) marks.append(to - from - 1, '~');

@@ -34,12 +34,18 @@ SourceLines read_source_lines(Run& run, const std::vector<std::uint32_t>& number
   io::LineReader reader;
   io::start_line_reader(reader, std::move(source), block);
   std::uint64_t offset = 0;
-  std::string text;
+  std::string spill;
+  std::string_view text;
+  bool complete = true;
   std::size_t wanted = 0;
-  for (std::uint32_t number = 1; wanted < numbers.size() && io::read_line(reader, text) == io::kOk; ++number) {
+  // A line longer than a part shows its first part; the rest is read past.
+  for (std::uint32_t number = 1;
+       wanted < numbers.size() && io::read_line_part(reader, spill, text, complete) == io::kOk; ++number) {
     if (number == numbers[wanted]) {
-      lines.push_back({number, offset, text});
+      lines.push_back({number, offset, std::string(text)});
       ++wanted;
+    }
+    while (!complete && io::read_line_rest(reader, spill, text, complete) == io::kOk) {
     }
     offset = io::next_offset(reader);
   }

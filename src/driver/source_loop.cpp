@@ -134,7 +134,7 @@ void compile_top_level_token(Run& run) {
 std::uint32_t restart_after(const Run& run) {
   const Scanner& scan = run.scan;
   const Position at = run.diag.position;
-  const bool at_macro_line = scan.line_number == at.line && begins_macro(scan.line) &&
+  const bool at_macro_line = scan.line_number == at.line && scan.segment_base == 0 && begins_macro(scan.line) &&
                              token_is(scan, kMacroDirective) && token_kind(scan) == TokenKind::word;
   return at_macro_line ? at.line - 1 : at.line;
 }

@@ -103,6 +103,48 @@ Status read_line(LineReader& file, std::string& line) {
   }
 }
 
+// Collects at most `max` bytes of the line, as read_line collects all of
+// them; `complete` is false when the line goes on past them.
+static Status read_bounded(LineReader& file, std::string& line, std::size_t max, bool& complete) {
+  line.clear();
+  if (file.held_end_of_text) {
+    line.push_back(kEndOfText);
+    file.held_end_of_text = false;
+  }
+  complete = true;
+  std::uint8_t byte = 0;
+  for (;;) {
+    if (line.size() >= max) {
+      complete = false;
+      // The Ctrl-Z that may end the last line waits for what follows it.
+      if (line.back() == kEndOfText) {
+        line.pop_back();
+        file.held_end_of_text = true;
+      }
+      return kOk;
+    }
+    if (file.remaining != 0) {
+      take_line_part(file, line);
+      if (line.size() > max) {
+        // Give back what lies past the part: it is still in the area.
+        const std::size_t over = line.size() - max;
+        line.resize(max);
+        file.next_byte = static_cast<std::uint16_t>(file.next_byte - over);
+        file.remaining = static_cast<std::uint16_t>(file.remaining + over);
+        continue;
+      }
+    }
+    if (const Status status = get_char(file, byte); status != kOk) return finish_at_end(line, status);
+    if (byte == kCarriageReturn) {
+      if (const Status status = get_char(file, byte); status != kOk) return finish_at_end(line, status);
+      if (byte != kLineFeed) unget_char(file);
+      return kOk;
+    }
+    if (byte == kLineFeed) return kOk;
+    line.push_back(static_cast<char>(byte));
+  }
+}
+
 // How many bytes of the data area come before the next carriage return, or
 // all of them. Bytes are only ever taken forward between refills, so a file
 // whose lines end in LF alone is searched for one once per refill rather
@@ -118,6 +160,31 @@ static std::size_t bytes_to_carriage_return(LineReader& file) {
 // A line whose end (both bytes of a CR LF) lies inside the data area is
 // handed out where it is; any other, and the end of the file, take the
 // collecting path, which finds the same line end.
+Status read_line_part(LineReader& file, std::string& spill, std::string_view& line, bool& complete) {
+  complete = true;
+  const std::uint8_t* start = file.data.data() + file.next_byte;
+  const std::size_t remaining = file.remaining;
+  const std::size_t count = std::min(bytes_before(start, kLineFeed, remaining), bytes_to_carriage_return(file));
+  if (file.held_end_of_text || count + (count < remaining && start[count] == kCarriageReturn ? 1 : 0) >= remaining) {
+    const Status status = read_bounded(file, spill, std::max<std::size_t>(file.part_max, 2), complete);
+    line = spill;
+    return status;
+  }
+  line = std::string_view(reinterpret_cast<const char*>(start), count);
+  const std::size_t taken = count + (start[count] == kCarriageReturn && start[count + 1] == kLineFeed ? 2 : 1);
+  file.next_byte = static_cast<std::uint16_t>(file.next_byte + taken);
+  file.remaining = static_cast<std::uint16_t>(remaining - taken);
+  return kOk;
+}
+
+Status read_line_rest(LineReader& file, std::string& spill, std::string_view& line, bool& complete) {
+  Status status = read_bounded(file, spill, std::max<std::size_t>(file.part_max, 2), complete);
+  // The bytes ended with the part before: so did the line.
+  if (status == kEndOfFile) status = kOk;
+  line = spill;
+  return status;
+}
+
 Status read_line_in_place(LineReader& file, std::string& spill, std::string_view& line) {
   const std::uint8_t* start = file.data.data() + file.next_byte;
   const std::size_t remaining = file.remaining;

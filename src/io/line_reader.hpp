@@ -17,6 +17,8 @@ namespace quorc::io {
 
 inline constexpr std::size_t kBufferedHeaderSize = 16;
 
+inline constexpr std::size_t kLinePartMax = std::size_t{1} << 16;
+
 struct LineReader {
   ByteSource source;             // where the bytes come from
   std::uint16_t next_byte = 0;   // index into `data` of the next byte to take
@@ -29,6 +31,10 @@ struct LineReader {
   std::span<std::uint8_t> area;        // the block past its control header, where reads land
   std::span<const std::uint8_t> data;  // the bytes of the last refill
   std::uint64_t data_offset = 0;       // how many bytes of the source came before data[0]
+  // A line longer than this is handed out in parts of at most this many
+  // bytes, so that memory stays flat however long a line is.
+  std::size_t part_max = kLinePartMax;
+  bool held_end_of_text = false;       // a Ctrl-Z that ended a part begins the next one
 };
 
 // How many bytes of the source come before the next byte to take: after a
@@ -51,5 +57,14 @@ Status read_line(LineReader& reader, std::string& line);
 // there. The view holds until the next read, and the byte just past it can
 // be read: the line's end, or the NUL that ends the spill.
 Status read_line_in_place(LineReader& reader, std::string& spill, std::string_view& line);
+
+// The same lines in parts: a line, or its first part when it is longer than
+// part_max, as read_line_in_place sees it; `complete` tells whether the line
+// ends with it. read_line_rest hands out the next part of a line that did
+// not end, in `spill`, or the end of the line: an empty complete part, also
+// where the bytes end. A Ctrl-Z never ends a part that is not the line's
+// last, so the one that ends the last line is dropped as read_line drops it.
+Status read_line_part(LineReader& reader, std::string& spill, std::string_view& line, bool& complete);
+Status read_line_rest(LineReader& reader, std::string& spill, std::string_view& line, bool& complete);
 
 }  // namespace quorc::io

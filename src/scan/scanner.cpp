@@ -75,7 +75,7 @@ void skip_leading_blanks(Scanner& scan) {
 // A source that cannot be read is an error at the first character that
 // could not be read, not an early end of the file.
 [[noreturn]] void fail_read_error(Scanner& scan) {
-  scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(scan.line.size() + 1)};
+  scan.diag.position = Position{scan.line_number, scan.segment_base + static_cast<std::uint32_t>(scan.line.size() + 1)};
   scan.diag.token_length = 1;
   Explanation why;
   if (explaining(scan.diag)) why.message = "the source could not be read on: " + io::reason(scan.source_status);
@@ -90,8 +90,11 @@ void skip_leading_blanks(Scanner& scan) {
   scan.new_line_flag = true;
   scan.column = 1;
   ++scan.line_number;
+  scan.ended_line_length = scan.segment_base + static_cast<std::uint32_t>(scan.line.size());
+  scan.segment_base = 0;
+  scan.line_complete = true;
   io::Status& status = scan.source_status;
-  if (status == io::kOk) status = io::read_line_in_place(scan.reader, scan.line_spill, scan.line);
+  if (status == io::kOk) status = io::read_line_part(scan.reader, scan.line_spill, scan.line, scan.line_complete);
   if (status != io::kOk) {
     if (scan.diag.end_line == 0) scan.diag.end_line = scan.line_number;
     if (status != io::kEndOfFile) fail_read_error(scan);
@@ -101,6 +104,16 @@ void skip_leading_blanks(Scanner& scan) {
     return;
   }
   skip_leading_blanks(scan);
+}
+
+// The part in hand is used up but its line goes on: the next part follows
+// with no line end between, and the columns run on.
+[[gnu::noinline]] void continue_line(Scanner& scan) {
+  scan.segment_base += static_cast<std::uint32_t>(scan.line.size());
+  scan.column = 1;
+  io::Status& status = scan.source_status;
+  status = io::read_line_rest(scan.reader, scan.line_spill, scan.line, scan.line_complete);
+  if (status != io::kOk) fail_read_error(scan);
 }
 
 // Adds characters to the end of the token; the callers keep it within the
@@ -132,14 +145,17 @@ void take_string_run(Scanner& scan) {
 // its line (its closing quote forgotten, most likely).
 void scan_string_literal(Scanner& scan) {
   const std::uint32_t start_line = scan.line_number;
-  const std::size_t start_line_size = scan.line.size();
+  std::uint32_t start_line_end = 0;  // known once the literal leaves its line
   const std::uint32_t start_column = scan.diag.position.column;
   scan.diag.token_length = 1;
   bool complete = false;
   do {
     take_string_run(scan);
     read_char(scan);
-    if (scan.new_line_flag && scan.current_char != kStringQuote) scan.open_string = scan.diag.position;
+    if (scan.new_line_flag && scan.current_char != kStringQuote) {
+      scan.open_string = scan.diag.position;
+      if (start_line_end == 0) start_line_end = scan.ended_line_length;
+    }
     append_to_token(scan, std::string_view(&scan.current_char, 1));
     if (scan.token.size() > kStringTokenMax) fail(scan.diag, Error::string_too_long);
     if (scan.current_char == kStringQuote) {
@@ -150,8 +166,9 @@ void scan_string_literal(Scanner& scan) {
   unread_char(scan);
   // Past the closing quote comes the character after it on the same line, or the line's end.
   const bool same_line = scan.line_number == start_line && !scan.new_line_flag;
-  scan.diag.token_length = same_line ? scan.column - 1u - start_column
-                                     : static_cast<std::uint32_t>(start_line_size - (start_column - 1u));
+  if (start_line_end == 0) start_line_end = same_line ? 0 : scan.ended_line_length;
+  scan.diag.token_length = same_line ? scan.segment_base + scan.column - 1u - start_column
+                                     : start_line_end - (start_column - 1u);
 }
 
 // Delivers the character at `index` of the line, or, once the line is used
@@ -162,6 +179,11 @@ inline void deliver_at(Scanner& scan, std::size_t index) {
     scan.column = static_cast<std::uint32_t>(index + 2);
     scan.new_line_flag = false;
     return;
+  }
+  // A line in parts delivers its next part's characters, then its end.
+  while (!scan.line_complete) {
+    continue_line(scan);
+    if (!scan.line.empty()) return deliver_at(scan, 0);
   }
   start_next_line(scan);
 }
@@ -185,24 +207,31 @@ void deliver_next(Scanner& scan) { deliver_at(scan, scan.column - 1u); }
 // the line, and a character past the limit lands on the buffer's last place,
 // which the token never shows.
 void scan_word(Scanner& scan) {
-  const char* const text = scan.line.data();
-  const std::size_t start = scan.column - 1u;
+  const char* text = scan.line.data();
+  std::size_t start = scan.column - 1u;
+  const std::uint32_t first_column = scan.segment_base + scan.column - 1u;
   char* const upper = scan.token_chars.data();
   upper[0] = capital_of(scan.current_char);
   std::size_t kept = 1;
   std::size_t end = start;
-  for (char c = text[end]; !is_token_ender(c); c = text[++end]) {
-    upper[kept] = capital_of(c);
-    kept += kept < kTokenMax ? 1u : 0u;
+  if (scan.keep_spelling) scan.spelling.assign(1, scan.current_char);
+  for (;;) {
+    for (char c = text[end]; !is_token_ender(c); c = text[++end]) {
+      upper[kept] = capital_of(c);
+      kept += kept < kTokenMax ? 1u : 0u;
+    }
+    if (scan.keep_spelling) scan.spelling.append(text + start, end - start);
+    // The walk stopped at the end of a part whose line goes on: so does the word.
+    if (end < scan.line.size() || scan.line_complete) break;
+    continue_line(scan);
+    text = scan.line.data();
+    start = 0;
+    end = 0;
   }
   scan.token = std::string_view(upper, kept);
   scan.kind = TokenKind::word;
-  scan.diag.token_length = static_cast<std::uint32_t>(end - start + 1);
+  scan.diag.token_length = static_cast<std::uint32_t>(scan.segment_base + end + 1 - first_column);
   if (scan.diag.token_length > kTokenMax && warning_on(scan.diag, Warning::name_cut)) warn_cut_word(scan);
-  if (scan.keep_spelling) {
-    scan.spelling.assign(1, scan.current_char);
-    scan.spelling.append(text + start, end - start);
-  }
   deliver_at(scan, end);  // the ender, or the blank of the line end
   unread_char(scan);
 }
@@ -274,9 +303,14 @@ bool begins_macro(std::string_view line) {
 }
 
 bool skip_to_macro_line(Scanner& scan, std::uint32_t after) {
-  while (scan.line_number <= after || !begins_macro(scan.line)) {
+  // Only the first part of a line can begin a macro.
+  while (scan.line_number <= after || scan.segment_base != 0 || !begins_macro(scan.line)) {
     if (scan.source_status != io::kOk) return false;
-    start_next_line(scan);
+    if (scan.line_complete) {
+      start_next_line(scan);
+    } else {
+      continue_line(scan);
+    }
   }
   if (scan.source_status != io::kOk) return false;
   skip_leading_blanks(scan);
@@ -315,7 +349,7 @@ void scan_token(Scanner& scan) {
     scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
   }
   skip_to_token(scan);
-  scan.diag.position = Position{scan.line_number, scan.column > 1 ? scan.column - 1u : 1};
+  scan.diag.position = Position{scan.line_number, scan.column > 1 ? scan.segment_base + scan.column - 1u : 1};
   const char c = scan.current_char;
   if (is_single_char_token(c)) {
     scan_single_char(scan);

@@ -51,7 +51,13 @@ struct Scanner {
   std::string_view line{""};
   std::string line_spill{};            // where a line not seen in place is collected
   std::uint32_t line_number = 0;       // lines requested so far
-  std::uint32_t column = 1;            // 1-based index of the next character to deliver
+  // A long line comes in parts: `line` is the part in hand, which begins
+  // segment_base characters into its line, and line_complete says whether
+  // the line ends with it.
+  std::uint32_t segment_base = 0;
+  bool line_complete = true;
+  std::uint32_t ended_line_length = 0;  // the characters of the line before the one in hand
+  std::uint32_t column = 1;            // 1-based index of the next character to deliver, in the part
   char current_char = kEndOfSource;    // the character delivered last; 0 at end of source
   bool new_line_flag = false;          // the last delivery was the blank of a line end
   bool pushed_back = false;            // the next read_char delivers current_char again
