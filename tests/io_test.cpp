@@ -61,17 +61,25 @@ Results read_all(quorc::io::ByteSource source, std::size_t capacity) {
   return results;
 }
 
-// The same as read_all, through the reader that sees lines in place.
-Results read_all_in_place(quorc::io::ByteSource source, std::size_t capacity) {
+// The same as read_all, through the reader that sees lines in place, in
+// parts of at most `part` bytes put back together.
+Results read_all_in_place(quorc::io::ByteSource source, std::size_t capacity, std::size_t part = quorc::io::kLinePartMax) {
   std::vector<std::uint8_t> block(quorc::io::kBufferedHeaderSize + capacity);
   LineReader reader;
   quorc::io::start_line_reader(reader, std::move(source), block);
+  reader.part_max = part;
   Results results;
   std::string spill;
   std::string_view line;
-  for (int guard = 0; guard < 1000; ++guard) {
-    const Status status = quorc::io::read_line_in_place(reader, spill, line);
-    results.emplace_back(status, line);
+  for (int guard = 0; guard < 100000; ++guard) {
+    bool complete = true;
+    Status status = quorc::io::read_line_part(reader, spill, line, complete);
+    std::string whole(line);
+    while (status == 0 && !complete) {
+      status = quorc::io::read_line_rest(reader, spill, line, complete);
+      whole += line;
+    }
+    results.emplace_back(status, whole);
     if (status != 0) break;
   }
   return results;
@@ -96,6 +104,9 @@ Results read_bytes(std::string_view bytes, std::size_t capacity) {
   EXPECT_EQ(read_all_in_place(OpenFile("IN.SRC").bytes(), capacity), results) << capacity;
   EXPECT_EQ(read_all(quorc::io::memory_bytes(bytes), capacity), results) << capacity;
   EXPECT_EQ(read_all_in_place(quorc::io::memory_bytes(bytes), capacity), results) << capacity;
+  for (const std::size_t part : {std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{300}}) {
+    EXPECT_EQ(read_all_in_place(quorc::io::memory_bytes(bytes), capacity, part), results) << capacity << " in parts of " << part;
+  }
   return results;
 }
 

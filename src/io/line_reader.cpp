@@ -185,21 +185,5 @@ Status read_line_rest(LineReader& file, std::string& spill, std::string_view& li
   return status;
 }
 
-Status read_line_in_place(LineReader& file, std::string& spill, std::string_view& line) {
-  const std::uint8_t* start = file.data.data() + file.next_byte;
-  const std::size_t remaining = file.remaining;
-  const std::size_t count = std::min(bytes_before(start, kLineFeed, remaining), bytes_to_carriage_return(file));
-  // Past the line: its LF, or its CR with the byte after it, still in the area.
-  if (count + (count < remaining && start[count] == kCarriageReturn ? 1 : 0) >= remaining) {
-    const Status status = read_line(file, spill);
-    line = spill;
-    return status;
-  }
-  line = std::string_view(reinterpret_cast<const char*>(start), count);
-  const std::size_t taken = count + (start[count] == kCarriageReturn && start[count + 1] == kLineFeed ? 2 : 1);
-  file.next_byte = static_cast<std::uint16_t>(file.next_byte + taken);
-  file.remaining = static_cast<std::uint16_t>(remaining - taken);
-  return kOk;
-}
 
 }  // namespace quorc::io

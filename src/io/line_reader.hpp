@@ -54,16 +54,15 @@ void start_line_reader(LineReader& reader, ByteSource source, std::span<std::uin
 Status read_line(LineReader& reader, std::string& line);
 // The same lines as read_line, seen in place in the data area where a line
 // and its end lie wholly inside it, else collected in `spill` and seen
-// there. The view holds until the next read, and the byte just past it can
-// be read: the line's end, or the NUL that ends the spill.
-Status read_line_in_place(LineReader& reader, std::string& spill, std::string_view& line);
+// there: a line, or its first part when it is longer than part_max;
+// `complete` tells whether the line ends with it. The view holds until the
+// next read, and the byte just past it can be read: the line's end, or the
+// NUL that ends the spill.
 
-// The same lines in parts: a line, or its first part when it is longer than
-// part_max, as read_line_in_place sees it; `complete` tells whether the line
-// ends with it. read_line_rest hands out the next part of a line that did
-// not end, in `spill`, or the end of the line: an empty complete part, also
-// where the bytes end. A Ctrl-Z never ends a part that is not the line's
-// last, so the one that ends the last line is dropped as read_line drops it.
+// read_line_rest hands out the next part of a line that did not end, in
+// `spill`, or the end of the line: an empty complete part, also where the
+// bytes end. A Ctrl-Z never ends a part that is not the line's last, so the
+// one that ends the last line is dropped as read_line drops it.
 Status read_line_part(LineReader& reader, std::string& spill, std::string_view& line, bool& complete);
 Status read_line_rest(LineReader& reader, std::string& spill, std::string_view& line, bool& complete);
 
