@@ -135,12 +135,6 @@ constexpr bool causes_name_figures() {
 }
 static_assert(causes_name_figures());
 
-// An argument: a value of a type, or a variable of a type passed by reference.
-std::string arg_name(ArgType arg) {
-  if (const std::optional<TypeCode> type = referenced_type(arg)) return std::string(type_name(*type)) + " variable";
-  return std::string(type_name(value_type(arg)));
-}
-
 // "(integer, string)", or "none" for no arguments.
 std::string arg_list(const ArgList& args) {
   if (args.count == 0) return "none";

@@ -87,12 +87,14 @@ std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options) {
 }
 
 int run_compiler(std::span<const std::string> params, std::ostream& out, RunOptions options) {
+  const auto on_diagnostics = std::move(options.on_diagnostics);
   const std::unique_ptr<Run> run = start_run(out, std::move(options));
   if (!run) return kExitFatal;
   int status = kExitError;
   try {
     status = compile_from_command_line(*run, params);
     write_diagnostics_stream(*run);
+    if (on_diagnostics) on_diagnostics(run->diag);
   } catch (...) {
     // A run cut short by an exception leaves no temporary file behind either.
     discard_outputs(*run);

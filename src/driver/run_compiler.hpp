@@ -1,12 +1,14 @@
 // The compiler's entry: start-up, banner, command line, the source file, and
 // the exit status. Everything it says goes to `out`, each line ending CR LF.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 
+#include "diag/diagnostics.hpp"
 #include "driver/memory_budget.hpp"
 #include "driver/record_observer.hpp"
 #include "driver/version.hpp"
@@ -30,6 +32,9 @@ struct RunOptions {
   // When set, compiled in place of the source file the command line names,
   // which is still the name shown; no file is read.
   std::optional<std::string> source_text{};
+  // When set, handed the run's diagnostics once it has ended, for tools that
+  // read the reports as records (a language server) rather than as text.
+  std::function<void(const Diagnostics&)> on_diagnostics{};
 };
 
 // Start-up: a fresh run with its working storage allocated, writing to
