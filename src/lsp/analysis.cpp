@@ -162,6 +162,14 @@ const Macro* macro_of(const Analysis& analysis, std::size_t token) {
   return nullptr;
 }
 
+const Macro* macro_at(const Analysis& analysis, std::size_t offset) {
+  const auto& tokens = analysis.tokens;
+  const auto after = std::upper_bound(tokens.begin(), tokens.end(), offset,
+                                      [](std::size_t at, const Token& token) { return at < token.offset; });
+  if (after == tokens.begin()) return nullptr;
+  return macro_of(analysis, static_cast<std::size_t>(after - tokens.begin()) - 1);
+}
+
 const Symbol* find_symbol(const Macro& macro, std::string_view name) {
   for (const auto* list : {&macro.variables, &macro.labels}) {
     for (const Symbol& symbol : *list) {

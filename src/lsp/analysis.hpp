@@ -61,6 +61,9 @@ std::optional<std::size_t> token_at(const Analysis& analysis, std::size_t offset
 // The macro whose tokens hold the token, if any.
 const Macro* macro_of(const Analysis& analysis, std::size_t token);
 
+// The macro that holds the byte offset (between its tokens too), if any.
+const Macro* macro_at(const Analysis& analysis, std::size_t offset);
+
 // The declaration of the name in the macro: a variable or a label.
 const Symbol* find_symbol(const Macro& macro, std::string_view name);
 

@@ -299,7 +299,12 @@ Json diagnostics(const TextDocument& document, const std::string& name, const st
   options.source_text = document.text();
   options.on_record = [](std::span<const std::uint8_t>) {};
   options.on_diagnostics = [&](const Diagnostics& diag) {
-    for (const StreamEntry& entry : diag.entries) {
+    std::vector<const StreamEntry*> shown;
+    for (const StreamEntry& entry : diag.entries) shown.push_back(&entry);
+    std::stable_partition(shown.begin(), shown.end(), [](const StreamEntry* entry) { return entry->severity == Severity::error; });
+    shown.resize(std::min(shown.size(), kDiagnosticsMax));
+    for (const StreamEntry* shown_entry : shown) {
+      const StreamEntry& entry = *shown_entry;
       Json item{{"range", entry.located ? span_range(document, entry.where) : range_json(document, 0, 0)},
                 {"severity", entry.severity == Severity::error ? kSeverityError : kSeverityWarning},
                 {"source", "quorc"},
@@ -347,7 +352,6 @@ Json completion(const OpenDocument& document, TextPosition position) {
   }
   // On a macro's header after its name: the header options.
   const auto& tokens = document.analysis.tokens;
-  const auto index = token_at(document.analysis, offset == 0 ? 0 : offset - 1);
   const auto previous = std::lower_bound(tokens.begin(), tokens.end(), word_start,
                                          [](const Token& token, std::size_t at) { return token.offset < at; });
   const Token* last_word = previous == tokens.begin() ? nullptr : &*std::prev(previous);
@@ -363,8 +367,7 @@ Json completion(const OpenDocument& document, TextPosition position) {
     }
   }
   add_language_items(items);
-  const Macro* macro = index ? macro_of(document.analysis, *index) : nullptr;
-  if (macro != nullptr) {
+  if (const Macro* macro = macro_at(document.analysis, offset)) {
     for (const Symbol& symbol : macro->variables) items.push_back(item(symbol.name, kKindVariable, std::string(type_name(*symbol.type)) + " variable"));
     for (const Symbol& symbol : macro->labels) items.push_back(item(symbol.name, kKindReference, "label"));
   }

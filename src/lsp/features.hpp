@@ -25,6 +25,11 @@ struct OpenDocument {
 // The protocol's Range of a byte stretch of the document.
 Json range_json(const TextDocument& document, std::size_t offset, std::size_t length);
 
+// A document publishes at most this many diagnostics, the errors first: an
+// editor shows no more, and a source of a million copied macros would
+// otherwise send a warning for each.
+inline constexpr std::size_t kDiagnosticsMax = 1000;
+
 // Every macro's first error and the warnings of -Wall, from a compile of
 // the text in memory that writes no file. `name` is the source's file name,
 // `uri` the document's, for the notes.
