@@ -23,7 +23,11 @@ void check_frames(std::string_view out) {
     const std::string_view header = out.substr(0, blank);
     const std::size_t length = std::stoul(std::string(header.substr(header.find(':') + 1)));
     if (blank + 4 + length > out.size()) std::abort();
-    if (Json::parse(out.substr(blank + 4, length), nullptr, false).is_discarded()) std::abort();
+    const Json message = Json::parse(out.substr(blank + 4, length), nullptr, false);
+    if (message.is_discarded()) std::abort();
+    // A fault of the server's own, which it reports and survives, is a finding all the same.
+    if (message.contains("error") && message["error"].value("code", 0) == quorc::lsp::kInternalError) std::abort();
+    if (message.value("method", "") == "window/logMessage") std::abort();
     out.remove_prefix(blank + 4 + length);
   }
 }
@@ -49,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   {
     Server server = initialized();
-    for (const std::string& body : server.handle(bytes)) {
-      if (Json::parse(body, nullptr, false).is_discarded()) std::abort();
-    }
+    std::string framed;
+    for (const std::string& body : server.handle(bytes)) framed += quorc::lsp::frame(body);
+    check_frames(framed);
   }
   Server server = initialized();
   const char* uri = "file:///fuzz/FUZZ.SRC";

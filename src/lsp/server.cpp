@@ -165,6 +165,9 @@ void Server::dispatch(const Json& message, std::vector<std::string>& out) {
     out.push_back(error_body(id, error.code, error.message));
   } catch (const Json::exception& error) {
     out.push_back(error_body(id, kInvalidParams, error.what()));
+  } catch (const std::exception& error) {
+    // A fault of the server's own: the editor is told, and the server goes on.
+    out.push_back(error_body(id, kInternalError, error.what()));
   }
 }
 
@@ -247,6 +250,10 @@ void Server::notify(const std::string& method, const Json& params, std::vector<s
     }
   } catch (const Json::exception&) {
     // A notification has no answer: one with bad parameters changes nothing.
+  } catch (const std::exception& error) {
+    // A fault of the server's own goes to the editor's log as an error.
+    out.push_back(dump(Json{{"jsonrpc", "2.0"}, {"method", "window/logMessage"},
+                            {"params", {{"type", 1}, {"message", std::string("quorc-lsp: ") + error.what()}}}}));
   }
 }
 
