@@ -67,6 +67,7 @@ TEST(Diagnostics, EachMistakeIsShownAtItsPlaceWithItsCause) {
        {"the source ends inside the macro M", "1:1: note: the macro M begins here"}},
       {"missing END_MACRO before the next macro", "$MACRO M;\n  BEEP;\n$MACRO N;\n  BEEP;\nEND_MACRO;\n", "3:1:",
        {"END_MACRO missing: macro M runs into the next $MACRO", "1:1: note: macro M begins here"}},
+      {"a second $MACRO on the line of the first", "$MACRO M;$MACRO N;\nEND_MACRO;\n", "1:10:", {"1 | $MACRO M;$MACRO N;"}},
       {"a tab before the token", "$MACRO M;\n\tFOO;\nEND_MACRO;\n", "2:9:", {"     2 |         FOO;\n       |         ^~~\n"}},
   };
   for (const CauseCase& c : cases) {

@@ -34,9 +34,12 @@
 #include "parse/parser.hpp"
 #include "scan/scanner.hpp"
 
+#include "read_whole.hpp"
+
 namespace {
 
 using namespace quorc;
+using quorc::tools::read_whole;
 
 constexpr std::string_view kBegin = "<!-- BEGIN GENERATED REFERENCE: quorc-gen-reference writes this part -->";
 constexpr std::string_view kEnd = "<!-- END GENERATED REFERENCE -->";
@@ -134,12 +137,6 @@ constexpr bool causes_name_figures() {
   return true;
 }
 static_assert(causes_name_figures());
-
-// An argument: a value of a type, or a variable of a type passed by reference.
-std::string arg_name(ArgType arg) {
-  if (const std::optional<TypeCode> type = referenced_type(arg)) return std::string(type_name(*type)) + " variable";
-  return std::string(type_name(value_type(arg)));
-}
 
 // "(integer, string)", or "none" for no arguments.
 std::string arg_list(const ArgList& args) {
@@ -402,14 +399,6 @@ std::string regenerated(const std::string& text, std::string_view path) {
   const std::size_t end = text.find(kEnd);
   if (begin == std::string::npos || end == std::string::npos || end < begin) return {};
   return text.substr(0, begin) + generated_part_for(path) + text.substr(end + kEnd.size());
-}
-
-// Reads a whole file; false when it cannot be read.
-bool read_whole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 // Writes the regenerated file, or with --check compares it; the exit status.

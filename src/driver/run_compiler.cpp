@@ -306,6 +306,7 @@ void compile_on_stack(void* context) {
       compile.status = compile_from_command_line(compile.run, compile.params, compile.for_others);
       // What was reported before any source was compiled (errors 103 and 104).
       if (!compile.run.diag.entries.empty()) write_diagnostics_stream(compile.run);
+      if (compile.for_others.on_diagnostics) compile.for_others.on_diagnostics(compile.run.diag);
     } catch (const std::bad_alloc&) {
       compile.status = end_out_of_memory(compile.run);
     } catch (const std::length_error&) {  // a string or table that cannot grow so far

@@ -2,6 +2,7 @@
 // the exit status. Everything it says goes to `out`, each line ending CR LF.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "diag/diagnostics.hpp"
 #include "driver/memory_budget.hpp"
 #include "driver/record_observer.hpp"
 #include "driver/version.hpp"
@@ -37,6 +39,9 @@ struct RunOptions {
   // called from as many threads.
   unsigned side_by_side = 0;
   bool console_is_terminal = false;  // `out` is a terminal: an ESC byte is not written to it raw
+  // When set, handed the run's diagnostics once it has ended, for tools that
+  // read the reports as records (a language server) rather than as text.
+  std::function<void(const Diagnostics&)> on_diagnostics{};
 };
 
 // The bytes of the compile's own stack: many times what the deepest source

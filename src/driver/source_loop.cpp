@@ -129,13 +129,17 @@ void compile_top_level_token(Run& run) {
 }
 
 // Where the check goes on after an error: the first line after the error's
-// that begins a macro, or the error's own line when the error is a $MACRO
-// that begins it (the macro before it lacked its END_MACRO).
+// that begins a macro, or the error's own line when the error is the $MACRO
+// that begins it (the macro before it lacked its END_MACRO). A $MACRO later
+// on a line that begins a macro is not that one: going back to the line
+// would meet the same error again, for ever.
 std::uint32_t restart_after(const Run& run) {
   const Scanner& scan = run.scan;
   const Position at = run.diag.position;
+  const std::size_t first = scan.line.find_first_not_of(kBlankChars);
   const bool at_macro_line = scan.line_number == at.line && scan.segment_base == 0 && begins_macro(scan.line) &&
-                             token_is(scan, kMacroDirective) && token_kind(scan) == TokenKind::word;
+                             at.column == first + 1 && token_is(scan, kMacroDirective) &&
+                             token_kind(scan) == TokenKind::word;
   return at_macro_line ? at.line - 1 : at.line;
 }
 

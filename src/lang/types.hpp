@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quorc {
@@ -66,5 +67,13 @@ constexpr std::optional<TypeCode> referenced_type(ArgType arg) {
 
 // The TypeCode a value argument's expression must have: the same byte.
 constexpr TypeCode value_type(ArgType arg) { return static_cast<TypeCode>(arg); }
+
+// An argument as the reference and the editor tools name it: a value of a
+// type ("integer"), or a variable of a type passed by reference ("integer
+// variable").
+inline std::string arg_name(ArgType arg) {
+  if (const std::optional<TypeCode> type = referenced_type(arg)) return std::string(type_name(*type)) + " variable";
+  return std::string(type_name(value_type(arg)));
+}
 
 }  // namespace quorc
