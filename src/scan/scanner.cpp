@@ -171,6 +171,22 @@ void scan_string_literal(Scanner& scan) {
                                      : start_line_end - (start_column - 1u);
 }
 
+// The part in hand is used up: a line in parts delivers its next part's
+// first character; a line that ended, the blank of its end and the next
+// line. Out of line, as start_next_line is.
+[[gnu::noinline]] void deliver_past_part(Scanner& scan) {
+  while (!scan.line_complete) {
+    continue_line(scan);
+    if (!scan.line.empty()) {
+      scan.current_char = scan.line[0];
+      scan.column = 2;
+      scan.new_line_flag = false;
+      return;
+    }
+  }
+  start_next_line(scan);
+}
+
 // Delivers the character at `index` of the line, or, once the line is used
 // up, the blank of its end and the next line.
 inline void deliver_at(Scanner& scan, std::size_t index) {
@@ -180,12 +196,7 @@ inline void deliver_at(Scanner& scan, std::size_t index) {
     scan.new_line_flag = false;
     return;
   }
-  // A line in parts delivers its next part's characters, then its end.
-  while (!scan.line_complete) {
-    continue_line(scan);
-    if (!scan.line.empty()) return deliver_at(scan, 0);
-  }
-  start_next_line(scan);
+  deliver_past_part(scan);
 }
 
 // Delivers the character at the column: read_char when nothing is pushed back.
@@ -200,37 +211,58 @@ void deliver_next(Scanner& scan) { deliver_at(scan, scan.column - 1u); }
 }
 
 
-// A word: everything up to a token ender, upper-cased, first 255 kept; the
-// spelling, when kept, is never cut. A word never goes on past its line, so
-// it is taken from the line in one pass after its first character, upper-
-// cased into a fixed buffer as it is found; the pass stops at the ender past
-// the line, and a character past the limit lands on the buffer's last place,
-// which the token never shows.
-void scan_word(Scanner& scan) {
-  const char* text = scan.line.data();
-  std::size_t start = scan.column - 1u;
-  const std::uint32_t first_column = scan.segment_base + scan.column - 1u;
+// The rest of a word that goes on past the part in hand, into the next
+// parts of its line: `kept` characters are kept so far, the spelling (when
+// kept) holds the word up to the part's end. Out of line: it is rare.
+[[gnu::noinline]] void scan_word_on(Scanner& scan, std::size_t kept, std::uint32_t first_column) {
   char* const upper = scan.token_chars.data();
-  upper[0] = capital_of(scan.current_char);
-  std::size_t kept = 1;
-  std::size_t end = start;
-  if (scan.keep_spelling) scan.spelling.assign(1, scan.current_char);
-  for (;;) {
+  std::size_t end = 0;
+  do {
+    continue_line(scan);
+    const char* const text = scan.line.data();
+    end = 0;
     for (char c = text[end]; !is_token_ender(c); c = text[++end]) {
       upper[kept] = capital_of(c);
       kept += kept < kTokenMax ? 1u : 0u;
     }
-    if (scan.keep_spelling) scan.spelling.append(text + start, end - start);
-    // The walk stopped at the end of a part whose line goes on: so does the word.
-    if (end < scan.line.size() || scan.line_complete) break;
-    continue_line(scan);
-    text = scan.line.data();
-    start = 0;
-    end = 0;
-  }
+    if (scan.keep_spelling) scan.spelling.append(text, end);
+  } while (end == scan.line.size() && !scan.line_complete);
   scan.token = std::string_view(upper, kept);
   scan.kind = TokenKind::word;
   scan.diag.token_length = static_cast<std::uint32_t>(scan.segment_base + end + 1 - first_column);
+  if (scan.diag.token_length > kTokenMax && warning_on(scan.diag, Warning::name_cut)) warn_cut_word(scan);
+  deliver_at(scan, end);
+  unread_char(scan);
+}
+
+// A word: everything up to a token ender, upper-cased, first 255 kept; the
+// spelling, when kept, is never cut. A word is taken from the part of its line
+// in hand in one pass after its first character, upper-
+// cased into a fixed buffer as it is found; the pass stops at the ender past
+// the line, and a character past the limit lands on the buffer's last place,
+// which the token never shows.
+void scan_word(Scanner& scan) {
+  const char* const text = scan.line.data();
+  const std::size_t start = scan.column - 1u;
+  char* const upper = scan.token_chars.data();
+  upper[0] = capital_of(scan.current_char);
+  std::size_t kept = 1;
+  std::size_t end = start;
+  for (char c = text[end]; !is_token_ender(c); c = text[++end]) {
+    upper[kept] = capital_of(c);
+    kept += kept < kTokenMax ? 1u : 0u;
+  }
+  if (scan.keep_spelling) {
+    scan.spelling.assign(1, scan.current_char);
+    scan.spelling.append(text + start, end - start);
+  }
+  // The walk stopped at the end of a part whose line goes on: so does the word.
+  if (end == scan.line.size() && !scan.line_complete) [[unlikely]] {
+    return scan_word_on(scan, kept, scan.segment_base + static_cast<std::uint32_t>(start));
+  }
+  scan.token = std::string_view(upper, kept);
+  scan.kind = TokenKind::word;
+  scan.diag.token_length = static_cast<std::uint32_t>(end - start + 1);
   if (scan.diag.token_length > kTokenMax && warning_on(scan.diag, Warning::name_cut)) warn_cut_word(scan);
   deliver_at(scan, end);  // the ender, or the blank of the line end
   unread_char(scan);
