@@ -80,22 +80,29 @@ std::pair<int, long> run_measured(const std::string& source) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
+// Compiles small.src and large.src, both of which must compile, and expects
+// the larger no higher a peak than the smaller, allowing for the page-level
+// noise of the allocator and the loader; the peaks are recorded under the
+// names given.
+void expect_the_same_peak(const std::string& small_name, const std::string& large_name) {
+  const auto [small_status, small_kb] = run_measured("small.src");
+  const auto [large_status, large_kb] = run_measured("large.src");
+  ASSERT_EQ(small_status, 0);
+  ASSERT_EQ(large_status, 0);
+  EXPECT_LE(large_kb, small_kb + small_kb / 4 + 512) << small_name << ": " << small_kb << " KB, " << large_name << ": "
+                                                     << large_kb << " KB";
+  ::testing::Test::RecordProperty("peak_kb_" + small_name, std::to_string(small_kb));
+  ::testing::Test::RecordProperty("peak_kb_" + large_name, std::to_string(large_kb));
+}
+
 // One line and one macro at a time: ten times the source, the same peak.
 TEST(Memory, A200MegabyteSourceNeedsNoMoreThanA20MegabyteOne) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' own memory hides the compiler's";
   TempDir dir;
   write_large_source("small.src", 20'000'000);
   write_large_source("large.src", 200'000'000);
-  const auto [small_status, small_kb] = run_measured("small.src");
-  const auto [large_status, large_kb] = run_measured("large.src");
-  ASSERT_EQ(small_status, 0);
-  ASSERT_EQ(large_status, 0);
-  // Allow for the page-level noise of the allocator and the loader.
-  EXPECT_LE(large_kb, small_kb + small_kb / 4 + 512) << "20 MB: " << small_kb << " KB, 200 MB: " << large_kb << " KB";
-  RecordProperty("peak_kb_20mb", std::to_string(small_kb));
-  RecordProperty("peak_kb_200mb", std::to_string(large_kb));
+  expect_the_same_peak("20mb", "200mb");
 }
-
 
 struct LimitedRun {
   int wait_status = 0;
@@ -185,13 +192,7 @@ TEST(Memory, A300MegabyteLineNeedsNoMoreThanAOneMegabyteLine) {
   TempDir dir;
   write_one_line_source("small.src", 1'000'000);
   write_one_line_source("large.src", 300'000'000);
-  const auto [small_status, small_kb] = run_measured("small.src");
-  const auto [large_status, large_kb] = run_measured("large.src");
-  ASSERT_EQ(small_status, 0);
-  ASSERT_EQ(large_status, 0);
-  EXPECT_LE(large_kb, small_kb + small_kb / 4 + 512) << "1 MB: " << small_kb << " KB, 300 MB: " << large_kb << " KB";
-  RecordProperty("peak_kb_1mb_line", std::to_string(small_kb));
-  RecordProperty("peak_kb_300mb_line", std::to_string(large_kb));
+  expect_the_same_peak("1mb_line", "300mb_line");
 }
 
 }  // namespace
