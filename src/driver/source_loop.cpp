@@ -136,8 +136,9 @@ void compile_top_level_token(Run& run) {
 std::uint32_t restart_after(const Run& run) {
   const Scanner& scan = run.scan;
   const Position at = run.diag.position;
-  const std::size_t first = scan.line.find_first_not_of(kBlankChars);
-  const bool at_macro_line = scan.line_number == at.line && scan.segment_base == 0 && begins_macro(scan.line) &&
+  const std::string_view line = current_line(scan);
+  const std::size_t first = line.find_first_not_of(kBlankChars);
+  const bool at_macro_line = scan.line_number == at.line && scan.segment_base == 0 && begins_macro(line) &&
                              at.column == first + 1 && token_is(scan, kMacroDirective) &&
                              token_kind(scan) == TokenKind::word;
   return at_macro_line ? at.line - 1 : at.line;

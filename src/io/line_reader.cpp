@@ -185,5 +185,34 @@ Status read_line_rest(LineReader& file, std::string& spill, std::string_view& li
   return status;
 }
 
+// How many of the first `count` bytes end with the last line end among them
+// whose kind is certain; 0 when there is none. A carriage return that is
+// the last byte may be the first of a CR LF: its line is left to the
+// collecting path, as read_line_part leaves it.
+static std::size_t bytes_through_last_line_end(const std::uint8_t* start, std::size_t count) {
+  for (std::size_t end = count; end > 0; --end) {
+    const std::uint8_t byte = start[end - 1];
+    if (byte == kLineFeed || (byte == kCarriageReturn && end < count)) return end;
+  }
+  return 0;
+}
+
+Status read_lines(LineReader& file, std::string& spill, std::string_view& text, bool& in_place, bool& complete) {
+  complete = true;
+  if (!file.held_end_of_text && file.remaining != 0) {
+    const std::uint8_t* start = file.data.data() + file.next_byte;
+    if (const std::size_t count = bytes_through_last_line_end(start, file.remaining); count != 0) {
+      text = std::string_view(reinterpret_cast<const char*>(start), count);
+      file.next_byte = static_cast<std::uint16_t>(file.next_byte + count);
+      file.remaining = static_cast<std::uint16_t>(file.remaining - count);
+      in_place = true;
+      return kOk;
+    }
+  }
+  in_place = false;
+  const Status status = read_bounded(file, spill, std::max<std::size_t>(file.part_max, 2), complete);
+  text = spill;
+  return status;
+}
 
 }  // namespace quorc::io

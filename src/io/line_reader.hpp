@@ -66,4 +66,12 @@ Status read_line(LineReader& reader, std::string& line);
 Status read_line_part(LineReader& reader, std::string& spill, std::string_view& line, bool& complete);
 Status read_line_rest(LineReader& reader, std::string& spill, std::string_view& line, bool& complete);
 
+// The same lines again, as many at once as lie wholly in the data area, each
+// with its line end, so that a reader of the text crosses the line ends
+// itself: `in_place` is then true and the text ends just past a line end.
+// Where not even the next line lies wholly there, it is the line (or its
+// first part) that read_line_part collects, without its end, `in_place`
+// false.
+Status read_lines(LineReader& reader, std::string& spill, std::string_view& text, bool& in_place, bool& complete);
+
 }  // namespace quorc::io

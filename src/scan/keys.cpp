@@ -20,12 +20,12 @@ std::string scan_bracketed_name(Scanner& scan) {
 
 std::string scan_key(Scanner& scan) {
   read_char(scan);
-  const Position start{scan.line_number, scan.column > 1 ? scan.segment_base + scan.column - 1u : 1};
+  const Position start = delivered_position(scan);
   scan.key_span = Span{start, 1};
   scan.key_bracketed = scan.current_char == '<';
   if (!scan.key_bracketed) return std::string(1, scan.current_char);
   std::string name = scan_bracketed_name(scan);
-  if (scan.line_number == start.line && !scan.new_line_flag) scan.key_span.length = scan.column - start.column;
+  if (scan.line_number == start.line && !scan.new_line_flag) scan.key_span.length = next_column(scan) - start.column;
   return name;
 }
 

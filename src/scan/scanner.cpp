@@ -20,6 +20,9 @@ enum CharClass : std::uint8_t {
   kSingleToken = 2,   // a token on its own
   kDoubling = 4,      // joins a second identical character: "++", "--"
   kTokenEnder = 8,    // ends a word
+  kLineEnd = 16,      // may end the text in hand: CR, LF, and NUL where it stands past it
+  kStringStop = 32,   // ends a run of a string literal's characters: the quote, CR, LF, NUL
+  kNoWord = 64,       // begins a token that is no word: a single character, the quote, NUL
 };
 
 // The class of every byte, built once at compile time so that a character
@@ -36,6 +39,10 @@ constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
   mark("\r\n", kTokenEnder);
   classes[static_cast<unsigned char>(kEndOfSource)] |= kTokenEnder;
   mark(kDoublingChars, kDoubling);
+  mark(std::string_view("\r\n\0", 3), kLineEnd | kStringStop);
+  classes[static_cast<unsigned char>(kStringQuote)] |= kStringStop | kNoWord;
+  mark(kSingleCharTokens, kNoWord);
+  classes[static_cast<unsigned char>(kEndOfSource)] |= kNoWord;
   return classes;
 }();
 
@@ -49,14 +56,14 @@ constexpr std::array<char, 256> kCapitals = [] {
 // The capital of `c`, as upcase_char gives it.
 char capital_of(char c) { return kCapitals[static_cast<unsigned char>(c)]; }
 
+// The class bits of `c`.
+std::uint8_t class_of(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
+
 // True when `c` is of the class `bits`.
-bool is_of_class(char c, std::uint8_t bits) { return (kCharClasses[static_cast<unsigned char>(c)] & bits) != 0; }
+bool is_of_class(char c, std::uint8_t bits) { return (class_of(c) & bits) != 0; }
 
 // Tab and space.
 bool is_blank(char c) { return is_of_class(c, kBlank); }
-
-// Characters that are a token on their own.
-bool is_single_char_token(char c) { return is_of_class(c, kSingleToken); }
 
 // `+` and `-`.
 bool is_doubling(char c) { return is_of_class(c, kDoubling); }
@@ -64,56 +71,95 @@ bool is_doubling(char c) { return is_of_class(c, kDoubling); }
 // Characters that end a word.
 bool is_token_ender(char c) { return is_of_class(c, kTokenEnder); }
 
-// Skips the leading blanks of the line just read.
+// True when the cursor stands at the end of the text's line or part: a line
+// end in place, or the NUL past the text in hand (a NUL inside the text is a
+// character of the source).
+bool at_line_end(const Scanner& scan, const char* at) {
+  return is_of_class(*at, kLineEnd) && (*at != kEndOfSource || at == scan.text_end);
+}
+
+// Skips the blanks at the cursor.
 void skip_leading_blanks(Scanner& scan) {
-  const char* const text = scan.line.data();
-  std::size_t next = 0;
-  while (is_blank(text[next])) ++next;
-  scan.column = static_cast<std::uint32_t>(next + 1);
+  const char* at = scan.cursor;
+  while (is_blank(*at)) ++at;
+  scan.cursor = at;
+}
+
+// Makes `text` the text in hand, its first character the next to deliver.
+void take_text(Scanner& scan, std::string_view text, bool in_place) {
+  scan.cursor = text.data();
+  scan.line_begin = text.data();
+  scan.text_end = text.data() + text.size();
+  scan.in_place = in_place;
 }
 
 // A source that cannot be read is an error at the first character that
-// could not be read, not an early end of the file.
-[[noreturn]] void fail_read_error(Scanner& scan) {
-  scan.diag.position = Position{scan.line_number, scan.segment_base + static_cast<std::uint32_t>(scan.line.size() + 1)};
+// could not be read, not an early end of the file: past what was read of
+// the line, which is the text in hand.
+[[noreturn]] void fail_read_error(Scanner& scan, std::string_view read) {
+  take_text(scan, read, false);
+  const auto size = static_cast<std::uint32_t>(read.size());
+  scan.diag.position = Position{scan.line_number, scan.segment_base + size + 1};
   scan.diag.token_length = 1;
   Explanation why;
   if (explaining(scan.diag)) why.message = "the source could not be read on: " + io::reason(scan.source_status);
   fail(scan.diag, Error::source_read_error, {}, std::move(why));
 }
 
-// The line is used up: deliver the blank of its end and fetch the next line.
-// Once the file has ended or failed it is not read again. Kept out of line:
-// it comes once a line, and the walks that call it stay small without it.
-[[gnu::noinline]] void start_next_line(Scanner& scan) {
-  scan.current_char = ' ';
-  scan.new_line_flag = true;
-  scan.column = 1;
-  ++scan.line_number;
-  scan.ended_line_length = scan.segment_base + static_cast<std::uint32_t>(scan.line.size());
-  scan.segment_base = 0;
-  scan.line_complete = true;
-  io::Status& status = scan.source_status;
-  if (status == io::kOk) status = io::read_line_part(scan.reader, scan.line_spill, scan.line, scan.line_complete);
-  if (status != io::kOk) {
-    if (scan.diag.end_line == 0) scan.diag.end_line = scan.line_number;
-    if (status != io::kEndOfFile) fail_read_error(scan);
-    scan.line = std::string_view("");
-    scan.current_char = kEndOfSource;
-    scan.stopped = true;
-    return;
-  }
-  skip_leading_blanks(scan);
+// The end of the source, where the read that answered `read` did not give
+// a line: the text in hand is none, and every delivery from now on is the
+// end's, the line count running on.
+void reach_end(Scanner& scan, std::string_view read) {
+  if (scan.diag.end_line == 0) scan.diag.end_line = scan.line_number;
+  if (scan.source_status != io::kEndOfFile) fail_read_error(scan, read);
+  take_text(scan, std::string_view(kNoText, 0), false);
+  scan.current_char = kEndOfSource;
+  scan.stopped = true;
 }
 
-// The part in hand is used up but its line goes on: the next part follows
-// with no line end between, and the columns run on.
-[[gnu::noinline]] void continue_line(Scanner& scan) {
-  scan.segment_base += static_cast<std::uint32_t>(scan.line.size());
-  scan.column = 1;
+// With the cursor at the end of its line or part: a line in parts goes on
+// with its next part, with no line end between and the columns running on
+// (true: the cursor stands on it, which may be empty). Any other line ends:
+// the blank of its end is delivered and the next line, past its leading
+// blanks, is in hand; or, once the source has ended, the end is delivered
+// (false). Once the file has ended or failed it is not read again. Kept out
+// of line: it comes once a line, and the walks that call it stay small.
+[[gnu::noinline]] bool pass_line_end(Scanner& scan) {
+  const auto part_size = static_cast<std::uint32_t>(scan.cursor - scan.line_begin);
   io::Status& status = scan.source_status;
-  status = io::read_line_rest(scan.reader, scan.line_spill, scan.line, scan.line_complete);
-  if (status != io::kOk) fail_read_error(scan);
+  if (!scan.in_place && !scan.line_complete && status == io::kOk) {
+    scan.segment_base += part_size;
+    std::string_view part;
+    status = io::read_line_rest(scan.reader, scan.line_spill, part, scan.line_complete);
+    if (status != io::kOk) fail_read_error(scan, part);
+    take_text(scan, part, false);
+    return true;
+  }
+  scan.current_char = ' ';
+  scan.new_line_flag = true;
+  ++scan.line_number;
+  scan.ended_line_length = scan.segment_base + part_size;
+  scan.segment_base = 0;
+  scan.line_complete = true;
+  if (scan.in_place) {
+    const char* at = scan.cursor;
+    at += at[0] == '\r' && at + 1 < scan.text_end && at[1] == '\n' ? 2 : 1;
+    scan.cursor = at;
+    scan.line_begin = at;
+  }
+  if (!scan.in_place || scan.cursor == scan.text_end) {
+    // Once the source has failed, the text in hand is what was read of its last line.
+    std::string_view text(scan.line_begin, static_cast<std::size_t>(scan.text_end - scan.line_begin));
+    bool in_place = false;
+    if (status == io::kOk) status = io::read_lines(scan.reader, scan.line_spill, text, in_place, scan.line_complete);
+    if (status != io::kOk) {
+      reach_end(scan, text);
+      return false;
+    }
+    take_text(scan, text, in_place);
+  }
+  skip_leading_blanks(scan);
+  return false;
 }
 
 // Adds characters to the end of the token; the callers keep it within the
@@ -126,18 +172,17 @@ void append_to_token(Scanner& scan, std::string_view chars) {
 }
 
 // Takes the characters of a string literal up to the next quote, the next
-// end-of-source byte or the end of the line at once, as far as the
-// token stays within its limit, so that the character by character reading
-// sees only the quotes, line ends, those bytes and the character that makes
-// the literal too long.
+// NUL or the end of the line at once, as far as the token stays within its
+// limit, so that the character by character reading sees only the quotes,
+// line ends, NULs and the character that makes the literal too long.
 void take_string_run(Scanner& scan) {
   if (scan.pushed_back) return;
-  const std::string_view line = scan.line.substr(std::min<std::size_t>(scan.column - 1u, scan.line.size()));
   const std::size_t room = kStringTokenMax - std::min(kStringTokenMax, scan.token.size());
-  const std::string_view before_quote = line.substr(0, std::min(line.find(kStringQuote), room));
-  const std::string_view run = before_quote.substr(0, before_quote.find(kEndOfSource));
-  append_to_token(scan, run);
-  scan.column += static_cast<std::uint32_t>(run.size());
+  const char* const start = scan.cursor;
+  const char* at = start;
+  while (static_cast<std::size_t>(at - start) < room && !is_of_class(*at, kStringStop)) ++at;
+  append_to_token(scan, std::string_view(start, static_cast<std::size_t>(at - start)));
+  scan.cursor = at;
 }
 
 // A string literal: the quotes kept, each doubled quote reduced to one. Its
@@ -167,40 +212,23 @@ void scan_string_literal(Scanner& scan) {
   // Past the closing quote comes the character after it on the same line, or the line's end.
   const bool same_line = scan.line_number == start_line && !scan.new_line_flag;
   if (start_line_end == 0) start_line_end = same_line ? 0 : scan.ended_line_length;
-  scan.diag.token_length = same_line ? scan.segment_base + scan.column - 1u - start_column
+  scan.diag.token_length = same_line ? scan.segment_base + next_column(scan) - 1u - start_column
                                      : start_line_end - (start_column - 1u);
 }
 
-// The part in hand is used up: a line in parts delivers its next part's
-// first character; a line that ended, the blank of its end and the next
-// line. Out of line, as start_next_line is.
-[[gnu::noinline]] void deliver_past_part(Scanner& scan) {
-  while (!scan.line_complete) {
-    continue_line(scan);
-    if (!scan.line.empty()) {
-      scan.current_char = scan.line[0];
-      scan.column = 2;
-      scan.new_line_flag = false;
-      return;
+// Brings the cursor onto the next character to deliver, as reading one
+// ahead does: past a part's end onto the next part's first character (true);
+// at a line's end, the blank of the end is delivered and pushed back, and at
+// the source's end the end (false).
+bool look_ahead(Scanner& scan) {
+  while (at_line_end(scan, scan.cursor)) {
+    if (!pass_line_end(scan)) {
+      scan.pushed_back = true;
+      return false;
     }
   }
-  start_next_line(scan);
+  return true;
 }
-
-// Delivers the character at `index` of the line, or, once the line is used
-// up, the blank of its end and the next line.
-inline void deliver_at(Scanner& scan, std::size_t index) {
-  if (index < scan.line.size()) {
-    scan.current_char = scan.line[index];
-    scan.column = static_cast<std::uint32_t>(index + 2);
-    scan.new_line_flag = false;
-    return;
-  }
-  deliver_past_part(scan);
-}
-
-// Delivers the character at the column: read_char when nothing is pushed back.
-void deliver_next(Scanner& scan) { deliver_at(scan, scan.column - 1u); }
 
 // A word longer than the characters kept: the rest of it counts for nothing.
 [[gnu::noinline]] void warn_cut_word(Scanner& scan) {
@@ -210,96 +238,168 @@ void deliver_next(Scanner& scan) { deliver_at(scan, scan.column - 1u); }
   warn(scan.diag, Warning::name_cut, std::move(why));
 }
 
+// Upper-cases the characters from `at` up to the next token ender into the
+// token's buffer after its `kept` characters, the first 255 kept: a
+// character past the limit lands on the buffer's last place, which the
+// token never shows. Answers where the walk stopped.
+const char* take_word_chars(Scanner& scan, const char* at, std::size_t& kept) {
+  char* const upper = scan.token_chars.data();
+  std::size_t count = kept;
+  for (char c = *at; !is_token_ender(c); c = *++at) {
+    upper[count] = capital_of(c);
+    count += count < kTokenMax ? 1u : 0u;
+  }
+  kept = count;
+  return at;
+}
+
+// The word whose characters are taken: its token, kind and length.
+void finish_word(Scanner& scan, std::size_t kept, std::uint32_t length) {
+  scan.token = std::string_view(scan.token_chars.data(), kept);
+  scan.kind = TokenKind::word;
+  scan.diag.token_length = length;
+  if (length > kTokenMax && warning_on(scan.diag, Warning::name_cut)) warn_cut_word(scan);
+}
 
 // The rest of a word that goes on past the part in hand, into the next
 // parts of its line: `kept` characters are kept so far, the spelling (when
 // kept) holds the word up to the part's end. Out of line: it is rare.
 [[gnu::noinline]] void scan_word_on(Scanner& scan, std::size_t kept, std::uint32_t first_column) {
-  char* const upper = scan.token_chars.data();
-  std::size_t end = 0;
+  const char* end = scan.cursor;
   do {
-    continue_line(scan);
-    const char* const text = scan.line.data();
-    end = 0;
-    for (char c = text[end]; !is_token_ender(c); c = text[++end]) {
-      upper[kept] = capital_of(c);
-      kept += kept < kTokenMax ? 1u : 0u;
-    }
-    if (scan.keep_spelling) scan.spelling.append(text, end);
-  } while (end == scan.line.size() && !scan.line_complete);
-  scan.token = std::string_view(upper, kept);
-  scan.kind = TokenKind::word;
-  scan.diag.token_length = static_cast<std::uint32_t>(scan.segment_base + end + 1 - first_column);
-  if (scan.diag.token_length > kTokenMax && warning_on(scan.diag, Warning::name_cut)) warn_cut_word(scan);
-  deliver_at(scan, end);
-  unread_char(scan);
+    pass_line_end(scan);
+    end = take_word_chars(scan, scan.cursor, kept);
+    if (scan.keep_spelling) scan.spelling.append(scan.cursor, static_cast<std::size_t>(end - scan.cursor));
+    scan.cursor = end;
+  } while (end == scan.text_end && !scan.line_complete);
+  finish_word(scan, kept, scan.segment_base + next_column(scan) - first_column);
+  look_ahead(scan);
+}
+
+// A word that ends where its line or part does: it goes on into the next
+// part of a line in parts; else the scanner reads on past the line's end,
+// as looking for the ender does. Out of line: it comes once a line at most.
+[[gnu::noinline]] void end_word_at_line_end(Scanner& scan, const char* first, std::size_t kept) {
+  const char* const end = scan.cursor;
+  if (!scan.in_place && end == scan.text_end && !scan.line_complete) {
+    return scan_word_on(scan, kept, scan.segment_base + static_cast<std::uint32_t>(first - scan.line_begin) + 1);
+  }
+  finish_word(scan, kept, static_cast<std::uint32_t>(end - first));
+  look_ahead(scan);
 }
 
 // A word: everything up to a token ender, upper-cased, first 255 kept; the
-// spelling, when kept, is never cut. A word is taken from the part of its line
-// in hand in one pass after its first character, upper-
-// cased into a fixed buffer as it is found; the pass stops at the ender past
-// the line, and a character past the limit lands on the buffer's last place,
-// which the token never shows.
-void scan_word(Scanner& scan) {
-  const char* const text = scan.line.data();
-  const std::size_t start = scan.column - 1u;
-  char* const upper = scan.token_chars.data();
-  upper[0] = capital_of(scan.current_char);
+// spelling, when kept, is never cut. A word is taken from the part of its
+// line in hand in one pass, upper-cased into a fixed buffer as it is found.
+void scan_word(Scanner& scan, const char* first) {
+  scan.token_chars[0] = capital_of(*first);
   std::size_t kept = 1;
-  std::size_t end = start;
-  for (char c = text[end]; !is_token_ender(c); c = text[++end]) {
-    upper[kept] = capital_of(c);
-    kept += kept < kTokenMax ? 1u : 0u;
-  }
-  if (scan.keep_spelling) {
-    scan.spelling.assign(1, scan.current_char);
-    scan.spelling.append(text + start, end - start);
-  }
-  // The walk stopped at the end of a part whose line goes on: so does the word.
-  if (end == scan.line.size() && !scan.line_complete) [[unlikely]] {
-    return scan_word_on(scan, kept, scan.segment_base + static_cast<std::uint32_t>(start));
-  }
-  scan.token = std::string_view(upper, kept);
-  scan.kind = TokenKind::word;
-  scan.diag.token_length = static_cast<std::uint32_t>(end - start + 1);
-  if (scan.diag.token_length > kTokenMax && warning_on(scan.diag, Warning::name_cut)) warn_cut_word(scan);
-  deliver_at(scan, end);  // the ender, or the blank of the line end
-  unread_char(scan);
+  const char* const end = take_word_chars(scan, first + 1, kept);
+  if (scan.keep_spelling) [[unlikely]] scan.spelling.assign(first, static_cast<std::size_t>(end - first));
+  scan.cursor = end;
+  if (at_line_end(scan, end)) [[unlikely]] return end_word_at_line_end(scan, first, kept);
+  finish_word(scan, kept, static_cast<std::uint32_t>(end - first));
 }
 
 // A single-character token, doubled for "++" and "--".
-void scan_single_char(Scanner& scan) {
-  const char first = scan.current_char;
+void scan_single_char(Scanner& scan, const char* at) {
+  const char first = *at;
+  scan.cursor = at + 1;
   scan.kind = TokenKind::punctuation;
   scan.diag.token_length = 1;
   scan.token_chars[0] = first;
   scan.token_chars[1] = first;
   scan.token = std::string_view(scan.token_chars.data(), 1);
-  if (!is_doubling(first)) return;
-  read_char(scan);
-  if (scan.current_char == first) {
+  if (!is_doubling(first) || !look_ahead(scan)) return;
+  if (*scan.cursor == first) {
+    ++scan.cursor;
     scan.token = std::string_view(scan.token_chars.data(), 2);
     scan.diag.token_length = 2;
-  } else {
-    unread_char(scan);
   }
 }
 
-// Delivers the first character that is no blank, as read_char would one
-// by one, but walks the blanks of a line in one pass.
-void skip_to_token(Scanner& scan) {
-  if (scan.pushed_back) {
-    scan.pushed_back = false;
-    if (!is_blank(scan.current_char)) return;
+// The end of the source, or a NUL in it: a token of its own, and error 100
+// where a token is needed.
+void scan_end(Scanner& scan) {
+  scan.token = {};
+  scan.kind = TokenKind::end;
+  scan.diag.token_length = 1;
+  if (scan.eof_is_error) fail(scan.diag, Error::premature_end);
+}
+
+// A character pushed back when a token is asked for: a blank is passed over;
+// the end of the source is the token (true); any other character is at the
+// cursor again, where the token begins.
+[[gnu::noinline]] bool take_pushed_back(Scanner& scan) {
+  scan.pushed_back = false;
+  if (is_blank(scan.current_char)) return false;
+  if (scan.cursor != kNoText) {
+    --scan.cursor;
+    return false;
   }
-  // The blank of a line end goes round again; the end of the source is no blank.
-  do {
-    const char* const text = scan.line.data();
-    std::size_t next = scan.column - 1u;
-    while (is_blank(text[next])) ++next;
-    deliver_at(scan, next);
-  } while (is_blank(scan.current_char));
+  scan.diag.position = delivered_position(scan);
+  scan_end(scan);
+  return true;
+}
+
+// A string literal's token, from its opening quote at `at`.
+[[gnu::noinline]] void scan_string(Scanner& scan, const char* at) {
+  scan.cursor = at + 1;
+  scan.token = {};
+  scan.kind = TokenKind::string;
+  append_to_token(scan, std::string_view(at, 1));
+  scan_string_literal(scan);
+}
+
+// The blanks up to a token stopped at a line end or a NUL at `at`: the line
+// ends arrive as blanks and are passed, and so are the blanks after them.
+// Answers where the token begins, or nothing when the end of the source
+// came first, which is then the token. Out of line: once a line.
+[[gnu::noinline]] const char* pass_line_ends(Scanner& scan, const char* at) {
+  while (at_line_end(scan, at)) {
+    scan.cursor = at;
+    if (!pass_line_end(scan) && scan.stopped) {
+      scan.diag.position = Position{scan.line_number, 1};
+      scan_end(scan);
+      return nullptr;
+    }
+    at = scan.cursor;
+    while (is_blank(*at)) ++at;
+  }
+  return at;
+}
+
+// Cuts the token that begins at or after the cursor, nothing being pushed
+// back: blanks skipped, the position kept, and the token's form told by its
+// first character's class.
+inline void cut_token(Scanner& scan) {
+  const char* at = scan.cursor;
+  std::uint8_t classes = class_of(*at);
+  while ((classes & kBlank) != 0) classes = class_of(*++at);
+  if ((classes & kLineEnd) != 0) [[unlikely]] {
+    at = pass_line_ends(scan, at);
+    if (at == nullptr) return;
+    classes = class_of(*at);
+  }
+  scan.diag.position = Position{scan.line_number, scan.segment_base + static_cast<std::uint32_t>(at - scan.line_begin) + 1};
+  if ((classes & kNoWord) == 0) return scan_word(scan, at);
+  if ((classes & kSingleToken) != 0) return scan_single_char(scan, at);
+  if (*at == kStringQuote) return scan_string(scan, at);
+  scan.cursor = at + 1;  // a NUL in the source
+  scan_end(scan);
+}
+
+// scan_token where something is pushed back, the spelling is kept or the
+// diagnostics stream asks where the token before ended.
+[[gnu::noinline]] void scan_token_carefully(Scanner& scan) {
+  // Every form sets the token; the spelling matters only while it is kept.
+  if (scan.keep_spelling) scan.spelling.clear();
+  if (explaining(scan.diag)) {
+    scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
+  }
+  if (scan.pushed_back && take_pushed_back(scan)) return;
+  cut_token(scan);
+  if (scan.keep_spelling && scan.spelling.empty()) scan.spelling.assign(scan.token);
 }
 
 // Skips a comment whose opening brace is the current token.
@@ -321,6 +421,16 @@ void skip_comment(Scanner& scan) {
 void start_scanning(Scanner& scan, io::ByteSource source, std::span<std::uint8_t> block) {
   io::start_line_reader(scan.reader, std::move(source), block);
   scan.source_status = io::kOk;
+  take_text(scan, std::string_view(kNoText, 0), false);
+}
+
+std::string_view current_line(const Scanner& scan) {
+  const char* end = scan.text_end;
+  if (scan.in_place) {
+    end = scan.line_begin;
+    while (*end != '\r' && *end != '\n') ++end;
+  }
+  return std::string_view(scan.line_begin, static_cast<std::size_t>(end - scan.line_begin));
 }
 
 bool begins_macro(std::string_view line) {
@@ -336,15 +446,13 @@ bool begins_macro(std::string_view line) {
 
 bool skip_to_macro_line(Scanner& scan, std::uint32_t after) {
   // Only the first part of a line can begin a macro.
-  while (scan.line_number <= after || scan.segment_base != 0 || !begins_macro(scan.line)) {
+  while (scan.line_number <= after || scan.segment_base != 0 || !begins_macro(current_line(scan))) {
     if (scan.source_status != io::kOk) return false;
-    if (scan.line_complete) {
-      start_next_line(scan);
-    } else {
-      continue_line(scan);
-    }
+    scan.cursor = scan.line_begin + current_line(scan).size();
+    pass_line_end(scan);
   }
   if (scan.source_status != io::kOk) return false;
+  scan.cursor = scan.line_begin;
   skip_leading_blanks(scan);
   scan.current_char = ' ';
   scan.new_line_flag = true;
@@ -360,7 +468,11 @@ void read_char(Scanner& scan) {
     scan.pushed_back = false;
     return;
   }
-  deliver_next(scan);
+  while (at_line_end(scan, scan.cursor)) {
+    if (!pass_line_end(scan)) return;
+  }
+  scan.current_char = *scan.cursor++;
+  scan.new_line_flag = false;
 }
 
 void unread_char(Scanner& scan) { scan.pushed_back = true; }
@@ -374,31 +486,8 @@ void skip_blanks(Scanner& scan) {
 
 void scan_token(Scanner& scan) {
   if (scan.stopped) return;
-  // Every form sets the token; the spelling matters only while it is kept.
-  if (scan.keep_spelling) scan.spelling.clear();
-  // Only the diagnostics stream asks where the token before ended.
-  if (explaining(scan.diag)) {
-    scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
-  }
-  skip_to_token(scan);
-  scan.diag.position = Position{scan.line_number, scan.column > 1 ? scan.segment_base + scan.column - 1u : 1};
-  const char c = scan.current_char;
-  if (is_single_char_token(c)) {
-    scan_single_char(scan);
-  } else if (c == kEndOfSource) {
-    scan.token = {};
-    scan.kind = TokenKind::end;
-    scan.diag.token_length = 1;
-    if (scan.eof_is_error) fail(scan.diag, Error::premature_end);
-  } else if (c == kStringQuote) {
-    scan.token = {};
-    scan.kind = TokenKind::string;
-    append_to_token(scan, std::string_view(&c, 1));
-    scan_string_literal(scan);
-  } else {
-    scan_word(scan);
-  }
-  if (scan.keep_spelling && scan.spelling.empty()) scan.spelling.assign(scan.token);
+  if (scan.pushed_back || scan.keep_spelling || explaining(scan.diag)) [[unlikely]] return scan_token_carefully(scan);
+  cut_token(scan);
 }
 
 void skip_comments(Scanner& scan) {

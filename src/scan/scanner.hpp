@@ -37,6 +37,10 @@ enum class TokenKind : std::uint8_t {
   punctuation,  // a character that is a token on its own, or "++" or "--"
 };
 
+// Nothing to read: where the scanner stands before the first line and after
+// the last. One object for the whole program, so that its address tells it.
+inline constexpr char kNoText[] = "";
+
 struct Scanner {
   Diagnostics& diag;
   io::LineReader reader{};             // the source's lines
@@ -45,19 +49,23 @@ struct Scanner {
   // The source has ended: every token asked for is the one in hand again,
   // until a construct begun after the end resumes the scanner (resume).
   bool stopped = false;
-  // The current source line, without its line end. The byte just past it is
-  // always readable and ends a word (its line end, or a NUL), so walks along
-  // the line stop there without counting.
-  std::string_view line{""};
+  // The text in hand: lines where they lie in the reader's block, each with
+  // its line end (in_place), or one line, or a part of a long one, collected
+  // in line_spill. Every walk along it stops at a line end or a NUL, so none
+  // has to count: past collected text stands the NUL that ends line_spill,
+  // told from a NUL of the source by its address.
+  const char* cursor = kNoText;        // the next character to deliver
+  const char* line_begin = kNoText;    // where the line, or its part, in hand begins
+  const char* text_end = kNoText;      // just past the text in hand
+  bool in_place = false;
   std::string line_spill{};            // where a line not seen in place is collected
-  std::uint32_t line_number = 0;       // lines requested so far
-  // A long line comes in parts: `line` is the part in hand, which begins
-  // segment_base characters into its line, and line_complete says whether
-  // the line ends with it.
+  std::uint32_t line_number = 0;       // lines begun so far
+  // A long line comes in parts: the part in hand begins segment_base
+  // characters into its line, and line_complete says whether the line ends
+  // with it.
   std::uint32_t segment_base = 0;
   bool line_complete = true;
   std::uint32_t ended_line_length = 0;  // the characters of the line before the one in hand
-  std::uint32_t column = 1;            // 1-based index of the next character to deliver, in the part
   char current_char = kEndOfSource;    // the character delivered last; 0 at end of source
   bool new_line_flag = false;          // the last delivery was the blank of a line end
   bool pushed_back = false;            // the next read_char delivers current_char again
@@ -73,6 +81,20 @@ struct Scanner {
   bool keep_spelling = false;          // the next tokens are also kept as written
   std::string spelling{};              // with keep_spelling: the token as written, never cut
 };
+
+// The 1-based index, in the part in hand, of the next character to deliver.
+inline std::uint32_t next_column(const Scanner& scan) {
+  return static_cast<std::uint32_t>(scan.cursor - scan.line_begin) + 1;
+}
+
+// Where the keys take the character delivered last to stand.
+inline Position delivered_position(const Scanner& scan) {
+  const std::uint32_t column = next_column(scan);
+  return Position{scan.line_number, column > 1 ? scan.segment_base + column - 1u : 1};
+}
+
+// The line, or the part of a long one, in hand, without its line end.
+std::string_view current_line(const Scanner& scan);
 
 // Lets a stopped scanner deliver once more what it holds: the end of the
 // source, or the character that ended the source's last word, so that the
