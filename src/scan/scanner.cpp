@@ -276,11 +276,15 @@ void finish_word(Scanner& scan, std::size_t kept, std::uint32_t length) {
   look_ahead(scan);
 }
 
-// A word that ends where its line or part does: it goes on into the next
-// part of a line in parts; else the scanner reads on past the line's end,
-// as looking for the ender does. Out of line: it comes once a line at most.
-[[gnu::noinline]] void end_word_at_line_end(Scanner& scan, const char* first, std::size_t kept) {
+// The end of a word whose characters are taken, where more than the token
+// is to do: a word that ends where its line or part does goes on into the
+// next part of a line in parts, else the scanner reads on past the line's
+// end, as looking for the ender does; a word too long is warned of; the
+// spelling is kept. Out of line, so that the common word costs no call.
+[[gnu::noinline]] void finish_word_slowly(Scanner& scan, const char* first, std::size_t kept) {
   const char* const end = scan.cursor;
+  if (scan.keep_spelling) scan.spelling.assign(first, static_cast<std::size_t>(end - first));
+  if (!at_line_end(scan, end)) return finish_word(scan, kept, static_cast<std::uint32_t>(end - first));
   if (!scan.in_place && end == scan.text_end && !scan.line_complete) {
     return scan_word_on(scan, kept, scan.segment_base + static_cast<std::uint32_t>(first - scan.line_begin) + 1);
   }
@@ -295,10 +299,23 @@ void scan_word(Scanner& scan, const char* first) {
   scan.token_chars[0] = capital_of(*first);
   std::size_t kept = 1;
   const char* const end = take_word_chars(scan, first + 1, kept);
-  if (scan.keep_spelling) [[unlikely]] scan.spelling.assign(first, static_cast<std::size_t>(end - first));
   scan.cursor = end;
-  if (at_line_end(scan, end)) [[unlikely]] return end_word_at_line_end(scan, first, kept);
-  finish_word(scan, kept, static_cast<std::uint32_t>(end - first));
+  const auto length = static_cast<std::uint32_t>(end - first);
+  if (scan.keep_spelling || length > kTokenMax || is_of_class(*end, kLineEnd)) [[unlikely]] {
+    return finish_word_slowly(scan, first, kept);
+  }
+  scan.token = std::string_view(scan.token_chars.data(), kept);
+  scan.kind = TokenKind::word;
+  scan.diag.token_length = length;
+}
+
+// "++" or "--" where the character after a "+" or "-" is the same; the
+// scanner reads one ahead to tell, past a line's end too.
+[[gnu::noinline]] void scan_doubling(Scanner& scan, char first) {
+  if (!look_ahead(scan) || *scan.cursor != first) return;
+  ++scan.cursor;
+  scan.token = std::string_view(scan.token_chars.data(), 2);
+  scan.diag.token_length = 2;
 }
 
 // A single-character token, doubled for "++" and "--".
@@ -310,12 +327,7 @@ void scan_single_char(Scanner& scan, const char* at) {
   scan.token_chars[0] = first;
   scan.token_chars[1] = first;
   scan.token = std::string_view(scan.token_chars.data(), 1);
-  if (!is_doubling(first) || !look_ahead(scan)) return;
-  if (*scan.cursor == first) {
-    ++scan.cursor;
-    scan.token = std::string_view(scan.token_chars.data(), 2);
-    scan.diag.token_length = 2;
-  }
+  if (is_doubling(first)) return scan_doubling(scan, first);
 }
 
 // The end of the source, or a NUL in it: a token of its own, and error 100
