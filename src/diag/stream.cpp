@@ -1,7 +1,8 @@
 #include "diag/stream.hpp"
 
 #include <algorithm>
-#include <set>
+#include <array>
+#include <charconv>
 
 #include "text/text.hpp"
 
@@ -21,33 +22,52 @@ constexpr std::string_view kCaretColor = "\x1b[01;32m";
 constexpr std::string_view kFixColor = "\x1b[32m";
 constexpr std::string_view kReset = "\x1b[m";
 
-// `text` in a colour, when colours are on.
-std::string painted(StreamStyle style, std::string_view color, std::string_view text) {
-  if (!style.color || text.empty()) return std::string(text);
-  return std::string(color) + std::string(text) + std::string(kReset);
+constexpr std::size_t kWriteBlock = 1 << 16;  // the stream is written in blocks of about this size
+
+// Appends `part` in a colour, when colours are on.
+void append_painted(std::string& text, StreamStyle style, std::string_view color, std::string_view part) {
+  if (!style.color || part.empty()) {
+    text += part;
+    return;
+  }
+  text += color;
+  text += part;
+  text += kReset;
 }
 
-// The line as a terminal shows it: tabs expanded, other control bytes as blanks.
-std::string displayed(std::string_view line) {
-  std::string shown;
+// Appends a number in decimal.
+void append_decimal(std::string& text, std::uint32_t value) {
+  std::array<char, 10> digits{};
+  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  text.append(digits.data(), end);
+}
+
+// Appends the line as a terminal shows it: tabs expanded, other control
+// bytes as blanks.
+void append_displayed(std::string& text, std::string_view line) {
+  std::size_t shown = 0;
   for (const char c : line) {
     if (c == '\t') {
-      shown.append(kTabStop - shown.size() % kTabStop, ' ');
+      const std::size_t blanks = kTabStop - shown % kTabStop;
+      text.append(blanks, ' ');
+      shown += blanks;
     } else {
       const auto byte = static_cast<unsigned char>(c);
-      shown += byte < 0x20 || byte == 0x7F ? ' ' : c;
+      text += byte < 0x20 || byte == 0x7F ? ' ' : c;
+      ++shown;
     }
   }
-  return shown;
 }
 
-// What stands in brackets after the message: the error's number, or the
-// warning's option, as -Werror made it an error.
-std::string tag(const Diagnostics& diag, const StreamEntry& entry) {
+// Appends what stands in brackets after the message: the error's number, or
+// the warning's option, as -Werror made it an error.
+void append_tag(std::string& text, const Diagnostics& diag, const StreamEntry& entry) {
   if (entry.warning && entry.number != Error::macro_file_defined) {
-    return (diag.warnings.as_errors ? "-Werror=" : "-W") + std::string(warning_row(*entry.warning).name);
+    text += diag.warnings.as_errors ? "-Werror=" : "-W";
+    text += warning_row(*entry.warning).name;
+    return;
   }
-  return decimal(static_cast<std::uint16_t>(entry.number));
+  append_decimal(text, static_cast<std::uint16_t>(entry.number));
 }
 
 const SourceLine* find_line(const SourceLines& lines, std::uint32_t number) {
@@ -56,48 +76,100 @@ const SourceLine* find_line(const SourceLines& lines, std::uint32_t number) {
   return at != lines.end() && at->number == number ? &*at : nullptr;
 }
 
-// "path:line:column: " in bold, or the program's name before a source is known.
-std::string locus(const Diagnostics& diag, const SourceLines& lines, const Span& where, bool located,
+// Appends "path:line:column: " in bold, or the program's name before a
+// source is known; `path` is the source's, as the stream shows it.
+void append_locus(std::string& text, std::string_view path, const SourceLines& lines, const Span& where, bool located,
                   StreamStyle style) {
-  if (!located) return painted(style, kBold, "quorc:") + " ";
+  if (!located) {
+    append_painted(text, style, kBold, "quorc:");
+    text += ' ';
+    return;
+  }
   const SourceLine* line = find_line(lines, where.start.line);
   const std::uint32_t column = line != nullptr ? display_column(line->text, where.start.column) : where.start.column;
-  return painted(style, kBold, escaped_controls(diag.host_path) + ":" + decimal(where.start.line) + ":" + decimal(column) + ":") +
-         " ";
+  if (style.color) text += kBold;
+  text += path;
+  text += ':';
+  append_decimal(text, where.start.line);
+  text += ':';
+  append_decimal(text, column);
+  text += ':';
+  if (style.color) text += kReset;
+  text += ' ';
 }
 
-// The source line under a diagnostic, the caret and range below it, and the
-// fix below those.
-void write_excerpt(std::string& text, const SourceLines& lines, const Span& where, std::string_view insert,
-                   StreamStyle style) {
+// Appends the source line under a diagnostic, the caret and range below it,
+// and the fix below those.
+void append_excerpt(std::string& text, const SourceLines& lines, const Span& where, std::string_view insert,
+                    StreamStyle style) {
   const SourceLine* line = find_line(lines, where.start.line);
   if (line == nullptr) return;
-  const std::string number = decimal(where.start.line);
-  const std::string gutter(kGutterWidth - std::min(kGutterWidth, number.size()), ' ');
-  text += " " + gutter + number + " | " + displayed(line->text) + "\n";
+  std::string number;
+  append_decimal(number, where.start.line);
+  text += ' ';
+  text.append(kGutterWidth - std::min(kGutterWidth, number.size()), ' ');
+  text += number;
+  text += " | ";
+  append_displayed(text, line->text);
+  text += '\n';
   // The range stays on the line shown, which may be the first part of a longer one.
   const auto shown = static_cast<std::uint32_t>(line->text.size());
   const std::uint32_t start = std::min(where.start.column, shown + 1);
   const std::uint32_t end = std::min(start + std::max<std::uint32_t>(where.length, 1), shown + 2);
   const std::uint32_t from = display_column(line->text, start);
   const std::uint32_t to = display_column(line->text, end);
-  const std::string blank(kGutterWidth + 1, ' ');
-  std::string marks = "^";
-  if (to > from + 1) marks.append(to - from - 1, '~');
-  text += blank + " | " + std::string(from - 1, ' ') + painted(style, kCaretColor, marks) + "\n";
-  if (!insert.empty()) text += blank + " | " + std::string(from - 1, ' ') + painted(style, kFixColor, insert) + "\n";
+  const auto under = [&text, from] {
+    text.append(kGutterWidth + 1, ' ');
+    text += " | ";
+    text.append(from - 1, ' ');
+  };
+  under();
+  if (style.color) text += kCaretColor;
+  text += '^';
+  if (to > from + 1) text.append(to - from - 1, '~');
+  if (style.color) text += kReset;
+  text += '\n';
+  if (insert.empty()) return;
+  under();
+  append_painted(text, style, kFixColor, insert);
+  text += '\n';
+}
+
+// Appends one entry with its excerpt and its notes.
+void append_entry(std::string& text, const Diagnostics& diag, std::string_view path, const SourceLines& lines,
+                  const StreamEntry& entry, StreamStyle style) {
+  const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
+  append_locus(text, path, lines, entry.where, entry.located, style);
+  append_painted(text, style, warning ? kWarningColor : kErrorColor, warning ? "warning:" : "error:");
+  text += ' ';
+  append_escaped_controls(text, entry.message);
+  text += " [";
+  append_tag(text, diag, entry);
+  text += "]\n";
+  if (entry.located) append_excerpt(text, lines, entry.where, entry.insert, style);
+  for (const Note& note : entry.notes) {
+    append_locus(text, path, lines, note.where, true, style);
+    append_painted(text, style, kNoteColor, "note:");
+    text += ' ';
+    append_escaped_controls(text, note.message);
+    text += '\n';
+    append_excerpt(text, lines, note.where, {}, style);
+  }
 }
 
 }  // namespace
 
 std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries) {
-  std::set<std::uint32_t> numbers;
+  std::vector<std::uint32_t> numbers;
   for (const StreamEntry& entry : entries) {
     if (!entry.located) continue;
-    numbers.insert(entry.where.start.line);
-    for (const Note& note : entry.notes) numbers.insert(note.where.start.line);
+    numbers.push_back(entry.where.start.line);
+    for (const Note& note : entry.notes) numbers.push_back(note.where.start.line);
   }
-  return {numbers.begin(), numbers.end()};
+  std::ranges::sort(numbers);
+  const auto repeated = std::ranges::unique(numbers);
+  numbers.erase(repeated.begin(), repeated.end());
+  return numbers;
 }
 
 std::uint32_t display_column(std::string_view line, std::uint32_t byte_column) {
@@ -120,21 +192,18 @@ std::string count_line(const Diagnostics& diag) {
 }
 
 void write_gnu_stream(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, StreamStyle style) {
+  const std::string path = escaped_controls(diag.host_path);
   std::string text;
+  const auto write = [&err, &text] {
+    err.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+  };
   for (const StreamEntry& entry : diag.entries) {
-    const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
-    text += locus(diag, lines, entry.where, entry.located, style);
-    text += painted(style, warning ? kWarningColor : kErrorColor, warning ? "warning:" : "error:");
-    text += " " + escaped_controls(entry.message) + " [" + tag(diag, entry) + "]\n";
-    if (entry.located) write_excerpt(text, lines, entry.where, entry.insert, style);
-    for (const Note& note : entry.notes) {
-      text += locus(diag, lines, note.where, true, style) + painted(style, kNoteColor, "note:") + " " +
-              escaped_controls(note.message) + "\n";
-      write_excerpt(text, lines, note.where, {}, style);
-    }
+    append_entry(text, diag, path, lines, entry, style);
+    if (text.size() >= kWriteBlock) write();
   }
   if (!diag.entries.empty()) text += count_line(diag) + "\n";
-  err.write(text.data(), static_cast<std::streamsize>(text.size()));
+  write();
   err.flush();
 }
 

@@ -1,5 +1,7 @@
 #include "driver/diagnostic_stream.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -13,6 +15,16 @@
 namespace quorc {
 
 namespace {
+
+// Where the first line end at or after `at` stands in text that has one:
+// the line feed is searched for first and a carriage return only before it,
+// each by the library's block search.
+std::size_t line_end_in(std::string_view text, std::size_t at) {
+  const std::size_t feed = text.find('\n', at);
+  const std::size_t before = std::min(feed, text.size()) - at;
+  const void* carriage_return = before == 0 ? nullptr : std::memchr(text.data() + at, '\r', before);
+  return carriage_return == nullptr ? feed : static_cast<std::size_t>(static_cast<const char*>(carriage_return) - text.data());
+}
 
 // The lines of the source with these numbers (ascending), in one pass over
 // it; none when it cannot be read again.
@@ -33,21 +45,36 @@ SourceLines read_source_lines(Run& run, const std::vector<std::uint32_t>& number
   if (!io::fits_line_reader(block)) return lines;
   io::LineReader reader;
   io::start_line_reader(reader, std::move(source), block);
-  std::uint64_t offset = 0;
   std::string spill;
   std::string_view text;
+  bool in_place = false;
   bool complete = true;
+  std::uint32_t number = 1;
   std::size_t wanted = 0;
-  // A line longer than a part shows its first part; the rest is read past.
-  for (std::uint32_t number = 1;
-       wanted < numbers.size() && io::read_line_part(reader, spill, text, complete) == io::kOk; ++number) {
+  // Takes the line that begins `offset` bytes into the source, if it is wanted.
+  const auto take = [&](std::uint64_t offset, std::string_view line) {
     if (number == numbers[wanted]) {
-      lines.push_back({number, offset, std::string(text)});
+      lines.push_back({number, offset, std::string(line)});
       ++wanted;
     }
-    while (!complete && io::read_line_rest(reader, spill, text, complete) == io::kOk) {
+    ++number;
+  };
+  while (wanted < numbers.size()) {
+    const std::uint64_t offset = io::next_offset(reader);
+    if (io::read_lines(reader, spill, text, in_place, complete) != io::kOk) break;
+    if (!in_place) {
+      // A line longer than a part shows its first part; the rest is read past.
+      take(offset, text);
+      while (!complete && io::read_line_rest(reader, spill, text, complete) == io::kOk) {
+      }
+      continue;
     }
-    offset = io::next_offset(reader);
+    // Lines in place, each with its end: CR LF, a lone CR or a lone LF.
+    for (std::size_t at = 0; at < text.size() && wanted < numbers.size();) {
+      const std::size_t end = line_end_in(text, at);
+      take(offset + at, text.substr(at, end - at));
+      at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
   }
   if (handle.fd >= 0) io::file_close(run.file_hook, handle);
   return lines;

@@ -23,12 +23,10 @@ namespace {
 bool is_control(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
 bool is_escape(char c) { return c == kEscape; }
 
-// `text` with each byte that `escaped` picks written as \xNN.
+// Appends `text` with each byte that `escaped` picks written as \xNN.
 template <typename Pick>
-std::string escaped_where(std::string_view text, Pick escaped) {
+void append_escaped_where(std::string& shown, std::string_view text, Pick escaped) {
   constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-  std::string shown;
-  shown.reserve(text.size());
   for (const char c : text) {
     if (!escaped(c)) {
       shown += c;
@@ -39,12 +37,21 @@ std::string escaped_where(std::string_view text, Pick escaped) {
     shown += kHexDigits[byte >> 4];
     shown += kHexDigits[byte & 15];
   }
+}
+
+// `text` with each byte that `escaped` picks written as \xNN.
+template <typename Pick>
+std::string escaped_where(std::string_view text, Pick escaped) {
+  std::string shown;
+  shown.reserve(text.size());
+  append_escaped_where(shown, text, escaped);
   return shown;
 }
 
 }  // namespace
 
 std::string escaped_controls(std::string_view text) { return escaped_where(text, is_control); }
+void append_escaped_controls(std::string& out, std::string_view text) { append_escaped_where(out, text, is_control); }
 std::string escaped_escapes(std::string_view text) { return escaped_where(text, is_escape); }
 
 }  // namespace quorc

@@ -32,6 +32,8 @@ inline constexpr char kEscape = 27;  // ESC, which starts a terminal's control s
 // `text` with each control byte (0 to 31, and 127) written as \xNN in
 // upper-case hex, so that a line shows what it holds and moves no cursor.
 std::string escaped_controls(std::string_view text);
+// The same, appended to `out`.
+void append_escaped_controls(std::string& out, std::string_view text);
 // `text` with each ESC byte written as \x1B, every other byte as it is.
 std::string escaped_escapes(std::string_view text);
 
