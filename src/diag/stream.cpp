@@ -166,9 +166,8 @@ std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries)
     numbers.push_back(entry.where.start.line);
     for (const Note& note : entry.notes) numbers.push_back(note.where.start.line);
   }
-  std::ranges::sort(numbers);
-  const auto repeated = std::ranges::unique(numbers);
-  numbers.erase(repeated.begin(), repeated.end());
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
 }
 

@@ -339,21 +339,6 @@ void scan_end(Scanner& scan) {
   if (scan.eof_is_error) fail(scan.diag, Error::premature_end);
 }
 
-// A character pushed back when a token is asked for: a blank is passed over;
-// the end of the source is the token (true); any other character is at the
-// cursor again, where the token begins.
-[[gnu::noinline]] bool take_pushed_back(Scanner& scan) {
-  scan.pushed_back = false;
-  if (is_blank(scan.current_char)) return false;
-  if (scan.cursor != kNoText) {
-    --scan.cursor;
-    return false;
-  }
-  scan.diag.position = delivered_position(scan);
-  scan_end(scan);
-  return true;
-}
-
 // A string literal's token, from its opening quote at `at`.
 [[gnu::noinline]] void scan_string(Scanner& scan, const char* at) {
   scan.cursor = at + 1;
@@ -383,8 +368,9 @@ void scan_end(Scanner& scan) {
 
 // Cuts the token that begins at or after the cursor, nothing being pushed
 // back: blanks skipped, the position kept, and the token's form told by its
-// first character's class.
-inline void cut_token(Scanner& scan) {
+// first character's class. Its own function, so that both ways to it reach
+// it by a jump and it reaches each form by one.
+[[gnu::noinline]] void cut_token(Scanner& scan) {
   const char* at = scan.cursor;
   std::uint8_t classes = class_of(*at);
   while ((classes & kBlank) != 0) classes = class_of(*++at);
@@ -401,17 +387,41 @@ inline void cut_token(Scanner& scan) {
   scan_end(scan);
 }
 
+// The token asked for where a character is pushed back: a blank is passed
+// over; the end of the source is the token; any other character is at the
+// cursor again, where the token begins.
+[[gnu::noinline]] void cut_token_after_pushed_back(Scanner& scan) {
+  scan.pushed_back = false;
+  if (is_blank(scan.current_char)) return cut_token(scan);
+  if (scan.cursor != kNoText) {
+    --scan.cursor;
+    return cut_token(scan);
+  }
+  scan.diag.position = delivered_position(scan);
+  scan_end(scan);
+}
+
+// The token asked for, whatever is pushed back.
+void cut_next_token(Scanner& scan) {
+  if (scan.pushed_back) return cut_token_after_pushed_back(scan);
+  cut_token(scan);
+}
+
+// The token asked for while its spelling is kept, as it is written.
+[[gnu::noinline]] void cut_spelled_token(Scanner& scan) {
+  scan.spelling.clear();
+  cut_next_token(scan);
+  if (scan.spelling.empty()) scan.spelling.assign(scan.token);
+}
+
 // scan_token where something is pushed back, the spelling is kept or the
 // diagnostics stream asks where the token before ended.
 [[gnu::noinline]] void scan_token_carefully(Scanner& scan) {
-  // Every form sets the token; the spelling matters only while it is kept.
-  if (scan.keep_spelling) scan.spelling.clear();
   if (explaining(scan.diag)) {
     scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
   }
-  if (scan.pushed_back && take_pushed_back(scan)) return;
-  cut_token(scan);
-  if (scan.keep_spelling && scan.spelling.empty()) scan.spelling.assign(scan.token);
+  if (scan.keep_spelling) return cut_spelled_token(scan);
+  cut_next_token(scan);
 }
 
 // Skips a comment whose opening brace is the current token.
