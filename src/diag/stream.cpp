@@ -43,20 +43,18 @@ void append_decimal(std::string& text, std::uint32_t value) {
 }
 
 // Appends the line as a terminal shows it: tabs expanded, other control
-// bytes as blanks.
+// bytes as blanks; the runs between them are appended whole.
 void append_displayed(std::string& text, std::string_view line) {
-  std::size_t shown = 0;
-  for (const char c : line) {
-    if (c == '\t') {
-      const std::size_t blanks = kTabStop - shown % kTabStop;
-      text.append(blanks, ' ');
-      shown += blanks;
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      text += byte < 0x20 || byte == 0x7F ? ' ' : c;
-      ++shown;
-    }
+  const std::size_t first = text.size();
+  std::size_t run = 0;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(line[at]);
+    if (byte >= 0x20 && byte != 0x7F) continue;
+    text.append(line, run, at - run);
+    run = at + 1;
+    text.append(line[at] == '\t' ? kTabStop - (text.size() - first) % kTabStop : 1, ' ');
   }
+  text.append(line, run);
 }
 
 // Appends what stands in brackets after the message: the error's number, or

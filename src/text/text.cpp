@@ -23,20 +23,22 @@ namespace {
 bool is_control(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
 bool is_escape(char c) { return c == kEscape; }
 
-// Appends `text` with each byte that `escaped` picks written as \xNN.
+// Appends `text` with each byte that `escaped` picks written as \xNN; the
+// runs between such bytes are appended whole.
 template <typename Pick>
 void append_escaped_where(std::string& shown, std::string_view text, Pick escaped) {
   constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-  for (const char c : text) {
-    if (!escaped(c)) {
-      shown += c;
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(c);
+  std::size_t run = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!escaped(text[at])) continue;
+    shown.append(text, run, at - run);
+    const auto byte = static_cast<unsigned char>(text[at]);
     shown += "\\x";
     shown += kHexDigits[byte >> 4];
     shown += kHexDigits[byte & 15];
+    run = at + 1;
   }
+  shown.append(text, run);
 }
 
 // `text` with each byte that `escaped` picks written as \xNN.
