@@ -1,7 +1,6 @@
 #include "driver/diagnostic_stream.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -15,16 +14,6 @@
 namespace quorc {
 
 namespace {
-
-// Where the first line end at or after `at` stands in text that has one:
-// the line feed is searched for first and a carriage return only before it,
-// each by the library's block search.
-std::size_t line_end_in(std::string_view text, std::size_t at) {
-  const std::size_t feed = text.find('\n', at);
-  const std::size_t before = std::min(feed, text.size()) - at;
-  const void* carriage_return = before == 0 ? nullptr : std::memchr(text.data() + at, '\r', before);
-  return carriage_return == nullptr ? feed : static_cast<std::size_t>(static_cast<const char*>(carriage_return) - text.data());
-}
 
 // The lines of the source with these numbers (ascending), in one pass over
 // it; none when it cannot be read again.
@@ -69,9 +58,13 @@ SourceLines read_source_lines(Run& run, const std::vector<std::uint32_t>& number
       }
       continue;
     }
-    // Lines in place, each with its end: CR LF, a lone CR or a lone LF.
+    // Lines in place, each with its end: CR LF, a lone CR or a lone LF. The
+    // next carriage return is searched for again only once it is passed, so
+    // that lines ended by LF alone cost one search each.
+    std::size_t carriage_return = text.find('\r');
     for (std::size_t at = 0; at < text.size() && wanted < numbers.size();) {
-      const std::size_t end = line_end_in(text, at);
+      if (carriage_return < at) carriage_return = text.find('\r', at);
+      const std::size_t end = std::min(text.find('\n', at), carriage_return);
       take(offset + at, text.substr(at, end - at));
       at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
