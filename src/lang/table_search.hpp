@@ -50,7 +50,7 @@ constexpr const Row* find_named_row(std::span<const Row> table, std::string_view
 
 // ---- Names as words ---------------------------------------------------------
 // A name is hashed and compared a machine word at a time: its first bytes and
-// its last bytes, loaded as two words (of 8 or 4 bytes, by its length) that
+// its last bytes, loaded as two words (of 8, 4 or 2 bytes, by its length) that
 // overlap where the name is short, hold every byte of a name of up to 16
 // characters, so that two such names of the same length are equal exactly
 // when their words are. Only a longer name compares the bytes between them.
@@ -79,17 +79,16 @@ constexpr std::uint64_t load_word(const char* at) {
   return word;
 }
 
-// A name of one to three characters is its first, middle and last byte,
-// which may be the same byte.
+// A name of two or three characters is its first two and its last two
+// bytes, a name of one character that byte.
 constexpr NameWords name_words(std::string_view name) {
   const char* at = name.data();
   const std::size_t size = name.size();
   if (size >= 8) return {load_word<8>(at), load_word<8>(at + size - 8)};
   if (size >= 4) return {load_word<4>(at), load_word<4>(at + size - 4)};
-  if (size == 0) return {};
-  const auto byte = [at](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])}; };
-  const std::uint64_t bytes = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-  return {bytes, bytes};
+  if (size >= 2) return {load_word<2>(at), load_word<2>(at + size - 2)};
+  if (size == 1) return {static_cast<unsigned char>(at[0]), 0};
+  return {};
 }
 
 // A name with its words and its hash, worked out once for all the tables it
@@ -225,7 +224,10 @@ struct WordEntry {
 
 template <std::size_t Tables, std::size_t Capacity>
 struct WordIndex {
-  static constexpr std::size_t kSlots = std::bit_ceil(2 * Capacity);
+  static constexpr std::size_t kCapacity = Capacity;
+  // Four slots an entry or more: a name in none of the tables, as most words
+  // are in some of their places, meets few full slots before an empty one.
+  static constexpr std::size_t kSlots = std::bit_ceil(4 * Capacity);
   static_assert(Capacity < 0xFFFF);
   // Entry 0 is that of every name in no table: a lookup always has an entry.
   std::array<WordEntry<Tables>, Capacity + 1> entries{};
@@ -264,11 +266,13 @@ constexpr const WordEntry<Tables>& find_word(const WordIndex<Tables, Capacity>& 
 }
 
 // Enters the rows of every table in table order; a table keeps the first
-// row of each name.
-template <typename... Rows, std::size_t... Ns>
-constexpr WordIndex<sizeof...(Rows), (Ns + ...)> build_word_index(WordTable<Rows, Ns>... tables) {
+// row of each name. `Capacity` is room for at least as many names as the
+// tables have rows.
+template <std::size_t Capacity, typename... Rows, std::size_t... Ns>
+constexpr WordIndex<sizeof...(Rows), Capacity> build_word_index_within(WordTable<Rows, Ns>... tables) {
+  static_assert((Ns + ...) <= Capacity);
   constexpr std::size_t kTables = sizeof...(Rows);
-  using Index = WordIndex<kTables, (Ns + ...)>;
+  using Index = WordIndex<kTables, Capacity>;
   Index index{};
   for (WordEntry<kTables>& entry : index.entries) entry.rows.fill(kNoRow);
   std::size_t table = 0;
@@ -288,6 +292,12 @@ constexpr WordIndex<sizeof...(Rows), (Ns + ...)> build_word_index(WordTable<Rows
   };
   (enter(*tables.rows, tables.shortest), ...);
   return index;
+}
+
+// The same with room for just the rows of the tables.
+template <typename... Rows, std::size_t... Ns>
+constexpr WordIndex<sizeof...(Rows), (Ns + ...)> build_word_index(WordTable<Rows, Ns>... tables) {
+  return build_word_index_within<(Ns + ...)>(tables...);
 }
 
 }  // namespace quorc

@@ -24,10 +24,19 @@ inline constexpr std::size_t tables = 4;
 
 using FixedName = WordEntry<fixed_names::tables>;
 
+// Room in the index for every row of the tables: those of the language, and
+// the statement keywords, which are fewer.
+inline constexpr std::size_t kStatementKeywordRoom = 32;
+using FixedNameIndex = WordIndex<fixed_names::tables, kStatementKeywordRoom + kCommandTable.size() +
+                                                          kSysVarTable.size() + kFunctionTable.size()>;
+
+// The index, built beside the statement keywords, which are the statement
+// loop's own.
+extern const FixedNameIndex kFixedNames;
+
 // What the key's name is among the fixed names: in each table its first row
-// of that name, or none. Built beside the statement keywords, which are the
-// statement loop's own.
-const FixedName& find_fixed_name(const NameKey& key);
+// of that name, or none. Inline: nearly every statement and operand asks it.
+inline const FixedName& find_fixed_name(const NameKey& key) { return find_word(kFixedNames, key); }
 
 // The row that each table has of the name, or none; as find_command,
 // find_sysvar and find_function find it.

@@ -68,13 +68,6 @@ constexpr std::array kStatementKeywords = {
     StatementKeyword{keyword::decrement, compile_minus_minus},
 };
 
-// The index of every fixed name, in the order of fixed_names. A keyword is
-// looked up whatever its length, as ";" is one; the other tables are never
-// asked for a name shorter than theirs.
-constexpr auto kFixedNames =
-    build_word_index(word_table(kStatementKeywords, 0), word_table(kCommandTable, kShortestRowName),
-                     word_table(kSysVarTable, kShortestRowName), word_table(kFunctionTable, kShortestRowName));
-
 // statement = label-definition | keyword-statement | command | system-variable-assignment
 //           | variable-assignment | ";" | form-feed
 // keyword-statement = end-macro | label-jump | declaration | while | if | block-end | else
@@ -156,7 +149,12 @@ void begin_macro(Parser& p, std::string_view name, Span start) {
 
 }  // namespace
 
-const FixedName& find_fixed_name(const NameKey& key) { return find_word(kFixedNames, key); }
+// The index of every fixed name, in the order of fixed_names. A keyword is
+// looked up whatever its length, as ";" is one; the other tables are never
+// asked for a name shorter than theirs.
+constexpr FixedNameIndex kFixedNames = build_word_index_within<FixedNameIndex::kCapacity>(
+    word_table(kStatementKeywords, 0), word_table(kCommandTable, kShortestRowName),
+    word_table(kSysVarTable, kShortestRowName), word_table(kFunctionTable, kShortestRowName));
 
 // macro-body = { header-option } ";" statements
 void compile_macro(Parser& p, std::string_view name, Span start) {
