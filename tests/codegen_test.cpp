@@ -104,6 +104,38 @@ TEST(Variables, NamesAreStoredAsTheirFirstTwentyCharacters) {
   EXPECT_EQ(find_variable(f.code, "ABCDEFGHIJKLMNOPQRSTUVWXY").slot, 0);
 }
 
+// Names that the words of a name hold alike in part (the same first and last
+// bytes, the same first and last eight, a difference only between them, or
+// only past the twentieth character) are as many variables, each found as
+// itself and a near miss as none.
+TEST(Variables, NearNamesAreVariablesOfTheirOwn) {
+  MemoryFixture f;
+  const std::array<std::string, 11> names = {
+      "AA",       "ABA",       "AAA",        "ABCDABCD", "ABCDXABCD", "ABCDYABCD", "ABCDEFGH12345678",
+      "ABCDEFGH_12345678", "ABCDEFGH-12345678", "ABCDEFGH_X_12345678", "ABCDEFGH_Y_12345678"};
+  for (const std::string& name : names) declare_variable(f.code, name, TypeCode::integer);
+  declare_variable(f.code, "ABCDEFGHIJKLMNOPQRSTU", TypeCode::string);   // stored as its first 20
+  declare_variable(f.code, "ABCDEFGHIJKLMNOPQRSTV", TypeCode::string);   // the same 20: never found
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(find_variable(f.code, names[i]).slot, i + 1) << names[i];
+  EXPECT_EQ(find_variable(f.code, "ABCDEFGHIJKLMNOPQRST").slot, 1);
+  EXPECT_EQ(find_variable(f.code, "ABCDEFGHIJKLMNOPQRST").number, names.size() + 1);
+  const std::string long_word = "ABCDEFGHIJKLMNOPQRSTXYZ";
+  EXPECT_EQ(find_word_variable(f.code, name_key(long_word)).number, names.size() + 1);  // a word counts to 20
+  EXPECT_EQ(find_variable(f.code, long_word).slot, 0);                                  // a name does not
+  for (const std::string_view miss : {"AB", "BAA", "ABCDZABCD", "ABCDEFGH_Z_12345678", "ABCDEFGH_12345679", "A"}) {
+    EXPECT_EQ(find_variable(f.code, miss).slot, 0) << miss;
+  }
+}
+
+TEST(Labels, NearNamesAreLabelsOfTheirOwn) {
+  MemoryFixture f;
+  const std::array<std::string, 6> names = {"L1", "L11", "L111", "ABCDEFGH_X_12345678", "ABCDEFGH_Y_12345678", "ABCDEFGH__12345678"};
+  for (std::size_t i = 0; i < names.size(); ++i) ASSERT_EQ(find_label(f.code, names[i], false), i + 1) << names[i];
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(find_label(f.code, names[i], true), i + 1) << names[i];
+  EXPECT_EQ(find_label(f.code, "abcdefgh_y_12345678", false), 5);  // upper-cased, then found
+  EXPECT_EQ(find_label(f.code, "ABCDEFGH_Z_12345678", false), names.size() + 1);
+}
+
 TEST(Variables, TwoHundredFitAndTheTableFillsBeforeOneTypeReaches255) {
   MemoryFixture f;
   for (int i = 1; i <= 200; ++i) declare_variable(f.code, "V" + std::to_string(i), TypeCode::character);

@@ -135,7 +135,8 @@ TEST(Readme, TheLanguageTestsIncludeOnlyTheLanguageAndTheRecordFormat) {
   for (const auto& entry : std::filesystem::directory_iterator(lang_tests)) {
     for (const std::string& included : quoted_includes(entry.path())) {
       const bool allowed = included.starts_with("lang/") || included.starts_with("mac/") ||
-                           included == "support/bytes.hpp" || included == "support/table_data.hpp";
+                           included == "support/bytes.hpp" || included == "support/table_data.hpp" ||
+                           included == "support/near_names.hpp";
       EXPECT_TRUE(allowed) << entry.path() << " includes " << included;
     }
   }

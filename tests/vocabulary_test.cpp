@@ -7,9 +7,12 @@
 #include "lang/commands.hpp"
 #include "lang/functions.hpp"
 #include "lang/sysvars.hpp"
+#include "lang/tokens.hpp"
 #include "mac/record.hpp"
+#include "parse/fixed_names.hpp"
 #include "support/e2e.hpp"
 #include "support/macro_body.hpp"
+#include "support/near_names.hpp"
 #include "support/table_data.hpp"
 #include "support/temp_dir.hpp"
 
@@ -125,6 +128,28 @@ TEST(SystemVariables, Errors) {
 TEST(SystemVariables, AVariableOfTheSameNameIsReadButTheSystemVariableAssigned) {
   const BodyResult result = compile_body("INSERT_MODE := INSERT_MODE;", "DEF_INT(INSERT_MODE);");
   EXPECT_EQ(result.code_hex, "01 01 78");
+}
+
+// ---- The fixed names looked up once ---------------------------------------
+
+// For every name of the tables and every near miss, the one index of the
+// fixed names holds what each table's own lookup finds; a statement keyword
+// is in it as a keyword and nothing else is.
+TEST(FixedNames, TheOneLookupFindsWhatEachTableFinds) {
+  std::vector<std::string> names = names_and_near_misses(kCommandTable);
+  for (const FunctionRow& row : kFunctionTable) add_name_and_near_misses(names, row.name);
+  for (const SysVarRow& row : kSysVarTable) add_name_and_near_misses(names, row.name);
+  std::vector<std::string> keywords = {";", std::string(keyword::increment), std::string(keyword::decrement)};
+  keywords.insert(keywords.end(), keyword::statement_words.begin(), keyword::statement_words.end());
+  for (const std::string& word : keywords) add_name_and_near_misses(names, word);
+  for (const std::string& name : names) {
+    const FixedName& fixed = find_fixed_name(name_key(name));
+    EXPECT_EQ(command_of(fixed), find_command(name)) << name;
+    EXPECT_EQ(sysvar_of(fixed), find_sysvar(name)) << name;
+    EXPECT_EQ(function_of(fixed), find_function(name)) << name;
+    const bool is_keyword = std::find(keywords.begin(), keywords.end(), name) != keywords.end();
+    EXPECT_EQ(fixed.rows[fixed_names::keyword] != kNoRow, is_keyword) << name;
+  }
 }
 
 // ---- Every row of every table, in one source --------------------------------

@@ -21,7 +21,7 @@ constexpr std::string_view kBlockLabelPrefix = "%%!%";
 
 // The number (1-based) of the label with exactly this name, or 0.
 std::uint16_t label_number(const MacroTables& tables, std::string_view name) {
-  return tables.label_index[name_slot(tables.label_index, tables.labels, name)];
+  return tables.label_index[name_slot(tables.label_index, tables.labels, name_key(name))];
 }
 
 // What the stream says of a label never defined: the reference that names

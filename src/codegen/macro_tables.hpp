@@ -35,6 +35,7 @@ struct Label {
   bool defined = false;
   bool referenced = false;  // a GOTO or CALL names it
   std::uint16_t index_slot = kNotIndexed;  // its slot in label_index
+  NameWords words{};  // of the name
 };
 
 struct Variable {
@@ -42,6 +43,7 @@ struct Variable {
   std::uint8_t slot = 0;  // 1-based number within its type
   std::string name;       // as declared, cut to 20 characters
   std::uint16_t index_slot = kNotIndexed;  // its slot in variable_index
+  NameWords words{};      // of the name
 };
 
 struct MacroTables {
@@ -54,25 +56,28 @@ struct MacroTables {
   // the slot of the name's hash or after it.
   std::array<std::uint16_t, kLabelSlots> label_index{};
   std::array<std::uint16_t, kVariableSlots> variable_index{};
-  // Bit c set when a variable's name begins with the byte c: most names
-  // looked up (numbers, functions, keywords) are then turned away unhashed.
-  std::array<std::uint64_t, 4> variable_initials{};
 };
 
-// The slot of `index` that holds the number of the first entry named
-// `name`, or the empty slot where that number would go.
+// The slot of `index` that holds the number of the first entry named as
+// the key, or the empty slot where that number would go.
 template <typename Entry, std::size_t Slots>
-std::size_t name_slot(const std::array<std::uint16_t, Slots>& index, const std::vector<Entry>& entries, std::string_view name) {
-  std::size_t slot = name_hash(name) & (Slots - 1);
-  while (index[slot] != 0 && !same_name(entries[index[slot] - 1u].name, name)) slot = (slot + 1) & (Slots - 1);
+std::size_t name_slot(const std::array<std::uint16_t, Slots>& index, const std::vector<Entry>& entries, const NameKey& key) {
+  std::size_t slot = hash_slot<Slots>(key.hash);
+  while (index[slot] != 0) {
+    const Entry& entry = entries[index[slot] - 1u];
+    if (same_key(key, entry.name, entry.words)) break;
+    slot = (slot + 1) & (Slots - 1);
+  }
   return slot;
 }
 
 // Adds the entry, entered in the index unless an earlier one has its name.
 template <typename Entry, std::size_t Slots>
 void add_named_entry(std::array<std::uint16_t, Slots>& index, std::vector<Entry>& entries, Entry entry) {
-  const std::size_t slot = name_slot(index, entries, entry.name);
+  const NameKey key = name_key(entry.name);
+  const std::size_t slot = name_slot(index, entries, key);
   const bool first = index[slot] == 0;
+  entry.words = key.words;
   if (first) entry.index_slot = static_cast<std::uint16_t>(slot);
   entries.push_back(std::move(entry));
   if (first) index[slot] = static_cast<std::uint16_t>(entries.size());

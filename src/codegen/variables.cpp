@@ -20,17 +20,6 @@ std::uint16_t& slot_counter(MacroTables& tables, TypeCode type) {
   return tables.slot_counts[1];
 }
 
-// The bit of a name's first byte in its word of variable_initials.
-std::uint64_t initial_bit(unsigned char initial) { return std::uint64_t{1} << (initial % 64u); }
-
-// False when no variable's name begins as the name does; an empty name is
-// looked up in full.
-bool may_be_variable(const MacroTables& tables, std::string_view name) {
-  if (name.empty()) return true;
-  const auto initial = static_cast<unsigned char>(name.front());
-  return (tables.variable_initials[initial / 64u] & initial_bit(initial)) != 0;
-}
-
 }  // namespace
 
 void declare_variable(MacroCode& code, std::string_view name, TypeCode type) {
@@ -40,20 +29,9 @@ void declare_variable(MacroCode& code, std::string_view name, TypeCode type) {
   ++counter;
   if (counter > kMaxSlot) fail(code.diag, Error::out_of_variables);
   add_named_entry(tables.variable_index, tables.variables, Variable{type, static_cast<std::uint8_t>(counter), cut(name, kIdentifierMax)});
-  if (!name.empty()) {
-    const auto initial = static_cast<unsigned char>(name.front());
-    tables.variable_initials[initial / 64u] |= initial_bit(initial);
-  }
 }
 
-VariableRef find_variable(const MacroCode& code, std::string_view name) {
-  const MacroTables& tables = code.tables;
-  if (!may_be_variable(tables, name)) return {};
-  const std::uint16_t number = tables.variable_index[name_slot(tables.variable_index, tables.variables, name)];
-  if (number == 0) return {};
-  const Variable& v = tables.variables[number - 1u];
-  return VariableRef{v.slot, v.type, number};
-}
+VariableRef find_variable(const MacroCode& code, std::string_view name) { return find_variable(code, name_key(name)); }
 
 void write_code_prefix(MacroCode& code) {
   const MacroTables& tables = code.tables;
@@ -66,7 +44,6 @@ void release_macro_tables(MacroCode& code) {
   MacroTables& tables = code.tables;
   clear_named_entries(tables.label_index, tables.labels);
   clear_named_entries(tables.variable_index, tables.variables);
-  tables.variable_initials = {};
 }
 
 }  // namespace quorc

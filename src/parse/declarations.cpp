@@ -68,8 +68,8 @@ void compile_increment(Parser& p, bool up) {
 }
 
 // variable-assignment = variable ":=" expression ";"
-void compile_variable_assignment(Parser& p) {
-  const VariableRef var = find_named_variable(p);
+void compile_variable_assignment(Parser& p, const NameKey& key) {
+  const VariableRef var = find_word_variable(p.code, key);
   if (var.slot == 0) {
     const std::string token(p.scan.token);
     fail(p.diag, Error::syntax, token, explain_unknown_statement(p, token));

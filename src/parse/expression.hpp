@@ -7,12 +7,13 @@
 #include <optional>
 #include <string_view>
 
-#include "lang/table_search.hpp"
 #include "lang/types.hpp"
 
 namespace quorc {
 
 struct Parser;
+struct SysVarRow;
+struct FunctionRow;
 
 inline constexpr std::size_t kTerminatorMax = 20;
 
@@ -63,11 +64,9 @@ void compile_typed_argument(Parser& p, ArgType arg, std::string_view terminator)
 // name is the command's, for the diagnostics.
 void compile_call_arguments(Parser& p, std::string_view name, const ArgList& args);
 
-// A system variable read in an expression; false when the current token,
-// whose key is given, names none.
-bool compile_sysvar_read(Parser& p, NameKey token, TypeCode& type);
-// A function call or a named constant; false when the current token, whose
-// key is given, names neither.
-bool compile_function_or_constant(Parser& p, NameKey token, TypeCode& type);
+// A system variable read in an expression, the current token naming it.
+TypeCode compile_sysvar_read(Parser& p, const SysVarRow& row);
+// A function call or a named constant, the current token naming it.
+TypeCode compile_function_or_constant(Parser& p, const FunctionRow& row);
 
 }  // namespace quorc

@@ -76,17 +76,11 @@ void compile_call_arguments(Parser& p, std::string_view name, const ArgList& arg
 }
 
 // function-call = function-name function-arguments | constant-name
-bool compile_function_or_constant(Parser& p, NameKey token, TypeCode& type) {
-  const FunctionRow* row = find_function(token);
-  if (row == nullptr) return false;
-  type = row->result;
-  if (row->kind == FunctionKind::constant) {
-    type = push_integer_operand(p, row->prefix * 256 + row->code);
-    return true;
-  }
-  compile_function_arguments(p, row->name, row->args);
-  emit_paged(p.code, row->prefix, row->code);
-  return true;
+TypeCode compile_function_or_constant(Parser& p, const FunctionRow& row) {
+  if (row.kind == FunctionKind::constant) return push_integer_operand(p, row.prefix * 256 + row.code);
+  compile_function_arguments(p, row.name, row.args);
+  emit_paged(p.code, row.prefix, row.code);
+  return row.result;
 }
 
 }  // namespace quorc

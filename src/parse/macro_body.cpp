@@ -11,6 +11,7 @@
 #include "lang/tokens.hpp"
 #include "parse/debug_watch.hpp"
 #include "parse/explain.hpp"
+#include "parse/fixed_names.hpp"
 #include "parse/lint.hpp"
 #include "parse/parser.hpp"
 #include "parse/statements.hpp"
@@ -66,7 +67,6 @@ constexpr std::array kStatementKeywords = {
     StatementKeyword{keyword::increment, compile_plus_plus},
     StatementKeyword{keyword::decrement, compile_minus_minus},
 };
-constexpr NameIndex<kStatementKeywords.size()> kStatementKeywordIndex = build_name_index(kStatementKeywords);
 
 // statement = label-definition | keyword-statement | command | system-variable-assignment
 //           | variable-assignment | ";" | form-feed
@@ -76,25 +76,27 @@ constexpr NameIndex<kStatementKeywords.size()> kStatementKeywordIndex = build_na
 // forms are tried in this order, so a keyword shadows a command of the same
 // name, a command a system variable, and a system variable a declared
 // variable. A label ends in a colon and no keyword does; no keyword is empty
-// or begins with a form feed. Each name is looked up once and its row handed on.
+// or begins with a form feed. The word is looked up once for every table
+// and its row handed on.
 void compile_statement(Parser& p) {
   const std::string_view token = p.scan.token;
   const TokenKind kind = token_kind(p.scan);
   if (kind == TokenKind::label) return compile_label_definition(p);
   const NameKey key = name_key(token);
-  if (const StatementKeyword* keyword = find_indexed(kStatementKeywords, kStatementKeywordIndex, key)) {
+  const FixedName& name = find_fixed_name(key);
+  if (const StatementKeyword* keyword = row_or_none(kStatementKeywords, name.rows[fixed_names::keyword])) {
     return keyword->compile(p);
   }
   if (kind == TokenKind::end || token.front() == kFormFeed) return;
-  if (const CommandRow* command = find_command(key)) {
+  if (const CommandRow* command = command_of(name)) {
     const Span place = token_span(p.diag);
     compile_command(p, *command);
     if (command->name == kReturnCommand) note_jump(p, place);
     return;
   }
-  if (const SysVarRow* sysvar = find_sysvar(key)) return compile_sysvar_assignment(p, *sysvar);
+  if (const SysVarRow* sysvar = sysvar_of(name)) return compile_sysvar_assignment(p, *sysvar);
   // Anything else that is not a declared variable is a syntax error there.
-  compile_variable_assignment(p);
+  compile_variable_assignment(p, key);
 }
 
 // statements = { statement } end-macro
@@ -146,6 +148,13 @@ void begin_macro(Parser& p, std::string_view name, Span start) {
 }
 
 }  // namespace
+
+// The index of every fixed name, in the order of fixed_names. A keyword is
+// looked up whatever its length, as ";" is one; the other tables are never
+// asked for a name shorter than theirs.
+constexpr FixedNameIndex kFixedNames = build_word_index_within<FixedNameIndex::kCapacity>(
+    word_table(kStatementKeywords, 0), word_table(kCommandTable, kShortestRowName),
+    word_table(kSysVarTable, kShortestRowName), word_table(kFunctionTable, kShortestRowName));
 
 // macro-body = { header-option } ";" statements
 void compile_macro(Parser& p, std::string_view name, Span start) {

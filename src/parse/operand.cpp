@@ -12,6 +12,7 @@
 #include "lang/real.hpp"
 #include "lang/tokens.hpp"
 #include "parse/explain.hpp"
+#include "parse/fixed_names.hpp"
 #include "parse/lint.hpp"
 #include "parse/expression.hpp"
 #include "parse/parser.hpp"
@@ -188,19 +189,18 @@ void negate_value(Parser& p, TypeCode type) {
 // other-operand = address-operand | hex-operand | string-operand | parenthesised-operand
 //               | system-variable | function-call
 // The forms after the variable test that the minus sign cannot reach
-// through their own code.
-TypeCode compile_other_operand(Parser& p) {
+// through their own code. The token's key is given.
+TypeCode compile_other_operand(Parser& p, const NameKey& key) {
   const std::string_view token = p.scan.token;
-  TypeCode type = TypeCode::integer;
   if (token_is(p.scan, keyword::segment)) return compile_address_operand(p, Op::segment);
   if (token_is(p.scan, keyword::offset)) return compile_address_operand(p, Op::offset);
   const TokenKind kind = token_kind(p.scan);
   if (kind == TokenKind::hex_number) return compile_hex_operand(p);
   if (kind == TokenKind::string) return compile_string_operand(p);
   if (token_is(p.scan, "(")) return compile_parenthesised_operand(p);
-  const NameKey key = name_key(token);
-  if (compile_sysvar_read(p, key, type)) return type;
-  if (compile_function_or_constant(p, key, type)) return type;
+  const FixedName& name = find_fixed_name(key);
+  if (const SysVarRow* row = sysvar_of(name)) return compile_sysvar_read(p, *row);
+  if (const FunctionRow* row = function_of(name)) return compile_function_or_constant(p, *row);
   fail(p.diag, Error::syntax, token, explain_unknown_operand(p, token));
 }
 
@@ -228,12 +228,12 @@ TypeCode compile_operand(Parser& p) {
     negated = true;
     next_token(p.scan);
   }
-  const std::string_view token = p.scan.token;
-  if (const VariableRef var = find_variable(p.code, first_chars(token, kIdentifierMax)); var.slot != 0) {
+  const NameKey key = name_key(p.scan.token);
+  if (const VariableRef var = find_word_variable(p.code, key); var.slot != 0) {
     return compile_variable_operand(p, var, negated);
   }
   if (token_kind(p.scan) == TokenKind::number) return compile_number_operand(p, negated);
-  const TypeCode type = compile_other_operand(p);
+  const TypeCode type = compile_other_operand(p, key);
   if (negated) negate_value(p, type);
   return type;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "diag/diagnostics.hpp"
+#include "lang/table_search.hpp"
 #include "lang/types.hpp"
 
 namespace quorc {
@@ -41,8 +42,8 @@ void compile_command(Parser& p, const CommandRow& row);
 // A simple command's number as an integer constant; error 32 for anything else.
 void compile_command_number(Parser& p);
 void compile_sysvar_assignment(Parser& p, const SysVarRow& row);
-// A syntax error when the current token is no declared variable.
-void compile_variable_assignment(Parser& p);
+// A syntax error when the current token, whose key is given, is no declared variable.
+void compile_variable_assignment(Parser& p, const NameKey& key);
 
 // Reads ":=" and the expression up to ";", checks its type and emits the
 // store: `code`, after its page prefix when that is not 0. The current token

@@ -9,12 +9,9 @@
 namespace quorc {
 
 // system-variable = system-variable-name
-bool compile_sysvar_read(Parser& p, NameKey token, TypeCode& type) {
-  const SysVarRow* row = find_sysvar(token);
-  if (row == nullptr) return false;
-  emit_paged(p.code, row->prefix, row->read_code);
-  type = row->type;
-  return true;
+TypeCode compile_sysvar_read(Parser& p, const SysVarRow& row) {
+  emit_paged(p.code, row.prefix, row.read_code);
+  return row.type;
 }
 
 // system-variable-assignment = system-variable-name ":=" expression ";"

@@ -11,9 +11,13 @@
 #include "lang/operators.hpp"
 #include "lang/sysvars.hpp"
 #include "lang/table_search.hpp"
+#include "support/near_names.hpp"
 
 namespace quorc {
 namespace {
+
+using test::add_name_and_near_misses;
+using test::names_and_near_misses;
 
 constexpr std::array<FunctionRow, 3> kToyTable = {{
     {"X", FunctionKind::function, TypeCode::integer, 0, 1, {}},
@@ -58,29 +62,26 @@ TEST(TableSearch, OperatorsAreChosenByTheLeftOperandsType) {
   EXPECT_EQ(find_operator("an", TypeCode::integer), nullptr);
 }
 
-// Every name of the table and names one step from it: cut short, one
-// character longer, in lower case, with the last character changed.
-template <typename Row, std::size_t N>
-std::vector<std::string> names_and_near_misses(const std::array<Row, N>& table) {
-  std::vector<std::string> names = {"", "A", "ZZZZZZZZ", "~"};
-  for (const Row& row : table) {
-    const std::string name(row.name);
-    names.push_back(name);
-    names.push_back(name + "X");
-    names.push_back(name + "_");
-    if (!name.empty()) {
-      names.push_back(name.substr(0, name.size() - 1));
-      names.push_back(name.substr(1));
-      std::string lower = name;
-      for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-      names.push_back(lower);
-      std::string changed = name;
-      changed.back() = static_cast<char>(changed.back() + 1);
-      names.push_back(changed);
-    }
-  }
-  return names;
-}
+// Names that the words of a name hold alike in part: of one to three
+// characters with the same first and last byte, of 4 to 16 with the same
+// first and last four or eight bytes, and longer ones that differ only
+// between their first and their last eight bytes.
+constexpr std::array<FunctionRow, 14> kNearNames = {{
+    {"AA", FunctionKind::function, TypeCode::integer, 0, 1, {}},
+    {"ABA", FunctionKind::function, TypeCode::integer, 0, 2, {}},
+    {"AAA", FunctionKind::function, TypeCode::integer, 0, 3, {}},
+    {"ABCDABCD", FunctionKind::function, TypeCode::integer, 0, 4, {}},
+    {"ABCDXABCD", FunctionKind::function, TypeCode::integer, 0, 5, {}},
+    {"ABCDYABCD", FunctionKind::function, TypeCode::integer, 0, 6, {}},
+    {"ABCDEFGH12345678", FunctionKind::function, TypeCode::integer, 0, 7, {}},
+    {"ABCDEFGH_12345678", FunctionKind::function, TypeCode::integer, 0, 8, {}},
+    {"ABCDEFGH-12345678", FunctionKind::function, TypeCode::integer, 0, 9, {}},
+    {"ABCDEFGH__12345678", FunctionKind::function, TypeCode::integer, 0, 10, {}},
+    {"ABCDEFGH_X_12345678", FunctionKind::function, TypeCode::integer, 0, 11, {}},
+    {"ABCDEFGH_Y_12345678", FunctionKind::function, TypeCode::integer, 0, 12, {}},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ_1234567", FunctionKind::function, TypeCode::integer, 0, 13, {}},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ-1234567", FunctionKind::function, TypeCode::integer, 0, 14, {}},
+}};
 
 // The index finds what the search in table order finds, for every name.
 template <typename Row, std::size_t N>
@@ -109,6 +110,57 @@ TEST(TableSearch, TheIndexFindsTheFirstRowInTableOrderForEveryName) {
   expect_index_agrees(kSysVarTable, kSysVarIndex);
   expect_index_agrees(kKeyTable, kKeyIndex);
   expect_index_agrees(kToyTable, build_name_index(kToyTable));
+  expect_index_agrees(kNearNames, build_name_index(kNearNames));
+}
+
+// Two names have the same key exactly when they are the same name.
+TEST(TableSearch, KeysAreEqualExactlyForEqualNames) {
+  const std::vector<std::string> names = names_and_near_misses(kNearNames);
+  for (const std::string& a : names) {
+    const NameKey key = name_key(a);
+    for (const std::string& b : names) {
+      EXPECT_EQ(same_key(key, b, name_words(b)), a == b) << a << " / " << b;
+    }
+  }
+}
+
+// The same words however the name is reached: at compile time and at run
+// time, from any address.
+TEST(TableSearch, AKeyIsTheSameAtCompileTimeAndAtRunTime) {
+  constexpr NameKey at_compile_time = name_key("ABCDEFGH_X_12345678");
+  const std::string text = "..ABCDEFGH_X_12345678..";
+  const NameKey at_run_time = name_key(std::string_view(text).substr(2, 19));
+  EXPECT_EQ(at_compile_time.words, at_run_time.words);
+  EXPECT_EQ(at_compile_time.hash, at_run_time.hash);
+}
+
+// One index over several tables finds in each what that table's own search
+// finds: the first row of the name, none for a name too short for it.
+template <std::size_t Role, typename Index, typename Row, std::size_t N>
+void expect_word_role_agrees(const Index& index, const std::array<Row, N>& table, std::size_t shortest,
+                             const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const auto& entry = find_word(index, name_key(name));
+    const Row* first = name.size() < shortest ? nullptr : find_first_named(std::span<const Row>(table), name);
+    EXPECT_EQ(row_or_none(table, entry.rows[Role]), first) << name;
+  }
+}
+
+TEST(TableSearch, AWordIndexAnswersForEachOfItsTablesAsThatTableWould) {
+  static constexpr auto kIndex = build_word_index(word_table(kToyTable, 0), word_table(kNearNames, kShortestRowName),
+                                                  word_table(kFunctionTable, kShortestRowName),
+                                                  word_table(kSysVarTable, kShortestRowName));
+  std::vector<std::string> names = names_and_near_misses(kToyTable);
+  for (const FunctionRow& row : kNearNames) add_name_and_near_misses(names, row.name);
+  for (const FunctionRow& row : kFunctionTable) add_name_and_near_misses(names, row.name);
+  for (const SysVarRow& row : kSysVarTable) add_name_and_near_misses(names, row.name);
+  expect_word_role_agrees<0>(kIndex, kToyTable, 0, names);
+  expect_word_role_agrees<1>(kIndex, kNearNames, kShortestRowName, names);
+  expect_word_role_agrees<2>(kIndex, kFunctionTable, kShortestRowName, names);
+  expect_word_role_agrees<3>(kIndex, kSysVarTable, kShortestRowName, names);
+  // "X" is in the first table, which takes names of any length, and in no other.
+  const std::string x = "X";
+  EXPECT_EQ(find_word(kIndex, name_key(x)).rows, (std::array<std::uint16_t, 4>{0, kNoRow, kNoRow, kNoRow}));
 }
 
 }  // namespace
