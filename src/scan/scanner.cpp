@@ -85,10 +85,17 @@ void skip_leading_blanks(Scanner& scan) {
   scan.cursor = at;
 }
 
+// Makes `at` the first character of the line, or of its part, in hand;
+// the part begins segment_base characters into its line.
+void begin_line_at(Scanner& scan, const char* at) {
+  scan.line_begin = at;
+  scan.column_origin = reinterpret_cast<std::uintptr_t>(at) - scan.segment_base - 1u;
+}
+
 // Makes `text` the text in hand, its first character the next to deliver.
 void take_text(Scanner& scan, std::string_view text, bool in_place) {
   scan.cursor = text.data();
-  scan.line_begin = text.data();
+  begin_line_at(scan, text.data());
   scan.text_end = text.data() + text.size();
   scan.in_place = in_place;
 }
@@ -145,7 +152,7 @@ void reach_end(Scanner& scan, std::string_view read) {
     const char* at = scan.cursor;
     at += at[0] == '\r' && at + 1 < scan.text_end && at[1] == '\n' ? 2 : 1;
     scan.cursor = at;
-    scan.line_begin = at;
+    begin_line_at(scan, at);
   }
   if (!scan.in_place || scan.cursor == scan.text_end) {
     // Once the source has failed, the text in hand is what was read of its last line.
@@ -379,7 +386,7 @@ void scan_end(Scanner& scan) {
     if (at == nullptr) return;
     classes = class_of(*at);
   }
-  scan.diag.position = Position{scan.line_number, scan.segment_base + static_cast<std::uint32_t>(at - scan.line_begin) + 1};
+  scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(at) - scan.column_origin)};
   if ((classes & kNoWord) == 0) return scan_word(scan, at);
   if ((classes & kSingleToken) != 0) return scan_single_char(scan, at);
   if (*at == kStringQuote) return scan_string(scan, at);
@@ -417,7 +424,7 @@ void cut_next_token(Scanner& scan) {
 // scan_token where something is pushed back, the spelling is kept or the
 // diagnostics stream asks where the token before ended.
 [[gnu::noinline]] void scan_token_carefully(Scanner& scan) {
-  if (explaining(scan.diag)) {
+  if (scan.explaining) {
     scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
   }
   if (scan.keep_spelling) return cut_spelled_token(scan);
@@ -443,6 +450,7 @@ void skip_comment(Scanner& scan) {
 void start_scanning(Scanner& scan, io::ByteSource source, std::span<std::uint8_t> block) {
   io::start_line_reader(scan.reader, std::move(source), block);
   scan.source_status = io::kOk;
+  scan.explaining = explaining(scan.diag);
   take_text(scan, std::string_view(kNoText, 0), false);
 }
 
@@ -508,7 +516,7 @@ void skip_blanks(Scanner& scan) {
 
 void scan_token(Scanner& scan) {
   if (scan.stopped) return;
-  if (scan.pushed_back || scan.keep_spelling || explaining(scan.diag)) [[unlikely]] return scan_token_carefully(scan);
+  if (scan.pushed_back || scan.keep_spelling || scan.explaining) [[unlikely]] return scan_token_carefully(scan);
   cut_token(scan);
 }
 

@@ -57,6 +57,9 @@ struct Scanner {
   const char* cursor = kNoText;        // the next character to deliver
   const char* line_begin = kNoText;    // where the line, or its part, in hand begins
   const char* text_end = kNoText;      // just past the text in hand
+  // The address one column before the line's first: a character's column
+  // is its address less this, so that a position costs one subtraction.
+  std::uintptr_t column_origin = 0;
   bool in_place = false;
   std::string line_spill{};            // where a line not seen in place is collected
   std::uint32_t line_number = 0;       // lines begun so far
@@ -80,6 +83,7 @@ struct Scanner {
   std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
   bool keep_spelling = false;          // the next tokens are also kept as written
   std::string spelling{};              // with keep_spelling: the token as written, never cut
+  bool explaining = false;             // the diagnostics stream is on, as it was when the scan started
 };
 
 // The 1-based index, in the part in hand, of the next character to deliver.
