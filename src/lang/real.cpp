@@ -196,12 +196,28 @@ bool split_decimal(std::string_view text, DecimalParts& parts) {
   return true;
 }
 
+// A real as a word: its six bytes from the lowest up, in which the fast ways
+// hand it on in one register.
+Real6 real_of_word(std::uint64_t word) {
+  // Written as one initializer, which compilers assemble in a register.
+  const auto byte = [word](unsigned i) { return static_cast<std::uint8_t>(word >> (8 * i)); };
+  return {byte(0), byte(1), byte(2), byte(3), byte(4), byte(5)};
+}
+
+// The real of a word as the conversion answers it. Out of line: compilers
+// build the answer in a register here, but not always once it is inlined.
+[[gnu::noinline]] std::optional<Real6> answer_of_word(std::uint64_t word) { return real_of_word(word); }
+
+// The word of a real of a 40-bit mantissa (leading bit set), or of its
+// fraction bits alone, and a biased exponent.
+std::uint64_t real_word(std::uint64_t mantissa, std::uint64_t biased_exponent) {
+  const std::uint64_t fraction = mantissa & ((std::uint64_t{1} << kRealFractionBits) - 1);
+  return fraction << 8u | biased_exponent;
+}
+
 // Packs a 40-bit mantissa (leading bit set) and a biased exponent.
 Real6 pack_real(std::uint64_t mantissa, int biased_exponent) {
-  const std::uint64_t fraction = mantissa & ((std::uint64_t{1} << kRealFractionBits) - 1);
-  // Written as one initializer, which compilers assemble in a register.
-  const auto byte = [fraction](unsigned i) { return static_cast<std::uint8_t>(fraction >> (8 * i)); };
-  return {static_cast<std::uint8_t>(biased_exponent), byte(0), byte(1), byte(2), byte(3), byte(4)};
+  return real_of_word(real_word(mantissa, static_cast<std::uint64_t>(biased_exponent)));
 }
 
 // The real of quotient * 2^-shift, for a rounded quotient of 40 bits or one
@@ -577,8 +593,8 @@ static_assert(FLT_EVAL_METHOD == 0 && std::numeric_limits<double>::is_iec559);
 
 constexpr auto kDoublePowersOfTen = powers_of<double, kDoublePowerOfTen + 1>(10.0);
 
-// A real as a word, its six bytes from the lowest up, which the quickest way
-// hands on in one register; or kUndecided, no real's word.
+// What the fast ways give for a value they leave to the exact way: no
+// real's word.
 constexpr std::uint64_t kUndecided = ~std::uint64_t{0};
 
 // The quickest way, for digits up to 2^53 and a power of ten up to 22 either
@@ -610,24 +626,11 @@ std::uint64_t real_word_by_double(const RealDigits& decimal) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   if ((bits & ((kHalfwayBelow << 1u) - 1)) == kHalfwayBelow) return kUndecided;
   const std::uint64_t rounded = (bits + kHalfwayBelow) >> kBelowRealBits;
-  const std::uint64_t fraction = rounded & ((std::uint64_t{1} << kRealFractionBits) - 1);
-  const std::uint64_t biased_exponent = (rounded >> kRealFractionBits) - kDoubleExponentBias + kRealExponentBias;
-  return fraction << 8u | biased_exponent;
+  return real_word(rounded, (rounded >> kRealFractionBits) - kDoubleExponentBias + kRealExponentBias);
 }
 // No value of that way leaves the range of the reals: 2^53 * 10^22 is below
 // the largest, 10^-22 far above the smallest.
 static_assert(static_cast<double>(kDoubleDigits) * 1e22 < 0x1p127 && 1e-22 > 0x1p-128);
-
-// The real of a word: its six low bytes, the lowest first.
-Real6 real_of_word(std::uint64_t word) {
-  Real6 real;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(real.data(), &word, real.size());
-  } else {
-    for (std::size_t i = 0; i < real.size(); ++i) real[i] = static_cast<std::uint8_t>(word >> (8 * i));
-  }
-  return real;
-}
 
 // The real of a value the fast way rounded.
 std::optional<Real6> real_of(const Rounded& rounded) {
@@ -790,7 +793,7 @@ std::optional<Real6> encode_real(std::string_view literal) {
 
 std::optional<Real6> encode_real(const RealDigits& digits, std::string_view literal) {
   if (digits.length <= kShortDigits) {
-    if (const std::uint64_t word = quick_real_word(digits); word != kUndecided) return real_of_word(word);
+    if (const std::uint64_t word = quick_real_word(digits); word != kUndecided) return answer_of_word(word);
   }
   return encode_real_exact(literal);
 }
