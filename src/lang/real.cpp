@@ -417,13 +417,13 @@ std::uint64_t eight_chars(std::string_view text, std::size_t at) {
 }
 
 // How many of the characters of the word, from the first, are digits (0 to
-// 8). A byte is a digit when it is 0x30 to 0x39: its high half 3 before and
-// after adding 6. The addition may carry out of a byte that is no digit, but
-// only into later bytes, which the first non-digit hides.
+// 8). A byte below 0x30 less 0x30, and one above 0x39 plus 0x46, has its top
+// bit set, and one of the two has for every byte that is no digit (the first
+// for those of 0xB0 up, the second for the rest). The subtraction may borrow
+// and the addition carry out of a byte that is no digit, but only into later
+// bytes, which the first non-digit hides.
 std::size_t digit_run(std::uint64_t chars) {
-  constexpr std::uint64_t kHighHalves = 0xF0 * kEveryByte;
-  constexpr std::uint64_t kZeros = '0' * kEveryByte;
-  const std::uint64_t other = ((chars & kHighHalves) ^ kZeros) | (((chars + 6 * kEveryByte) & kHighHalves) ^ kZeros);
+  const std::uint64_t other = ((chars - '0' * kEveryByte) | (chars + (0x80 - ':') * kEveryByte)) & (0x80 * kEveryByte);
   return static_cast<std::size_t>(std::countr_zero(other)) / 8;  // 64 / 8 when all are digits
 }
 
