@@ -122,18 +122,18 @@ TEST(RealFastWay, AgreesWithTheExactWayOnTextsOfEveryLengthAndShape) {
 }
 
 // A literal of up to 24 digits with one slip: a character replaced,
-// inserted or dropped, with a byte next to a digit or another of the form's
-// (which the reading of eight at a time must tell apart), or one of those
-// and a zero byte at the end.
+// inserted or dropped, or one added at the end, the slip any byte at all
+// (the reading of eight at a time must tell every one from a digit), and
+// often one of the form's own.
 TEST(RealFastWay, AgreesWithTheExactWayOnTextsOneSlipFromALiteral) {
   std::mt19937_64 random(1961);
-  const char slips[] = {'.', 'E', 'e', '+', '-', ' ', '\0', '/', ':', '\x7f', '\x80', '\xfa', '\xff', '0', '9', 'x'};
+  const char form[] = {'.', 'E', '0', '9'};
   for (int i = 0; i < 20000; ++i) {
     const std::size_t count = 1 + random() % 24;
     const std::string digits = digit_string(random, count, random());
     std::string text = digits.substr(0, 1 + random() % count) + "." + digits.substr(1 + random() % count);
     if (random() % 3 == 0) text += "E" + std::to_string(random() % 70);
-    const char slip = slips[random() % std::size(slips)];
+    const char slip = random() % 4 == 0 ? form[random() % std::size(form)] : static_cast<char>(random() % 256);
     const std::size_t at = random() % (text.size() + 1);
     switch (random() % 4) {
       case 0: if (at < text.size()) text[at] = slip; break;
