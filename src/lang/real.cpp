@@ -208,8 +208,9 @@ Real6 real_of_word(std::uint64_t word) {
 // build the answer in a register here, but not always once it is inlined.
 [[gnu::noinline]] std::optional<Real6> answer_of_word(std::uint64_t word) { return real_of_word(word); }
 
-// The word of a real of a 40-bit mantissa (leading bit set), or of its
-// fraction bits alone, and a biased exponent.
+// The word of a real of a biased exponent and the 39 fraction bits at the
+// bottom of `mantissa` (what stands above them, as the leading bit of a
+// 40-bit mantissa, is dropped).
 std::uint64_t real_word(std::uint64_t mantissa, std::uint64_t biased_exponent) {
   const std::uint64_t fraction = mantissa & ((std::uint64_t{1} << kRealFractionBits) - 1);
   return fraction << 8u | biased_exponent;
@@ -629,8 +630,8 @@ std::uint64_t real_word_by_double(const RealDigits& decimal) {
   return real_word(rounded, (rounded >> kRealFractionBits) - kDoubleExponentBias + kRealExponentBias);
 }
 // No value of that way leaves the range of the reals: 2^53 * 10^22 is below
-// the largest, 10^-22 far above the smallest.
-static_assert(static_cast<double>(kDoubleDigits) * 1e22 < 0x1p127 && 1e-22 > 0x1p-128);
+// the largest, (2 - 2^-39) * 2^126, and 10^-22 far above the smallest, 2^-128.
+static_assert(static_cast<double>(kDoubleDigits) * 1e22 < 0x1.fffffffffep126 && 1e-22 > 0x1p-128);
 
 // The real of a value the fast way rounded.
 std::optional<Real6> real_of(const Rounded& rounded) {
