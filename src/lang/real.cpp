@@ -392,6 +392,23 @@ std::uint64_t load_bytes(const char* at) {
   return word;
 }
 
+// The `left` characters (fewer than eight) from `at` as a word, in pieces
+// of four, two and one, with zero bytes above them.
+[[gnu::noinline]] std::uint64_t few_chars(const char* at, std::size_t left) {
+  std::uint64_t word = 0;
+  std::size_t taken = 0;
+  if ((left & 4u) != 0) {
+    word = load_bytes<4>(at);
+    taken = 4;
+  }
+  if ((left & 2u) != 0) {
+    word |= load_bytes<2>(at + taken) << (8 * taken);
+    taken += 2;
+  }
+  if ((left & 1u) != 0) word |= load_bytes<1>(at + taken) << (8 * taken);
+  return word;
+}
+
 // The eight characters of the text from `at` on as a word, with zero bytes
 // for those past its end (a zero is no digit, so a run of digits stops at
 // the end as it does at any other character). Never reads outside the text.
@@ -402,19 +419,7 @@ std::uint64_t eight_chars(std::string_view text, std::size_t at) {
   if (at >= size) return 0;
   const std::size_t left = size - at;  // 1 to 7
   if (size >= kWordChars) return load_bytes<kWordChars>(data + size - kWordChars) >> (8 * (kWordChars - left));
-  // A text of fewer than eight characters, in pieces of four, two and one.
-  std::uint64_t word = 0;
-  std::size_t taken = 0;
-  if ((left & 4u) != 0) {
-    word = load_bytes<4>(data + at);
-    taken = 4;
-  }
-  if ((left & 2u) != 0) {
-    word |= load_bytes<2>(data + at + taken) << (8 * taken);
-    taken += 2;
-  }
-  if ((left & 1u) != 0) word |= load_bytes<1>(data + at + taken) << (8 * taken);
-  return word;
+  return few_chars(data + at, left);
 }
 
 // How many of the characters of the word, from the first, are digits (0 to
@@ -545,7 +550,7 @@ std::optional<RealDigits> read_short_real_digits(std::string_view literal) {
     low = load_bytes<kWordChars>(data);
     if (size > kWordChars) high = load_bytes<kWordChars>(data + size - kWordChars) >> (8 * (kShortLiteral - size));
   } else {
-    low = eight_chars(literal, 0);
+    low = few_chars(data, size);
   }
   const std::size_t point = digit_run(low);
   if (point == kWordChars) return read_any_real_digits(literal);
