@@ -489,10 +489,15 @@ std::optional<Rounded> round_short_decimal(const RealDigits& decimal) {
   return round_wide({0, quotient}, remainder != 0, power - shift);
 }
 
+// The readers below answer a text of another form with this length, so
+// that their answer is plain digits, which come back in two registers.
+constexpr int kNotALiteral = -1;
+constexpr RealDigits kNoDigits{0, kNotALiteral, 0};
+
 // Any literal, in one pass over the characters, eight at a time: each round
 // reads a run of digits into the number of its part and looks at the
 // character after it. Kept out of line: the short way takes nearly all.
-[[gnu::noinline]] std::optional<RealDigits> read_any_real_digits(std::string_view literal) {
+[[gnu::noinline]] RealDigits read_any_real_digits(std::string_view literal) {
   enum class Part : std::uint8_t { whole, fraction, exponent };
   Part part = Part::whole;
   RealDigits real;
@@ -513,19 +518,19 @@ std::optional<Rounded> round_short_decimal(const RealDigits& decimal) {
     // The character after the run; 0 past the end of the text.
     const auto next = static_cast<char>(chars >> (8 * count));
     if (part == Part::whole) {
-      if (at == 0 || next != '.') return std::nullopt;
+      if (at == 0 || next != '.') return kNoDigits;
       point = at++;
       part = Part::fraction;
     } else if (part == Part::fraction) {
       end = at;
       real.digits = number;
       if (at == literal.size()) break;
-      if (next != 'E') return std::nullopt;
+      if (next != 'E') return kNoDigits;
       number = 0;
       ++at;
       part = Part::exponent;
     } else {
-      if (at != literal.size() || at == end + 1 || number > kMaxDecimalExponent) return std::nullopt;
+      if (at != literal.size() || at == end + 1 || number > kMaxDecimalExponent) return kNoDigits;
       real.exponent = static_cast<int>(number);
       break;
     }
@@ -541,7 +546,7 @@ std::optional<Rounded> round_short_decimal(const RealDigits& decimal) {
 // before and after it are one run of at most 15; an exponent of one or two
 // digits is read on. Any other literal goes the general way.
 constexpr std::size_t kShortLiteral = 2 * kWordChars;
-std::optional<RealDigits> read_short_real_digits(std::string_view literal) {
+RealDigits read_short_real_digits(std::string_view literal) {
   const std::size_t size = literal.size();
   const char* const data = literal.data();
   std::uint64_t low = 0;   // the first eight characters
@@ -554,7 +559,7 @@ std::optional<RealDigits> read_short_real_digits(std::string_view literal) {
   }
   const std::size_t point = digit_run(low);
   if (point == kWordChars) return read_any_real_digits(literal);
-  if (point == 0 || static_cast<char>(low >> (8 * point)) != '.') return std::nullopt;
+  if (point == 0 || static_cast<char>(low >> (8 * point)) != '.') return kNoDigits;
   const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;
   const std::uint64_t first = (low & before) | ((low >> 8u) & ~before) | (high << (8 * (kWordChars - 1)));
   const std::uint64_t second = high >> 8u;
@@ -568,17 +573,17 @@ std::optional<RealDigits> read_short_real_digits(std::string_view literal) {
   RealDigits real{digits, static_cast<int>(count), static_cast<int>(point) - static_cast<int>(count)};
   const std::size_t end = count + 1;  // of the digits, the point counted
   if (end == size) return real;
-  if (literal[end] != 'E' || end + 1 == size) return std::nullopt;
+  if (literal[end] != 'E' || end + 1 == size) return kNoDigits;
   if (end + 3 < size) return read_any_real_digits(literal);
   const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); };
   unsigned exponent = digit(literal[end + 1]);
-  if (exponent > 9) return std::nullopt;
+  if (exponent > 9) return kNoDigits;
   if (end + 3 == size) {
     const unsigned last = digit(literal[end + 2]);
-    if (last > 9) return std::nullopt;
+    if (last > 9) return kNoDigits;
     exponent = exponent * 10 + last;
   }
-  if (exponent > kMaxDecimalExponent) return std::nullopt;
+  if (exponent > kMaxDecimalExponent) return kNoDigits;
   real.exponent += static_cast<int>(exponent);
   return real;
 }
@@ -788,13 +793,15 @@ std::optional<Real6> real_of_decimal(const DecimalDigits& decimal) {
 }  // namespace
 
 std::optional<RealDigits> read_real_digits(std::string_view literal) {
-  return literal.size() <= kShortLiteral ? read_short_real_digits(literal) : read_any_real_digits(literal);
+  const RealDigits digits = literal.size() <= kShortLiteral ? read_short_real_digits(literal) : read_any_real_digits(literal);
+  if (digits.length == kNotALiteral) return std::nullopt;
+  return digits;
 }
 
 std::optional<Real6> encode_real(std::string_view literal) {
-  const std::optional<RealDigits> digits = read_real_digits(literal);
-  if (!digits) return std::nullopt;
-  return encode_real(*digits, literal);
+  const RealDigits digits = literal.size() <= kShortLiteral ? read_short_real_digits(literal) : read_any_real_digits(literal);
+  if (digits.length == kNotALiteral) return std::nullopt;
+  return encode_real(digits, literal);
 }
 
 std::optional<Real6> encode_real(const RealDigits& digits, std::string_view literal) {
