@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -195,12 +196,29 @@ bool split_decimal(std::string_view text, DecimalParts& parts) {
   return true;
 }
 
+// A real as a word: its six bytes from the lowest up, in which the fast ways
+// hand it on in one register.
+Real6 real_of_word(std::uint64_t word) {
+  // Written as one initializer, which compilers assemble in a register.
+  const auto byte = [word](unsigned i) { return static_cast<std::uint8_t>(word >> (8 * i)); };
+  return {byte(0), byte(1), byte(2), byte(3), byte(4), byte(5)};
+}
+
+// The real of a word as the conversion answers it. Out of line: compilers
+// build the answer in a register here, but not always once it is inlined.
+[[gnu::noinline]] std::optional<Real6> answer_of_word(std::uint64_t word) { return real_of_word(word); }
+
+// The word of a real of a biased exponent and the 39 fraction bits at the
+// bottom of `mantissa` (what stands above them, as the leading bit of a
+// 40-bit mantissa, is dropped).
+std::uint64_t real_word(std::uint64_t mantissa, std::uint64_t biased_exponent) {
+  const std::uint64_t fraction = mantissa & ((std::uint64_t{1} << kRealFractionBits) - 1);
+  return fraction << 8u | biased_exponent;
+}
+
 // Packs a 40-bit mantissa (leading bit set) and a biased exponent.
 Real6 pack_real(std::uint64_t mantissa, int biased_exponent) {
-  const std::uint64_t fraction = mantissa & ((std::uint64_t{1} << kRealFractionBits) - 1);
-  // Written as one initializer, which compilers assemble in a register.
-  const auto byte = [fraction](unsigned i) { return static_cast<std::uint8_t>(fraction >> (8 * i)); };
-  return {static_cast<std::uint8_t>(biased_exponent), byte(0), byte(1), byte(2), byte(3), byte(4)};
+  return real_of_word(real_word(mantissa, static_cast<std::uint64_t>(biased_exponent)));
 }
 
 // The real of quotient * 2^-shift, for a rounded quotient of 40 bits or one
@@ -333,63 +351,110 @@ Rounded round_wide(const Wide& n, bool inexact, int power) {
   return {top, -dropped - power};
 }
 
-// A literal's value as digits * 10^exponent, its digits fitting in 64 bits.
-struct ShortDecimal {
-  std::uint64_t digits = 0;
-  int length = 0;  // digits written, leading zeros counted: digits < 10^length
-  int exponent = 0;
-};
-
 // The literals of this many significant digits at most, with a power of ten
 // of at most this size either way, take the fast way: 5^27 < 2^63.
 constexpr int kShortDigits = 19;
 constexpr int kShortPowerOfTen = 27;
 
-constexpr std::array<std::uint64_t, kShortPowerOfTen + 1> kPowersOfFive = [] {
-  std::array<std::uint64_t, kShortPowerOfTen + 1> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& entry : powers) {
+// base^0 to base^(count - 1).
+template <typename Number, std::size_t count>
+constexpr std::array<Number, count> powers_of(Number base) {
+  std::array<Number, count> powers{};
+  Number power = 1;
+  for (Number& entry : powers) {
     entry = power;
-    power *= 5;
+    power *= base;
   }
   return powers;
-}();
-
-// Reads the digits from `at` on into n, modulo 2^64 (leading zeros add
-// nothing; the caller counts the others); returns where they end.
-std::size_t read_digits(std::string_view text, std::size_t at, std::uint64_t& n) {
-  for (; at < text.size(); ++at) {
-    const auto digit = static_cast<unsigned char>(text[at] - '0');
-    if (digit > 9) break;
-    n = n * 10 + digit;
-  }
-  return at;
 }
 
-// Reads a literal of the form "digits.digits[Eexponent]"; empty when it has
-// another form, an exponent beyond the limit or more significant digits than
-// 64 bits hold (the exact way then decides).
-std::optional<ShortDecimal> scan_short_decimal(std::string_view text) {
-  ShortDecimal decimal;
-  const std::size_t point = read_digits(text, 0, decimal.digits);
-  if (point == 0 || point == text.size() || text[point] != '.') return std::nullopt;
-  const std::size_t end = read_digits(text, point + 1, decimal.digits);
-  decimal.length = static_cast<int>(end - 1);
-  if (decimal.length > kShortDigits) {
-    const std::size_t first = text.find_first_not_of("0.");
-    // All zeros: the sum is 0 and exact.
-    if (first != std::string_view::npos && first < end &&
-        static_cast<int>(end - first - (first < point ? 1 : 0)) > kShortDigits) {
-      return std::nullopt;
-    }
+constexpr auto kPowersOfFive = powers_of<std::uint64_t, kShortPowerOfTen + 1>(5);
+
+// The digits of a literal are read eight characters at a time, as the bytes
+// of one 64-bit word with the first character in the lowest byte.
+constexpr std::size_t kWordChars = 8;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;  // times a byte: that byte in each
+
+constexpr auto kPowersOfTen = powers_of<std::uint64_t, kWordChars + 1>(10);
+
+// `count` bytes (at most 8) from `at` as a word, the first the lowest.
+template <std::size_t count>
+std::uint64_t load_bytes(const char* at) {
+  std::array<unsigned char, count> bytes{};
+  std::memcpy(bytes.data(), at, count);
+  if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (count == sizeof(std::uint64_t)) return std::bit_cast<std::uint64_t>(bytes);
+    if constexpr (count == sizeof(std::uint32_t)) return std::bit_cast<std::uint32_t>(bytes);
+    if constexpr (count == sizeof(std::uint16_t)) return std::bit_cast<std::uint16_t>(bytes);
   }
-  decimal.exponent = -static_cast<int>(end - point - 1);
-  if (end == text.size()) return decimal;
-  if (text[end] != 'E' || end + 1 == text.size() || end + 4 < text.size()) return std::nullopt;
-  std::uint64_t exponent = 0;
-  if (read_digits(text, end + 1, exponent) != text.size() || exponent > kMaxDecimalExponent) return std::nullopt;
-  decimal.exponent += static_cast<int>(exponent);
-  return decimal;
+  std::uint64_t word = 0;
+  for (std::size_t i = count; i-- > 0;) word = word << 8u | bytes[i];
+  return word;
+}
+
+// The `left` characters (fewer than eight) from `at` as a word, in pieces
+// of four, two and one, with zero bytes above them.
+[[gnu::noinline]] std::uint64_t few_chars(const char* at, std::size_t left) {
+  std::uint64_t word = 0;
+  std::size_t taken = 0;
+  if ((left & 4u) != 0) {
+    word = load_bytes<4>(at);
+    taken = 4;
+  }
+  if ((left & 2u) != 0) {
+    word |= load_bytes<2>(at + taken) << (8 * taken);
+    taken += 2;
+  }
+  if ((left & 1u) != 0) word |= load_bytes<1>(at + taken) << (8 * taken);
+  return word;
+}
+
+// The eight characters of the text from `at` on as a word, with zero bytes
+// for those past its end (a zero is no digit, so a run of digits stops at
+// the end as it does at any other character). Never reads outside the text.
+std::uint64_t eight_chars(std::string_view text, std::size_t at) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  if (at + kWordChars <= size) return load_bytes<kWordChars>(data + at);
+  if (at >= size) return 0;
+  const std::size_t left = size - at;  // 1 to 7
+  if (size >= kWordChars) return load_bytes<kWordChars>(data + size - kWordChars) >> (8 * (kWordChars - left));
+  return few_chars(data + at, left);
+}
+
+// How many of the characters of the word, from the first, are digits (0 to
+// 8). A byte below 0x30 less 0x30, and one above 0x39 plus 0x46, has its top
+// bit set, and one of the two has for every byte that is no digit (the first
+// for those of 0xB0 up, the second for the rest). The subtraction may borrow
+// and the addition carry out of a byte that is no digit, but only into later
+// bytes, which the first non-digit hides.
+std::size_t digit_run(std::uint64_t chars) {
+  const std::uint64_t other = ((chars - '0' * kEveryByte) | (chars + (0x80 - ':') * kEveryByte)) & (0x80 * kEveryByte);
+  return static_cast<std::size_t>(std::countr_zero(other)) / 8;  // 64 / 8 when all are digits
+}
+
+// The number the first `count` characters of the word write, for digits
+// that many (0 to 8): their digit values moved to the top bytes, so that
+// those below stand for leading zeros (the move in two steps, as one of 64
+// bits is not defined), and then added up in pairs, fours and the eight with
+// multiplications that hold each sum in its own field.
+std::uint64_t digits_value(std::uint64_t chars, std::size_t count) {
+  const std::size_t half_move = 4 * (kWordChars - count);
+  std::uint64_t values = ((chars - '0' * kEveryByte) << half_move) << half_move;
+  values = values * 10 + (values >> 8u);  // each pair in the low byte of its two
+  constexpr std::uint64_t kPairs = 0x000000FF000000FFu;
+  constexpr std::uint64_t kHundredsAndMillions = 100 + (std::uint64_t{1'000'000} << 32u);
+  constexpr std::uint64_t kOnesAndTenThousands = 1 + (std::uint64_t{10'000} << 32u);
+  return ((values & kPairs) * kHundredsAndMillions + ((values >> 16u) & kPairs) * kOnesAndTenThousands) >> 32u;
+}
+
+// The significant digits of a literal whose digits end at `end`: those from
+// the first that is not 0 on.
+int significant_digits(std::string_view text, std::size_t end) {
+  const std::size_t first = text.find_first_not_of("0.");
+  if (first == std::string_view::npos || first >= end) return 0;
+  const bool point_after = text.find('.') > first;
+  return static_cast<int>(end - first) - (point_after ? 1 : 0);
 }
 
 // The fast way for a decimal whose significant digits fit in 64 bits and
@@ -398,7 +463,7 @@ std::optional<ShortDecimal> scan_short_decimal(std::string_view text) {
 // digits * 2^s by 5^k, with enough bits for the rounding and the remainder
 // telling whether anything lies below them. Empty for other decimals and
 // for values near the largest real, which the exact way decides.
-std::optional<Rounded> round_short_decimal(const ShortDecimal& decimal) {
+std::optional<Rounded> round_short_decimal(const RealDigits& decimal) {
   if (decimal.digits == 0) return Rounded{};
   const int power = decimal.exponent;
   if (power >= 0) {
@@ -424,6 +489,105 @@ std::optional<Rounded> round_short_decimal(const ShortDecimal& decimal) {
   return round_wide({0, quotient}, remainder != 0, power - shift);
 }
 
+// The readers below answer a text of another form with this length, so
+// that their answer is plain digits, which come back in two registers.
+constexpr int kNotALiteral = -1;
+constexpr RealDigits kNoDigits{0, kNotALiteral, 0};
+
+// Any literal, in one pass over the characters, eight at a time: each round
+// reads a run of digits into the number of its part and looks at the
+// character after it. Kept out of line: the short way takes nearly all.
+[[gnu::noinline]] RealDigits read_any_real_digits(std::string_view literal) {
+  enum class Part : std::uint8_t { whole, fraction, exponent };
+  Part part = Part::whole;
+  RealDigits real;
+  std::uint64_t number = 0;  // the digits, then those of the exponent
+  std::size_t point = 0;
+  std::size_t end = 0;  // of the digits
+  std::size_t at = 0;
+  for (;;) {
+    const std::uint64_t chars = eight_chars(literal, at);
+    const std::size_t count = digit_run(chars);
+    number = number * kPowersOfTen[count] + digits_value(chars, count);
+    at += count;
+    if (count == kWordChars) {
+      // An exponent beyond the limit stays beyond it, however long.
+      if (part == Part::exponent) number = std::min<std::uint64_t>(number, kMaxDecimalExponent + 1);
+      continue;
+    }
+    // The character after the run; 0 past the end of the text.
+    const auto next = static_cast<char>(chars >> (8 * count));
+    if (part == Part::whole) {
+      if (at == 0 || next != '.') return kNoDigits;
+      point = at++;
+      part = Part::fraction;
+    } else if (part == Part::fraction) {
+      end = at;
+      real.digits = number;
+      if (at == literal.size()) break;
+      if (next != 'E') return kNoDigits;
+      number = 0;
+      ++at;
+      part = Part::exponent;
+    } else {
+      if (at != literal.size() || at == end + 1 || number > kMaxDecimalExponent) return kNoDigits;
+      real.exponent = static_cast<int>(number);
+      break;
+    }
+  }
+  const std::size_t written = end - 1;
+  real.length = written > kShortDigits ? significant_digits(literal, end) : static_cast<int>(written);
+  real.exponent -= static_cast<int>(end - point - 1);
+  return real;
+}
+
+// Literals of up to 16 characters, nearly all, take this way: their
+// characters as two words, with the point taken out, so that the digits
+// before and after it are one run of at most 15; an exponent of one or two
+// digits is read on. Any other literal goes the general way.
+constexpr std::size_t kShortLiteral = 2 * kWordChars;
+RealDigits read_short_real_digits(std::string_view literal) {
+  const std::size_t size = literal.size();
+  const char* const data = literal.data();
+  std::uint64_t low = 0;   // the first eight characters
+  std::uint64_t high = 0;  // the next eight
+  if (size >= kWordChars) {
+    low = load_bytes<kWordChars>(data);
+    if (size > kWordChars) high = load_bytes<kWordChars>(data + size - kWordChars) >> (8 * (kShortLiteral - size));
+  } else {
+    low = few_chars(data, size);
+  }
+  const std::size_t point = digit_run(low);
+  if (point == kWordChars) return read_any_real_digits(literal);
+  if (point == 0 || static_cast<char>(low >> (8 * point)) != '.') return kNoDigits;
+  const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;
+  const std::uint64_t first = (low & before) | ((low >> 8u) & ~before) | (high << (8 * (kWordChars - 1)));
+  const std::uint64_t second = high >> 8u;
+  std::size_t count = digit_run(first);
+  std::uint64_t digits = digits_value(first, count);
+  if (count == kWordChars) {
+    const std::size_t more = digit_run(second);
+    digits = digits * kPowersOfTen[more] + digits_value(second, more);
+    count += more;
+  }
+  RealDigits real{digits, static_cast<int>(count), static_cast<int>(point) - static_cast<int>(count)};
+  const std::size_t end = count + 1;  // of the digits, the point counted
+  if (end == size) return real;
+  if (literal[end] != 'E' || end + 1 == size) return kNoDigits;
+  if (end + 3 < size) return read_any_real_digits(literal);
+  const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); };
+  unsigned exponent = digit(literal[end + 1]);
+  if (exponent > 9) return kNoDigits;
+  if (end + 3 == size) {
+    const unsigned last = digit(literal[end + 2]);
+    if (last > 9) return kNoDigits;
+    exponent = exponent * 10 + last;
+  }
+  if (exponent > kMaxDecimalExponent) return kNoDigits;
+  real.exponent += static_cast<int>(exponent);
+  return real;
+}
+
 // The literals whose digits and power of ten are both doubles exactly:
 // 2^53 and 10^22 = 5^22 * 2^22 with 5^22 < 2^53.
 constexpr std::uint64_t kDoubleDigits = std::uint64_t{1} << 53u;
@@ -438,22 +602,18 @@ constexpr std::uint64_t kHalfwayBelow = std::uint64_t{1} << (kBelowRealBits - 1)
 // intermediate, which the proof below needs.
 static_assert(FLT_EVAL_METHOD == 0 && std::numeric_limits<double>::is_iec559);
 
-constexpr std::array<double, kDoublePowerOfTen + 1> kDoublePowersOfTen = [] {
-  std::array<double, kDoublePowerOfTen + 1> powers{};
-  double power = 1.0;
-  for (double& entry : powers) {
-    entry = power;
-    power *= 10.0;
-  }
-  return powers;
-}();
+constexpr auto kDoublePowersOfTen = powers_of<double, kDoublePowerOfTen + 1>(10.0);
+
+// What the fast ways give for a value they leave to the exact way: no
+// real's word.
+constexpr std::uint64_t kUndecided = ~std::uint64_t{0};
 
 // The quickest way, for digits up to 2^53 and a power of ten up to 22 either
 // way: both are doubles exactly, so one multiplication or division gives d,
 // the double nearest to the value x (an IEEE operation rounds its exact
 // result once; x lies far inside the range of normal doubles). Rounding d to
 // 40 bits then gives what rounding x would unless d is a midpoint between two
-// 40-bit values, whose 53-bit significand ends in 1 and twelve 0s: empty
+// 40-bit values, whose 53-bit significand ends in 1 and twelve 0s: undecided
 // then. Why: every midpoint m has 41 significant bits, so m is a double, and
 // rounding to the nearest double is monotonic and keeps doubles, so x < m
 // gives d <= m, x > m gives d >= m and x = m gives d = m. With d no midpoint,
@@ -461,34 +621,54 @@ constexpr std::array<double, kDoublePowerOfTen + 1> kDoublePowersOfTen = [] {
 // interval between neighbouring midpoints, in which every value rounds to the
 // same 40-bit value. Nor does the rounding of d meet a tie, so ties to even
 // hold too.
-std::optional<Rounded> round_by_double(const ShortDecimal& decimal) {
+//
+// The rounding works on the double's bits as they stand: adding half of the
+// lowest real bit and dropping the bits below it rounds the significand, and
+// a carry out of it goes on into the exponent field, as it must. What is
+// left is the double's biased exponent over the real's 39 fraction bits,
+// which give the real's word.
+std::uint64_t real_word_by_double(const RealDigits& decimal) {
   const int power = decimal.exponent;
-  if (decimal.digits > kDoubleDigits || power > kDoublePowerOfTen || power < -kDoublePowerOfTen) return std::nullopt;
-  if (decimal.digits == 0) return Rounded{};
+  if (decimal.digits > kDoubleDigits || power > kDoublePowerOfTen || power < -kDoublePowerOfTen) return kUndecided;
+  if (decimal.digits == 0) return 0;
   const auto digits = static_cast<double>(decimal.digits);
   const double value = power >= 0 ? digits * kDoublePowersOfTen[static_cast<std::size_t>(power)]
                                   : digits / kDoublePowersOfTen[static_cast<std::size_t>(-power)];
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  const std::uint64_t fraction_mask = (std::uint64_t{1} << kDoubleFractionBits) - 1;
-  const std::uint64_t significand = (bits & fraction_mask) | (std::uint64_t{1} << kDoubleFractionBits);
-  const std::uint64_t below = significand & ((kHalfwayBelow << 1u) - 1);
-  if (below == kHalfwayBelow) return std::nullopt;
-  // value = significand * 2^(biased - bias - 52)
-  const int exponent = static_cast<int>(bits >> kDoubleFractionBits) - kDoubleExponentBias - kDoubleFractionBits;
-  const std::uint64_t top = (significand >> kBelowRealBits) + (below > kHalfwayBelow ? 1u : 0u);
-  return Rounded{top, -(exponent + kBelowRealBits)};
+  if ((bits & ((kHalfwayBelow << 1u) - 1)) == kHalfwayBelow) return kUndecided;
+  const std::uint64_t rounded = (bits + kHalfwayBelow) >> kBelowRealBits;
+  return real_word(rounded, (rounded >> kRealFractionBits) - kDoubleExponentBias + kRealExponentBias);
 }
-
-// The fast ways in turn; empty when neither applies.
-std::optional<Rounded> round_decimal_quickly(const ShortDecimal& decimal) {
-  if (const std::optional<Rounded> quick = round_by_double(decimal)) return quick;
-  return round_short_decimal(decimal);
-}
+// No value of that way leaves the range of the reals: 2^53 * 10^22 is below
+// the largest, (2 - 2^-39) * 2^126, and 10^-22 far above the smallest, 2^-128.
+static_assert(static_cast<double>(kDoubleDigits) * 1e22 < 0x1.fffffffffep126 && 1e-22 > 0x1p-128);
 
 // The real of a value the fast way rounded.
 std::optional<Real6> real_of(const Rounded& rounded) {
   if (rounded.mantissa == 0) return Real6{};
   return rounded_real(rounded.mantissa, rounded.shift);
+}
+
+// The word of a real.
+std::uint64_t word_of_real(const Real6& real) {
+  std::uint64_t word = 0;
+  for (std::size_t i = real.size(); i-- > 0;) word = word << 8u | real[i];
+  return word;
+}
+
+// The fast way by 128-bit integers, for what the double way leaves to it.
+// Out of line: it is rarely needed.
+[[gnu::noinline]] std::uint64_t real_word_by_short_decimal(const RealDigits& decimal) {
+  const std::optional<Rounded> rounded = round_short_decimal(decimal);
+  if (!rounded) return kUndecided;
+  const std::optional<Real6> real = real_of(*rounded);
+  return real ? word_of_real(*real) : kUndecided;
+}
+
+// The fast ways in turn.
+std::uint64_t quick_real_word(const RealDigits& decimal) {
+  const std::uint64_t word = real_word_by_double(decimal);
+  return word != kUndecided ? word : real_word_by_short_decimal(decimal);
 }
 
 // The 39 fraction bits of a real, sign bit cleared.
@@ -604,17 +784,29 @@ std::string literal_text(const DecimalDigits& decimal) {
 // it when the fast way takes it.
 std::optional<Real6> real_of_decimal(const DecimalDigits& decimal) {
   if (decimal.digits.size() <= kShortDigits) {
-    const ShortDecimal digits{std::stoull(decimal.digits), static_cast<int>(decimal.digits.size()), decimal.exponent};
-    if (const std::optional<Rounded> quick = round_decimal_quickly(digits)) return real_of(*quick);
+    const RealDigits digits{std::stoull(decimal.digits), static_cast<int>(decimal.digits.size()), decimal.exponent};
+    if (const std::uint64_t word = quick_real_word(digits); word != kUndecided) return real_of_word(word);
   }
   return encode_real_exact(plain_literal(decimal.digits, decimal.exponent));
 }
 
 }  // namespace
 
+std::optional<RealDigits> read_real_digits(std::string_view literal) {
+  const RealDigits digits = literal.size() <= kShortLiteral ? read_short_real_digits(literal) : read_any_real_digits(literal);
+  if (digits.length == kNotALiteral) return std::nullopt;
+  return digits;
+}
+
 std::optional<Real6> encode_real(std::string_view literal) {
-  if (const std::optional<ShortDecimal> decimal = scan_short_decimal(literal)) {
-    if (const std::optional<Rounded> quick = round_decimal_quickly(*decimal)) return real_of(*quick);
+  const RealDigits digits = literal.size() <= kShortLiteral ? read_short_real_digits(literal) : read_any_real_digits(literal);
+  if (digits.length == kNotALiteral) return std::nullopt;
+  return encode_real(digits, literal);
+}
+
+std::optional<Real6> encode_real(const RealDigits& digits, std::string_view literal) {
+  if (digits.length <= kShortDigits) {
+    if (const std::uint64_t word = quick_real_word(digits); word != kUndecided) return answer_of_word(word);
   }
   return encode_real_exact(literal);
 }

@@ -27,6 +27,25 @@ inline constexpr Real6 kRealMinusOne = {0x81, 0x00, 0x00, 0x00, 0x00, 0x80};
 // that form or the value is beyond the largest 6-byte real.
 std::optional<Real6> encode_real(std::string_view literal);
 
+// A real literal's digits, read once: value = digits * 10^exponent. Whatever
+// reads the characters of a literal can gather these on the way and hand
+// them to encode_real, which then reads the text again only in the rare
+// cases that its fast ways leave to the exact one.
+struct RealDigits {
+  std::uint64_t digits = 0;  // the digits without the point, as one number (modulo 2^64 when `length` > 19)
+  // A count of digits from that of the first one not 0 (or none) up to that
+  // of all written: any in between will do. Beyond 19, only the text decides.
+  int length = 0;
+  int exponent = 0;  // the exponent after E, less the digits after the point
+};
+
+// The digits of a literal of the form encode_real takes; empty for any
+// other text (for which encode_real is empty too).
+std::optional<RealDigits> read_real_digits(std::string_view literal);
+
+// encode_real(literal), for a literal whose digits are given.
+std::optional<Real6> encode_real(const RealDigits& digits, std::string_view literal);
+
 // The same conversion by exact big-number arithmetic alone, which
 // encode_real falls back on when its faster way does not apply; for checking
 // that way.

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
+#include <tuple>
 
 #include "codegen/emit.hpp"
 #include "codegen/macro_tables.hpp"
@@ -32,11 +34,15 @@ constexpr std::size_t kMaxHexToken = 9;  // "$" and eight digits
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A real constant's read code: the opcode, the constant's slot and the six
-// bytes of the value.
+// The read code of a real constant is the opcode, the constant's slot and
+// the six bytes of the value: eight bytes, emitted as one.
+constexpr OpcodeRow kReadReal = opcode_row(Op::read_real);
+static_assert(kReadReal.page == 0, "a real constant's code is emitted without a page prefix");
+
 void emit_real_constant(Parser& p, const Real6& real) {
-  emit_op(p.code, Op::read_real);
-  emit_bytes(p.code, std::array<std::uint8_t, 7>{kRealConstantSlot, real[0], real[1], real[2], real[3], real[4], real[5]});
+  std::array<std::uint8_t, 2 + std::tuple_size_v<Real6>> bytes{kReadReal.code, kRealConstantSlot};
+  std::memcpy(bytes.data() + 2, real.data(), real.size());
+  emit_bytes(p.code, bytes);
 }
 
 // variable-operand = [ "-" ] variable
