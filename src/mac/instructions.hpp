@@ -49,6 +49,15 @@ struct Instruction {
 // order, covering each byte once. It never reads outside `code`.
 std::vector<Instruction> decode_instructions(std::span<const std::uint8_t> code);
 
+// The same into `into`, whose storage is used again.
+void decode_instructions(std::span<const std::uint8_t> code, std::vector<Instruction>& into);
+
+// One at a time: the address of the first instruction after the code
+// prefix, and the instruction at an address inside `code` where one starts;
+// the next starts right after its bytes.
+std::size_t first_instruction(std::span<const std::uint8_t> code);
+Instruction decode_instruction(std::span<const std::uint8_t> code, std::size_t address);
+
 // The jump or call target of an instruction that has one.
 std::optional<std::size_t> jump_target(const Instruction& instruction);
 
