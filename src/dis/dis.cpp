@@ -14,6 +14,7 @@
 #include "io/line_reader.hpp"
 #include "io/dos_path.hpp"
 #include "io/file_io.hpp"
+#include "mac/record_stream.hpp"
 #include "text/text.hpp"
 
 namespace quorc::dis {
@@ -37,7 +38,6 @@ constexpr std::string_view kHelp =
     "its file.\r\n"
     "-h is --help.\r\n";
 constexpr std::string_view kSourceExtension = ".SRC";
-constexpr std::size_t kReadPiece = 1 << 16;
 constexpr std::size_t kSourceBlock = 1 << 12;  // the line reader's block; its indexes are 16 bits
 
 // A console line, ended as the compiler ends its lines.
@@ -49,49 +49,79 @@ void report(std::ostream& out, std::string_view file, std::string_view where, st
                       std::string(what));
 }
 
-// A file's bytes, found by its DOS name as the compiler finds files; false
-// with the error reported when it cannot be read.
-bool read_file(std::string_view name, std::vector<std::uint8_t>& bytes, std::ostream& out) {
-  const io::FileHook hook;
-  const std::string path = io::host_path(hook, name, io::PathUse::open_existing);
+// A compiled macro file open to be read in pieces.
+struct MacFile {
+  io::FileHook hook;
   io::FileHandle handle;
+  mac::RecordStream records;
+};
+
+// Opens a file found by its DOS name as the compiler finds files; false
+// with the error reported when it cannot be opened.
+bool open_mac_file(std::string_view name, MacFile& file, std::ostream& out) {
+  const std::string path = io::host_path(file.hook, name, io::PathUse::open_existing);
   io::FileInfo info;
-  if (io::file_open_regular(hook, path, handle, info) != io::kOk) {
+  if (io::file_open_regular(file.hook, path, file.handle, info) != io::kOk) {
     report(out, name, {}, " " + std::to_string(static_cast<int>(Error::file_not_found)) + ": " +
                               error_message(Error::file_not_found, {}));
     return false;
   }
-  io::Status status = io::kOk;
-  for (std::size_t count = kReadPiece; status == io::kOk && count == kReadPiece;) {
-    const std::size_t had = bytes.size();
-    bytes.resize(had + kReadPiece);
-    status = io::file_read(hook, handle, std::span(bytes).subspan(had), count);
-    bytes.resize(had + (status == io::kOk ? count : 0));
-  }
-  io::file_close(hook, handle);
-  if (status != io::kOk) report(out, name, {}, ": cannot be read");
-  return status == io::kOk;
+  file.records.read = [&file](std::span<std::uint8_t> area, std::size_t& count) {
+    return io::file_read(file.hook, file.handle, area, count) == io::kOk;
+  };
+  return true;
 }
 
-// Lists the records of a file's bytes; the status 0 or 1.
+// Closes the file; false with the error reported when a read failed.
+bool close_mac_file(std::string_view name, MacFile& file, std::ostream& out) {
+  io::file_close(file.hook, file.handle);
+  if (file.records.failed) report(out, name, {}, ": cannot be read");
+  return !file.records.failed;
+}
+
+// What a listing reports after its records, in this order, as it finds them.
+struct ListingReports {
+  std::vector<std::pair<std::size_t, std::string_view>> oddities;  // a record's offset and oddity
+  std::vector<DecodeFault> faults;
+  std::optional<mac::Malformed> malformed;
+  std::size_t records = 0;
+};
+
+// One record's listing, after a blank line when it is not the first.
+void list_next(const mac::Record& record, std::span<const SourceLine> lines, TextSink& sink, ListingReports& reports) {
+  if (reports.records > 0) sink.text += kLineEnd;
+  list_record(record, lines, sink, reports.faults);
+  if (!record.oddity.empty()) reports.oddities.emplace_back(record.offset, record.oddity);
+  ++reports.records;
+}
+
+// The reports after the listing; the status 0 or 1.
+int end_listing(std::string_view name, TextSink& sink, const ListingReports& reports) {
+  pass_on_all(sink);
+  std::ostream& out = *sink.stream;
+  for (const auto& [offset, oddity] : reports.oddities) report(out, name, address_text(offset), ": " + std::string(oddity));
+  for (const DecodeFault& fault : reports.faults) {
+    std::string what = ": ";
+    append_fault_text(what, fault);
+    report(out, name, fault.macro + " " + address_text(fault.address), what);
+  }
+  if (reports.malformed) report(out, name, address_text(reports.malformed->offset), ": " + std::string(reports.malformed->what));
+  if (reports.records == 0 && !reports.malformed) report(out, name, {}, ": no record");
+  const bool whole = reports.faults.empty() && reports.oddities.empty() && !reports.malformed && reports.records > 0;
+  return whole ? kDisOk : kDisUndecodable;
+}
+
+// Lists the records of a file's bytes in memory; the status 0 or 1.
 int list_records(std::string_view name, std::span<const std::uint8_t> bytes,
                  std::span<const std::vector<SourceLine>> sources, std::ostream& out) {
   const mac::DecodedFile file = mac::decode_records(bytes);
-  std::vector<DecodeFault> faults;
-  std::string text;
+  TextSink sink{{}, &out};
+  ListingReports reports;
   for (std::size_t i = 0; i < file.records.size(); ++i) {
-    if (i > 0) text += kLineEnd;
-    list_record(file.records[i], i < sources.size() ? sources[i] : std::span<const SourceLine>(), text, faults);
+    list_next(file.records[i], i < sources.size() ? sources[i] : std::span<const SourceLine>(), sink, reports);
   }
-  out << text;
-  for (const mac::Record& record : file.records) {
-    if (!record.oddity.empty()) report(out, name, address_text(record.offset), ": " + std::string(record.oddity));
-  }
-  for (const DecodeFault& fault : faults) report(out, name, fault.macro + " " + address_text(fault.address), ": " + fault.what);
-  if (file.malformed) report(out, name, address_text(file.malformed->offset), ": " + std::string(file.malformed->what));
-  if (file.records.empty() && !file.malformed) report(out, name, {}, ": no record");
-  const bool odd = std::ranges::any_of(file.records, [](const mac::Record& record) { return !record.oddity.empty(); });
-  return faults.empty() && !odd && !file.malformed && !file.records.empty() ? kDisOk : kDisUndecodable;
+  reports.malformed = file.malformed;
+  return end_listing(name, sink, reports);
 }
 
 // The lines of a source as the compiler's line reader cuts them; empty
@@ -143,23 +173,43 @@ bool is_source_name(std::string_view name) {
   return name.size() >= kSourceExtension.size() && upcased(name.substr(name.size() - kSourceExtension.size())) == kSourceExtension;
 }
 
-// One file's listing; its status.
+// One file's listing, read and listed a record at a time; its status.
 int list_file(const std::string& name, std::ostream& out) {
   if (is_source_name(name)) return list_source(name, out);
-  std::vector<std::uint8_t> bytes;
-  if (!read_file(name, bytes, out)) return kDisError;
-  return list_records(name, bytes, {}, out);
+  MacFile file;
+  if (!open_mac_file(name, file, out)) return kDisError;
+  TextSink sink{{}, &out};
+  ListingReports reports;
+  for (mac::NextRecord next = mac::read_record(file.records); next.record || next.malformed;
+       next = mac::read_record(file.records)) {
+    if (next.record) list_next(*next.record, {}, sink, reports);
+    reports.malformed = next.malformed;
+  }
+  pass_on_all(sink);
+  if (!close_mac_file(name, file, out)) return kDisError;
+  return end_listing(name, sink, reports);
 }
 
-// The source recovered from a compiled macro file; its fault, if any, goes
-// to `err` in the diagnostics' style.
+// The source recovered from a compiled macro file, read and recovered a
+// record at a time; its fault, if any, goes to `err` in the diagnostics' style.
 int recover_file(const std::string& name, std::ostream& out, std::ostream& err) {
-  std::vector<std::uint8_t> bytes;
-  if (!read_file(name, bytes, err)) return kDisError;
-  const RecoveredSource source = recover_source(bytes, name);
-  out << source.text;
-  if (!source.fault) return kDisOk;
-  report(err, name, source.fault->where, ": " + source.fault->why);
+  MacFile file;
+  if (!open_mac_file(name, file, err)) return kDisError;
+  TextSink sink{{}, &out};
+  Recovery recovery;
+  recover_start(name, sink.text);
+  std::optional<mac::Malformed> malformed;
+  for (mac::NextRecord next = mac::read_record(file.records); next.record || next.malformed;
+       next = mac::read_record(file.records)) {
+    if (next.record) recover_record(recovery, *next.record, sink.text);
+    malformed = next.malformed;
+    pass_on(sink);
+  }
+  pass_on_all(sink);
+  if (!close_mac_file(name, file, err)) return kDisError;
+  recover_end(recovery, malformed);
+  if (!recovery.fault) return kDisOk;
+  report(err, name, recovery.fault->where, ": " + recovery.fault->why);
   return kDisUndecodable;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "mac/record.hpp"
+
 namespace quorc::dis {
 
 // Where and why the recovery stopped short.
@@ -29,5 +31,16 @@ struct RecoveredSource {
 // The source of a compiled macro file's bytes; `mac_file_name` names it in
 // the $MACRO_FILE directive.
 RecoveredSource recover_source(std::span<const std::uint8_t> mac_file, std::string_view mac_file_name);
+
+// The same a record at a time, for a file read in pieces: the $MACRO_FILE
+// line, then each record's macro as it comes, then the end of the file,
+// where it broke if it did; each appends its text to `out`.
+struct Recovery {
+  std::size_t records = 0;
+  std::optional<RecoveryFault> fault;  // the first
+};
+void recover_start(std::string_view mac_file_name, std::string& out);
+void recover_record(Recovery& recovery, const mac::Record& record, std::string& out);
+void recover_end(Recovery& recovery, const std::optional<mac::Malformed>& malformed);
 
 }  // namespace quorc::dis
