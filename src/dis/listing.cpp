@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 
 #include "lang/header_options.hpp"
@@ -25,10 +26,35 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 // costs little beside the formatting, small enough to stay in the caches.
 constexpr std::size_t kBlock = std::size_t{1} << 16;
 
+// Writes `value` in upper-case hex, with at least `digits` digits, at `to`;
+// answers the count written, at most 16.
+std::size_t put_hex(char* to, std::uint64_t value, std::size_t digits) {
+  const std::size_t count = std::max(digits, (static_cast<std::size_t>(std::bit_width(value)) + 3) / 4);
+  for (std::size_t i = count; i > 0; --i, value >>= 4u) to[i - 1] = kHexDigits[value & 0xFu];
+  return count;
+}
+
 // A byte as two upper-case hex digits.
 void append_hex_byte(std::string& out, std::uint8_t byte) {
-  const std::array<char, 2> digits = {kHexDigits[byte >> 4u], kHexDigits[byte & 0xFu]};
-  out.append(digits.data(), digits.size());
+  std::array<char, 2> digits{};
+  out.append(digits.data(), put_hex(digits.data(), byte, digits.size()));
+}
+
+// The columns every line of an instruction starts with, at `to`: the
+// address, two blanks and the bytes, a blank between each; answers the
+// count written, at most kCodeColumns.
+constexpr std::size_t kAddressColumns = 1 + kAddressDigits + 2;
+constexpr std::size_t kCodeColumns = kAddressColumns + kBytesColumn;
+std::size_t put_code_columns(char* to, std::size_t address, std::span<const std::uint8_t> bytes) {
+  to[0] = '$';
+  std::size_t at = 1 + put_hex(to + 1, address, kAddressDigits);
+  to[at++] = ' ';
+  to[at++] = ' ';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) to[at++] = ' ';
+    at += put_hex(to + at, bytes[i], 2);
+  }
+  return at;
 }
 
 // Blanks up to `width` characters after `from`.
@@ -40,7 +66,7 @@ void pad_to(std::string& out, std::size_t from, std::size_t width) {
 void end_line(std::string& out, std::size_t from) {
   std::size_t end = out.size();
   while (end > from && out[end - 1] == ' ') --end;
-  out.resize(end);
+  if (end != out.size()) out.resize(end);
   out.append(kLineEnd);
 }
 
@@ -51,7 +77,7 @@ void append_real(std::string& out, const Real6& real) {
                                     std::chars_format::general, kRealDigits);
   const std::string_view value(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
   out.append(value);
-  if (value.find_first_of(".e") == std::string_view::npos) out.append(".0");
+  if (std::ranges::none_of(value, [](char c) { return c == '.' || c == 'e'; })) out.append(".0");
 }
 
 // A byte inside a string literal: printable ASCII stays itself.
@@ -206,12 +232,13 @@ void list_head(const mac::RecordHead& head, std::string& out) {
 void list_instruction(const mac::Instruction& ins, std::string& out) {
   const std::span<const std::uint8_t> bytes = ins.bytes;
   const std::size_t first = std::min(bytes.size(), kBytesPerLine);
+  // The columns up to the mnemonic are made in place and added at once.
+  std::array<char, 2 * sizeof(std::size_t) + kCodeColumns> columns{};
+  const std::size_t written = put_code_columns(columns.data(), ins.address, bytes.first(first));
+  const std::size_t width = std::max(written, kCodeColumns);
+  std::fill(columns.begin() + static_cast<std::ptrdiff_t>(written), columns.begin() + static_cast<std::ptrdiff_t>(width), ' ');
   std::size_t from = out.size();
-  append_address(out, ins.address);
-  out.append("  ");
-  const std::size_t bytes_from = out.size();
-  append_hex_bytes(out, bytes.first(first));
-  pad_to(out, bytes_from, kBytesColumn);
+  out.append(columns.data(), width);
   const std::size_t mnemonic_from = out.size();
   out.append(mnemonic(ins));
   pad_to(out, mnemonic_from, kMnemonicColumn);
@@ -219,9 +246,8 @@ void list_instruction(const mac::Instruction& ins, std::string& out) {
   end_line(out, from);
   for (std::size_t at = first; at < bytes.size(); at += kBytesPerLine) {
     from = out.size();
-    append_address(out, ins.address + at);
-    out.append("  ");
-    append_hex_bytes(out, bytes.subspan(at, std::min(kBytesPerLine, bytes.size() - at)));
+    out.append(columns.data(), put_code_columns(columns.data(), ins.address + at,
+                                                bytes.subspan(at, std::min(kBytesPerLine, bytes.size() - at))));
     end_line(out, from);
   }
 }
@@ -269,6 +295,10 @@ void pass_on_all(TextSink& sink) {
 }
 
 void append_decimal(std::string& out, std::uint64_t value) {
+  if (value < 10) {
+    out.push_back(static_cast<char>('0' + value));
+    return;
+  }
   std::array<char, 20> digits{};
   std::size_t at = digits.size();
   do {
@@ -296,15 +326,14 @@ std::string undecodable_text(const mac::Instruction& ins) {
   return text_of([&fault](std::string& out) { append_fault_text(out, fault); });
 }
 
+void append_hex(std::string& out, std::uint64_t value, std::size_t digits) {
+  std::array<char, 2 * sizeof(std::uint64_t)> text{};
+  out.append(text.data(), put_hex(text.data(), value, std::min(digits, text.size())));
+}
+
 void append_address(std::string& out, std::size_t address) {
-  std::array<char, 1 + 2 * sizeof(std::size_t)> text{};
-  std::size_t at = text.size();
-  do {
-    text[--at] = kHexDigits[address & 0xFu];
-    address >>= 4u;
-  } while (address != 0 || text.size() - at < kAddressDigits);
-  text[--at] = '$';
-  out.append(text.data() + at, text.size() - at);
+  out.push_back('$');
+  append_hex(out, address, kAddressDigits);
 }
 
 std::string address_text(std::size_t address) {
@@ -383,8 +412,9 @@ void list_record(const mac::Record& record, std::span<const SourceLine> lines, T
   list_head(record.head, out.text);
   std::size_t next_line = 0;
   const std::span<const std::uint8_t> code = record.code;
+  mac::Instruction ins;
   for (std::size_t at = mac::first_instruction(code); at < code.size();) {
-    const mac::Instruction ins = mac::decode_instruction(code, at);
+    mac::decode_instruction(code, at, ins);
     list_source_lines(lines, next_line, ins.address, out.text);
     list_instruction(ins, out.text);
     if (ins.kind == mac::InstructionKind::undecodable) faults.push_back(decode_fault(record.head.name, ins));

@@ -52,6 +52,9 @@ void pass_on_all(TextSink& sink);
 // A number in decimal.
 void append_decimal(std::string& out, std::uint64_t value);
 
+// A number in upper-case hex, with at least `digits` digits.
+void append_hex(std::string& out, std::uint64_t value, std::size_t digits);
+
 // Bytes in hex, a blank between each.
 void append_hex_bytes(std::string& out, std::span<const std::uint8_t> bytes);
 

@@ -143,15 +143,17 @@ const CommandRow* simple_command(std::uint8_t number) {
   return row == kNoSimpleCommand ? nullptr : &kCommandTable[row];
 }
 
+// The instructions are filled in where they are kept, which spares copying
+// them: each function below completes `ins`, which starts as made by default.
+
 // A fixed opcode whose code takes `opcode_bytes` bytes at the start of `rest`.
-Instruction fixed_opcode(const OpcodeRow& row, std::span<const std::uint8_t> rest, std::size_t opcode_bytes) {
-  Instruction ins;
+void fixed_opcode(const OpcodeRow& row, std::span<const std::uint8_t> rest, std::size_t opcode_bytes, Instruction& ins) {
   ins.opcode = &row;
   const std::optional<std::size_t> length = operand_length(row.operands, rest.subspan(opcode_bytes));
   if (!length) {
     ins.bytes = rest;
     ins.fault = kCutOff;
-    return ins;
+    return;
   }
   ins.bytes = rest.first(opcode_bytes + *length);
   ins.kind = InstructionKind::opcode;
@@ -161,17 +163,20 @@ Instruction fixed_opcode(const OpcodeRow& row, std::span<const std::uint8_t> res
     ins.kind = ins.command != nullptr ? InstructionKind::simple_command : InstructionKind::undecodable;
     if (ins.command == nullptr) ins.fault = kNoMeaning;
   }
-  return ins;
 }
 
 // The instruction of the entry of a page and code, whose bytes start `rest`
 // and take `code_bytes` of it before any operands.
-Instruction table_instruction(const CodeEntry& entry, std::span<const std::uint8_t> rest, std::size_t code_bytes) {
-  Instruction ins;
+void table_instruction(const CodeEntry& entry, std::span<const std::uint8_t> rest, std::size_t code_bytes,
+                       Instruction& ins) {
+  if (entry.kind == InstructionKind::opcode) {
+    fixed_opcode(kOpcodeTable[entry.row], rest, code_bytes, ins);
+    return;
+  }
   ins.bytes = rest.first(code_bytes);
   ins.kind = entry.kind;
   switch (entry.kind) {
-    case InstructionKind::opcode: return fixed_opcode(kOpcodeTable[entry.row], rest, code_bytes);
+    case InstructionKind::opcode: break;
     case InstructionKind::command: ins.command = &kCommandTable[entry.row]; break;
     case InstructionKind::function: ins.function = &kFunctionTable[entry.row]; break;
     case InstructionKind::sysvar_read:
@@ -180,44 +185,51 @@ Instruction table_instruction(const CodeEntry& entry, std::span<const std::uint8
     case InstructionKind::simple_command:
     case InstructionKind::undecodable: ins.kind = InstructionKind::undecodable; ins.fault = kNoMeaning; break;
   }
-  return ins;
 }
 
-// The instruction after a page prefix, the first byte of `rest`.
-Instruction paged_instruction(std::uint8_t page, std::span<const std::uint8_t> rest) {
-  if (rest.size() < 2) {
-    Instruction ins;
+// The instruction at the start of `rest`, which is not empty; a page prefix
+// and the code after it.
+void read_instruction(std::span<const std::uint8_t> rest, Instruction& ins) {
+  const CodeEntry& entry = kCodeTable.entries[rest[0]];
+  if (entry.kind != InstructionKind::opcode || kOpcodeTable[entry.row].operands != Operands::page_prefix) {
+    table_instruction(entry, rest, 1, ins);
+  } else if (rest.size() < 2) {
     ins.bytes = rest;
     ins.fault = kCutOff;
-    return ins;
+  } else {
+    table_instruction(kCodeTable.entries[kCodeTable.page_of[rest[0]] * kCodes + rest[1]], rest, 2, ins);
   }
-  return table_instruction(kCodeTable.entries[page * kCodes + rest[1]], rest, 2);
-}
-
-// The instruction at the start of `rest`, which is not empty.
-Instruction instruction_at(std::span<const std::uint8_t> rest) {
-  const CodeEntry& entry = kCodeTable.entries[rest[0]];
-  if (entry.kind == InstructionKind::opcode && kOpcodeTable[entry.row].operands == Operands::page_prefix) {
-    return paged_instruction(kCodeTable.page_of[rest[0]], rest);
-  }
-  return table_instruction(entry, rest, 1);
 }
 
 }  // namespace
 
 std::size_t first_instruction(std::span<const std::uint8_t> code) { return std::min(kCodePrefixBytes, code.size()); }
 
-Instruction decode_instruction(std::span<const std::uint8_t> code, std::size_t address) {
-  Instruction ins = instruction_at(code.subspan(address));
+void decode_instruction(std::span<const std::uint8_t> code, std::size_t address, Instruction& ins) {
+  // Field by field: assigning a default-made instruction clears the whole
+  // struct in one block operation that costs more than the decoding.
   ins.address = address;
-  return ins;
+  ins.bytes = {};
+  ins.kind = InstructionKind::undecodable;
+  ins.opcode = nullptr;
+  ins.command = nullptr;
+  ins.function = nullptr;
+  ins.sysvar = nullptr;
+  ins.binary_operator = nullptr;
+  ins.value = 0;
+  ins.real.reset();
+  ins.text = {};
+  ins.fault = {};
+  read_instruction(code.subspan(address), ins);
 }
 
 void decode_instructions(std::span<const std::uint8_t> code, std::vector<Instruction>& into) {
-  into.clear();
-  for (std::size_t at = first_instruction(code); at < code.size(); at += into.back().bytes.size()) {
-    into.push_back(decode_instruction(code, at));
+  std::size_t count = 0;
+  for (std::size_t at = first_instruction(code); at < code.size(); at += into[count++].bytes.size()) {
+    if (count == into.size()) into.emplace_back();
+    decode_instruction(code, at, into[count]);
   }
+  into.resize(count);
 }
 
 std::vector<Instruction> decode_instructions(std::span<const std::uint8_t> code) {

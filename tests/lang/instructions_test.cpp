@@ -182,6 +182,36 @@ TEST(Instructions, EveryCodeIsNamedByTheRowTheTablesGiveFirst) {
   }
 }
 
+// Every field of an instruction, as the test compares them.
+std::string fields(const Instruction& ins) {
+  const NamedRow row = decoded_row(ins);
+  return std::to_string(ins.address) + " " + test::hex(ins.bytes) + " " + std::to_string(static_cast<int>(ins.kind)) + " " +
+         std::to_string(reinterpret_cast<std::uintptr_t>(row.row)) + " " +
+         std::to_string(reinterpret_cast<std::uintptr_t>(ins.opcode)) + " " + std::to_string(ins.value) + " " +
+         (ins.real ? test::hex(*ins.real) : "none") + " " + test::hex(ins.text) + " " + std::string(ins.fault);
+}
+
+// Storage used by other instructions before keeps nothing of them.
+TEST(Instructions, DecodingIntoUsedStorageGivesWhatDecodingAfreshGives) {
+  const std::string varied = test::unhex(std::string(kPrefix) +
+                                         "E7 02 41 42  1D 00 81 00 00 00 00 80  36 19 00 0D 1C 00 47 FF  92 3A  F3 4E  F0 57"
+                                         "  14  FF  92 FE  E6 01 02 03 04  1D 02  F2 05  E5 01");
+  const std::string plain = test::unhex(std::string(kPrefix) + "01 01 E4 03 0B 09 12 00 CA 01 08 05 00 05 05 05 00 F3");
+  for (const auto& [first, then] : {std::pair{varied, plain}, std::pair{plain, varied}}) {
+    std::vector<Instruction> used;
+    decode_instructions(test::bytes_of(first), used);
+    decode_instructions(test::bytes_of(then), used);
+    const std::vector<Instruction> fresh = decoded(then);
+    ASSERT_EQ(used.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fields(used[i]), fields(fresh[i])) << i;
+    Instruction one = used.front();
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      decode_instruction(test::bytes_of(then), fresh[i].address, one);
+      EXPECT_EQ(fields(one), fields(fresh[i])) << i;
+    }
+  }
+}
+
 struct Undecodable {
   std::string_view hex;
   std::size_t instructions;
