@@ -38,9 +38,14 @@ struct Printer {
   std::string& out;
 };
 
-// One line of the source, indented two blanks a level.
-void add_line(std::string& out, std::size_t depth, std::string_view text) {
+// The indentation of a line of the source: two blanks a level.
+void indent(std::string& out, std::size_t depth) {
   for (std::size_t i = 0; i < depth; ++i) out += kIndent;
+}
+
+// One line of the source, indented.
+void add_line(std::string& out, std::size_t depth, std::string_view text) {
+  indent(out, depth);
   out += text;
   out += kLineEnd;
 }
@@ -95,14 +100,17 @@ void print_block(Printer& printer, const Statement& block, std::size_t depth) {
   const bool loop = block.kind == StatementKind::loop;
   const std::string_view opening = loop ? keyword::while_loop : keyword::if_block;
   const std::string_view closing = loop ? keyword::loop_do : keyword::then;
-  add_line(printer.out, depth, std::string(opening) + " " + block.text + " " + std::string(closing));
+  indent(printer.out, depth);
+  ((((printer.out += opening) += ' ') += block.text) += ' ') += closing;
+  printer.out += kLineEnd;
   const bool code_after_body = loop || block.has_else;
   print_statements(printer, block.body, code_after_body ? std::optional(block.body_end) : std::nullopt, depth + 1);
   if (block.has_else) {
     add_line(printer.out, depth, std::string(keyword::else_branch));
     print_statements(printer, block.else_body, std::nullopt, depth + 1);
   }
-  add_line(printer.out, depth, std::string(keyword::end) + std::string(kStatementEnd));
+  indent(printer.out, depth);
+  ((printer.out += keyword::end) += kStatementEnd) += kLineEnd;
 }
 
 // Statements in order, each after the label at its address, and the label
@@ -171,7 +179,7 @@ void print_declarations(const VariableCounts& vars, std::string& out) {
 }
 
 // One record's macro; its fault, if any.
-std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::string& out) {
+std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::string& out, RecoveryStore& store) {
   std::string why = header_fault(record);
   const std::string options = header_options(record.head, why);
   const std::string name = why.empty() ? macro_name_source(record.head.name) : record.head.name;
@@ -184,7 +192,7 @@ std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::strin
   VariableCounts vars;
   vars.counts = record.head.variable_counts;
   print_declarations(vars, out);
-  const RecoveredCode code = recover_code(record.code, vars);
+  const RecoveredCode code = recover_code(record.code, vars, store);
   Printer printer{code.labels, {}, out};
   // END_MACRO closes the macro: it stands at the level of $MACRO, after a
   // label at its address.
@@ -220,7 +228,7 @@ void recover_start(std::string_view mac_file_name, std::string& out) {
 
 void recover_record(Recovery& recovery, const mac::Record& record, std::string& out) {
   out += kLineEnd;
-  std::optional<RecoveryFault> fault = recover_macro(record, out);
+  std::optional<RecoveryFault> fault = recover_macro(record, out, recovery.store);
   if (fault && !recovery.fault) recovery.fault = std::move(fault);
   ++recovery.records;
 }

@@ -9,7 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dis/recover_blocks.hpp"
 #include "mac/record.hpp"
 
 namespace quorc::dis {
@@ -38,6 +40,7 @@ RecoveredSource recover_source(std::span<const std::uint8_t> mac_file, std::stri
 struct Recovery {
   std::size_t records = 0;
   std::optional<RecoveryFault> fault;  // the first
+  RecoveryStore store;  // what one record's recovery keeps for the next
 };
 void recover_start(std::string_view mac_file_name, std::string& out);
 void recover_record(Recovery& recovery, const mac::Record& record, std::string& out);

@@ -34,7 +34,16 @@ struct RecoveredCode {
   std::optional<CodeFault> fault;     // the first place that cannot be written as source
 };
 
+// What the recovery of one record keeps for the next: the storage of the
+// instructions and of the values computed, and the literals of the real
+// constants met.
+struct RecoveryStore {
+  std::vector<mac::Instruction> instructions;
+  std::vector<Value> values;
+  RealLiterals reals;
+};
+
 // The statements of a code block, prefix included in `code`.
-RecoveredCode recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars);
+RecoveredCode recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars, RecoveryStore& store);
 
 }  // namespace quorc::dis
