@@ -2,6 +2,8 @@
 // compiled file, what it writes (nothing), and its exit statuses.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -9,6 +11,8 @@
 
 #include "dis/dis.hpp"
 #include "dis/listing.hpp"
+#include "dis/real_text.hpp"
+#include "lang/real.hpp"
 #include "mac/instructions.hpp"
 #include "mac/record.hpp"
 #include "support/e2e.hpp"
@@ -144,6 +148,55 @@ TEST(Dis, QuotedStringsCompileBackToTheirBytes) {
     const std::vector<mac::Instruction> code = mac::decode_instructions(decoded.records[0].code);
     ASSERT_FALSE(code.empty());
     EXPECT_EQ(hex(code[0].text), hex(std::span<const std::uint8_t>(chars)));
+  }
+}
+
+// A real as printf's %.12g writes its value, with ".0" when that shows no
+// point and no exponent: what the listing shows.
+std::string printf_real(const Real6& real) {
+  std::array<char, 32> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), decode_real(real), std::chars_format::general, 12);
+  std::string value(text.data(), result.ptr);
+  if (value.find_first_of(".e") == std::string::npos) value += ".0";
+  return value;
+}
+
+// Every exponent, with fractions of every kind (ties between two 12-digit
+// values among them: an odd fraction at the exponent of 2^39 is a number
+// and a half), both signs, and the reals next to the powers of ten where the
+// form changes.
+TEST(Dis, RealsShowTwelveDigitsInTheFormPrintfGivesThem) {
+  std::mt19937_64 random(20241220);
+  std::vector<Real6> reals;
+  for (int exponent = 0; exponent < 256; ++exponent) {
+    std::vector<std::uint64_t> fractions = {0, 1, 2, (std::uint64_t{1} << 39) - 1, std::uint64_t{1} << 38};
+    for (int i = 0; i < 300; ++i) fractions.push_back(random() & ((std::uint64_t{1} << 39) - 1));
+    for (const std::uint64_t fraction : fractions) {
+      for (const std::uint8_t sign : {std::uint8_t{0}, kRealSignBit}) {
+        Real6 real{static_cast<std::uint8_t>(exponent)};
+        for (std::size_t i = 1; i < real.size(); ++i) real[i] = static_cast<std::uint8_t>(fraction >> (8 * (i - 1)));
+        real[5] = static_cast<std::uint8_t>((real[5] & 0x7F) | sign);
+        reals.push_back(real);
+      }
+    }
+  }
+  for (int power = -39; power <= 38; ++power) {
+    for (const std::string_view digits : {"1.", "9.99999999999", "9.999999999995", "9.9999999999949", "5.", "1.00000000000050"}) {
+      const std::string literal = power >= 0 ? std::string(digits) + "E" + std::to_string(power)
+                                             : "0." + std::string(static_cast<std::size_t>(-power - 1), '0') +
+                                                   std::string(digits).erase(1, 1);
+      if (const std::optional<Real6> real = encode_real(literal)) {
+        reals.push_back(*real);
+        Real6 above = *real;
+        ++above[1];
+        reals.push_back(above);
+      }
+    }
+  }
+  for (const Real6& real : reals) {
+    std::string shown;
+    dis::append_real(shown, real);
+    ASSERT_EQ(shown, printf_real(real)) << hex(real);
   }
 }
 

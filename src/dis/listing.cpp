@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 
+#include "dis/real_text.hpp"
 #include "lang/header_options.hpp"
 #include "lang/keys.hpp"
 #include "lang/literals.hpp"
@@ -19,7 +19,6 @@ constexpr std::size_t kBytesPerLine = 6;
 constexpr std::size_t kBytesColumn = 3 * kBytesPerLine + 1;  // "xx " each, and a blank
 constexpr std::size_t kMnemonicColumn = 16;
 constexpr std::string_view kNoMeaning = "???";
-constexpr int kRealDigits = 12;  // a 6-byte real's 39-bit fraction shows in 12 digits
 constexpr std::size_t kAddressDigits = 4;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 // The text handed on to the stream at a time: large enough that writing
@@ -68,16 +67,6 @@ void end_line(std::string& out, std::size_t from) {
   while (end > from && out[end - 1] == ' ') --end;
   if (end != out.size()) out.resize(end);
   out.append(kLineEnd);
-}
-
-// A real as a decimal number that always shows its point.
-void append_real(std::string& out, const Real6& real) {
-  std::array<char, 32> text{};
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), decode_real(real),
-                                    std::chars_format::general, kRealDigits);
-  const std::string_view value(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
-  out.append(value);
-  if (std::ranges::none_of(value, [](char c) { return c == '.' || c == 'e'; })) out.append(".0");
 }
 
 // A byte inside a string literal: printable ASCII stays itself.
