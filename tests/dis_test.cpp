@@ -15,6 +15,7 @@
 #include "lang/real.hpp"
 #include "mac/instructions.hpp"
 #include "mac/record.hpp"
+#include "mac/record_stream.hpp"
 #include "support/e2e.hpp"
 #include "support/temp_dir.hpp"
 
@@ -239,6 +240,95 @@ INSTANTIATE_TEST_SUITE_P(
         DisCase{"a key list cut short", record({"A", "00 00 00 00 AA 36 0B 00 0D"}), false, 1,
                 "X.MAC(A $0005): ERROR: 36 0B operands cut off by the end of the code"}),
     [](const ::testing::TestParamInfo<DisCase>& param) { return test_name_of(param.param.name); });
+
+// The listing of each record alone, as x.mac, and of them all, one after
+// the other, in one file.
+struct Listings {
+  std::vector<std::string> alone;
+  std::string file;
+};
+
+Listings listings_of(const std::vector<std::string>& records) {
+  Listings listings;
+  for (const std::string& record : records) {
+    write_file("x.mac", record);
+    const DisResult one = run_dis({"x.mac"});
+    listings.alone.push_back(one.out);
+    listings.file += record;
+  }
+  return listings;
+}
+
+// The listings joined as the listing of one file joins its records.
+std::string joined(std::span<const std::string> alone) {
+  std::string text;
+  for (std::size_t i = 0; i < alone.size(); ++i) text += (i > 0 ? "\r\n" : "") + alone[i];
+  return text;
+}
+
+// A file read in several pieces lists as its records do one by one, the
+// records across the places where the reading stopped among them.
+TEST(Dis, AFileLongerThanThePiecesReadListsAsItsRecordsOneByOne) {
+  TempDir dir;
+  const std::vector<std::string> records = many_records(3 * mac::kReadAhead);
+  const Listings listings = listings_of(records);
+  write_file("x.mac", listings.file);
+  const DisResult all = run_dis({"x.mac"});
+  EXPECT_EQ(all.status, 0);
+  EXPECT_TRUE(all.out == joined(listings.alone)) << "the listings differ";
+}
+
+struct BreakCase {
+  std::string_view name;
+  std::string after;        // the bytes after the whole records
+  std::string_view report;  // the line that reports them, the file offset left out
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
+class DisBreaks : public ::testing::TestWithParam<BreakCase> {};
+
+// Past the first pieces read, after many records: the records before the
+// break are listed as they are alone, then the break is reported at its
+// offset, with status 1.
+TEST_P(DisBreaks, AfterManyRecordsAreReportedAtTheirOffset) {
+  TempDir dir;
+  const std::vector<std::string> records = many_records(2 * mac::kReadAhead);
+  const Listings listings = listings_of(records);
+  write_file("x.mac", listings.file + GetParam().after);
+  const DisResult result = run_dis({"x.mac"});
+  EXPECT_EQ(result.status, 1);
+  const std::string report = "X.MAC(" + dis::address_text(listings.file.size()) + "): ERROR: " + std::string(GetParam().report);
+  EXPECT_TRUE(result.out == joined(listings.alone) + lines({report})) << result.out.substr(result.out.size() - 200);
+}
+
+// A record of the longest code, which the break is inside.
+const std::string kLongRecord = record({"LONG", "00 01 00 00 AA " + repeated("E4 07 02 01 ", 16381) + "92 3A 05 05 05 00"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Dis, DisBreaks,
+    ::testing::Values(BreakCase{"a record cut in its code", kLongRecord.substr(0, kLongRecord.size() / 2), "code cut"},
+                      BreakCase{"a record cut in its header", kLongRecord.substr(0, 16), "header cut"},
+                      BreakCase{"a header without the signature", "\x16\xAB" + kLongRecord.substr(2), "no signature"}),
+    [](const ::testing::TestParamInfo<BreakCase>& param) { return test_name_of(param.param.name); });
+
+// A record with bytes that decode as nothing, among many: listed in its
+// place, reported after all of them.
+TEST(Dis, BytesThatDecodeAsNothingAmongManyRecordsAreReportedAfterThemAll) {
+  TempDir dir;
+  std::vector<std::string> records = many_records(2 * mac::kReadAhead);
+  const std::size_t odd = records.size() / 2;
+  records[odd] = record({"ODD", "00 01 00 00 AA E4 01 02 01 FF 05 05 05 00"});
+  const Listings listings = listings_of(records);
+  const std::string report = lines({"X.MAC(ODD $0009): ERROR: FF decodes as nothing"});
+  ASSERT_TRUE(listings.alone[odd].ends_with(report)) << listings.alone[odd];
+  std::vector<std::string> alone = listings.alone;
+  alone[odd].resize(alone[odd].size() - report.size());
+  write_file("x.mac", listings.file);
+  const DisResult result = run_dis({"x.mac"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out == joined(alone) + report) << result.out.substr(result.out.size() - 200);
+}
 
 TEST(Dis, CommandLine) {
   const DisResult none = run_dis({});
