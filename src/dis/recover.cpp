@@ -96,13 +96,14 @@ void print_statements(Printer& printer, std::span<const Statement> statements, s
 // code follows (the jump back of a WHILE, the jump over an else branch)
 // stands inside; one at the end of an IF stands after its END, which adds
 // no code.
-void print_block(Printer& printer, const Statement& block, std::size_t depth) {
-  const bool loop = block.kind == StatementKind::loop;
+void print_block(Printer& printer, const Statement& statement, std::size_t depth) {
+  const bool loop = statement.kind == StatementKind::loop;
   const std::string_view opening = loop ? keyword::while_loop : keyword::if_block;
   const std::string_view closing = loop ? keyword::loop_do : keyword::then;
   indent(printer.out, depth);
-  ((((printer.out += opening) += ' ') += block.text) += ' ') += closing;
+  ((((printer.out += opening) += ' ') += statement.text) += ' ') += closing;
   printer.out += kLineEnd;
+  const Block& block = *statement.block;
   const bool code_after_body = loop || block.has_else;
   print_statements(printer, block.body, code_after_body ? std::optional(block.body_end) : std::nullopt, depth + 1);
   if (block.has_else) {

@@ -262,14 +262,15 @@ void statement_at(Walk& walk, const mac::Instruction& ins, std::vector<Value>& s
 // within the nesting limit. Sets the block's kind and bodies' ends; answers
 // the index after the block.
 std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_index, std::size_t end, std::size_t depth,
-                         Statement& block) {
-  block.kind = StatementKind::branch;
+                         Statement& statement) {
+  Block& block = *statement.block;
+  statement.kind = StatementKind::branch;
   block.body_end = walk.all[at].value;
   const mac::Instruction* last = target_index > at + 1 ? &walk.all[target_index - 1] : nullptr;
   if (last == nullptr || !is_op(*last, Op::jump) || !well_nested(walk, at + 1, last->address)) return target_index;
   const std::size_t over = last->value;
-  if (over == block.address) {
-    block.kind = StatementKind::loop;
+  if (over == statement.address) {
+    statement.kind = StatementKind::loop;
     block.body_end = last->address;
     return target_index;
   }
@@ -279,7 +280,6 @@ std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_in
     return target_index;
   }
   block.has_else = true;
-  block.else_start = block.body_end;
   block.else_end = over;
   block.body_end = last->address;
   return over_index;
@@ -304,16 +304,18 @@ std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::si
     set_fault(walk, ins.address, "blocks nested more than " + std::to_string(kMaxNesting) + " deep");
     return kNoIndex;
   }
-  Statement block;
-  block.address = condition.address;
-  append_argument(block.text, condition, ArgType::integer, walk.vars, walk.out.fault);
+  Statement statement;
+  statement.address = condition.address;
+  append_argument(statement.text, condition, ArgType::integer, walk.vars, walk.out.fault);
   stack.clear();
-  const std::size_t next = choose_shape(walk, at, target_index, end, depth, block);
+  statement.block = std::make_unique<Block>();
+  const std::size_t next = choose_shape(walk, at, target_index, end, depth, statement);
+  Block& block = *statement.block;
   if (parse_region(walk, at + 1, block.body_end, depth + 1, block.body) == kNoIndex) return kNoIndex;
   if (block.has_else && parse_region(walk, target_index, block.else_end, depth + 1, block.else_body) == kNoIndex) {
     return kNoIndex;
   }
-  into.push_back(std::move(block));
+  into.push_back(std::move(statement));
   return next;
 }
 

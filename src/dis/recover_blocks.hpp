@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -16,15 +17,21 @@ namespace quorc::dis {
 
 enum class StatementKind : std::uint8_t { plain, loop, branch };
 
+struct Block;
+
 struct Statement {
   std::size_t address = 0;  // where its code begins
   StatementKind kind = StatementKind::plain;
   std::string text;         // a plain statement with its ";"; a block's condition
+  std::unique_ptr<Block> block;  // a loop's or branch's bodies; kept apart, as most statements are plain
+};
+
+// The bodies of a WHILE or IF.
+struct Block {
   std::vector<Statement> body;       // the loop's body or the THEN branch
   std::size_t body_end = 0;          // the address after the body's last statement
   bool has_else = false;
   std::vector<Statement> else_body;
-  std::size_t else_start = 0;
   std::size_t else_end = 0;
 };
 
