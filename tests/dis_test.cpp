@@ -36,6 +36,17 @@ DisResult run_dis(const std::vector<std::string>& params) {
   return result;
 }
 
+// The lines of a listing that are not source lines.
+std::string without_source_lines(const std::string& listing) {
+  std::string text;
+  for (std::size_t at = 0; at < listing.size();) {
+    const std::size_t end = listing.find("\r\n", at) + 2;
+    if (listing[at] != ';') text += listing.substr(at, end - at);
+    at = end;
+  }
+  return text;
+}
+
 constexpr std::string_view kWhileSource =
     "$MACRO DEMO;\r\nDEF_INT(I);\r\nWHILE I < 3 DO\r\n++ I;\r\nEND;\r\nEND_MACRO;\r\n";
 
@@ -80,18 +91,35 @@ TEST(Dis, ListsACompiledFileAsItsSourceWithoutTheSourceLines) {
   ASSERT_EQ(run_quorc({"w.src"}).status, 0);
   const DisResult listed = run_dis({"demo.mac"});
   EXPECT_EQ(listed.status, 0);
-  const std::string from_source = run_dis({"w.src"}).out;
-  std::string without_source_lines;
-  for (std::size_t at = 0; at < from_source.size();) {
-    const std::size_t end = from_source.find("\r\n", at) + 2;
-    if (from_source[at] != ';') without_source_lines += from_source.substr(at, end - at);
-    at = end;
-  }
-  EXPECT_EQ(listed.out, without_source_lines);
+  EXPECT_EQ(listed.out, without_source_lines(run_dis({"w.src"}).out));
   EXPECT_NE(listed.out.find("\r\nMACRO B\r\n  key        <ALTF1>  00 68\r\n  mode       ALL\r\n  flags      TRANS PERM\r\n"),
             std::string::npos)
       << listed.out;
   EXPECT_NE(listed.out.find("$0005  36 0D 00 41 1E 00  KEY_IN          <SHFTA><ALTF1> end $000D\r\n"), std::string::npos) << listed.out;
+}
+
+// A source of many macros is listed a record at a time as the compile
+// makes them, each beneath its own lines; one whose error comes after them
+// all gives its diagnostic alone.
+TEST(Dis, ASourceOfManyMacrosListsEachBeneathItsLinesAndWithAnErrorOnlyTheDiagnostic) {
+  TempDir dir;
+  std::string source = "$MACRO_FILE OUT;\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    source += "$MACRO M" + std::to_string(i) + ";\r\nDEF_INT(I);\r\nI := " + std::to_string(i) +
+              ";\r\nWHILE I < 3 DO ++ I; END;\r\nEND_MACRO;\r\n";
+  }
+  write_file("m.src", source);
+  ASSERT_EQ(run_quorc({"m.src"}).status, 0);
+  const DisResult compiled = run_dis({"out.mac"});
+  const DisResult listed = run_dis({"m.src"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_TRUE(without_source_lines(listed.out) == compiled.out) << "the listings differ";
+  EXPECT_NE(listed.out.find("\r\nMACRO M2999\r\n"), std::string::npos);
+  EXPECT_NE(listed.out.find("\r\n; 14999: I := 2999;\r\n$0005  E5 B7 0B           INT2            2999\r\n"), std::string::npos);
+  write_file("m.src", source + "$MACRO BAD;\r\nGOTO NOWHERE;\r\nEND_MACRO;\r\n");
+  const DisResult failed = run_dis({"m.src"});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.out, lines({"M.SRC(15004, 10): ERROR 14: Label 'NOWHERE' not found"}));
 }
 
 TEST(Dis, ShowsEveryStatementOfTheExampleAboveItsCode) {

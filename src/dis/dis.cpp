@@ -1,6 +1,7 @@
 #include "dis/dis.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -111,61 +112,129 @@ int end_listing(std::string_view name, TextSink& sink, const ListingReports& rep
   return whole ? kDisOk : kDisUndecodable;
 }
 
-// Lists the records of a file's bytes in memory; the status 0 or 1.
-int list_records(std::string_view name, std::span<const std::uint8_t> bytes,
-                 std::span<const std::vector<SourceLine>> sources, std::ostream& out) {
-  const mac::DecodedFile file = mac::decode_records(bytes);
-  TextSink sink{{}, &out};
-  ListingReports reports;
-  for (std::size_t i = 0; i < file.records.size(); ++i) {
-    list_next(file.records[i], i < sources.size() ? sources[i] : std::span<const SourceLine>(), sink, reports);
-  }
-  reports.malformed = file.malformed;
-  return end_listing(name, sink, reports);
-}
-
-// The lines of a source as the compiler's line reader cuts them; empty
-// when it cannot be read, which the compile then reports.
-std::vector<std::string> source_lines(std::string_view name) {
-  const io::FileHook hook;
+// The lines of a source as the compiler's line reader cuts them, read
+// forward as the statements ask for them; empty for a line the source does
+// not have or when it cannot be read, which the compile then reports.
+struct SourceLines {
+  std::string name;
+  io::FileHook hook;
   io::FileHandle file;
-  io::FileInfo info;
-  std::vector<std::uint8_t> block(kSourceBlock);
-  std::vector<std::string> lines;
-  if (io::open_named_file(hook, name, file, info) != io::kOk) return lines;
+  bool open = false;
+  std::vector<std::uint8_t> block = std::vector<std::uint8_t>(kSourceBlock);
   io::LineReader reader;
-  io::start_line_reader(reader, io::file_bytes(hook, file), block);
-  for (std::string line; io::read_line(reader, line) == io::kOk;) lines.push_back(line);
-  io::file_close(hook, file);
-  return lines;
+  std::string line;           // the line of number `number`, when it was read
+  std::uint32_t number = 0;   // of the lines read so far
+  bool ended = false;         // no line after `number`
+};
+
+// Opens the source to read its lines from the first.
+void start_lines(SourceLines& lines) {
+  io::FileInfo info;
+  lines.open = io::open_named_file(lines.hook, lines.name, lines.file, info) == io::kOk;
+  if (lines.open) io::start_line_reader(lines.reader, io::file_bytes(lines.hook, lines.file), lines.block);
+  lines.number = 0;
+  lines.ended = false;
 }
 
-// Compiles a source in-process, writing nothing, and lists its records.
+void close_lines(SourceLines& lines) {
+  if (lines.open) io::file_close(lines.hook, lines.file);
+  lines.open = false;
+}
+
+// The text of line `number`, counted from 1. The statements ask for their
+// lines in order; one before those read starts the reading again.
+std::string_view source_line(SourceLines& lines, std::uint32_t number) {
+  if (number < lines.number) {
+    close_lines(lines);
+    start_lines(lines);
+  }
+  while (lines.open && lines.number < number) {
+    if (lines.ended || io::read_line(lines.reader, lines.line) != io::kOk) {
+      lines.ended = true;
+      return {};
+    }
+    ++lines.number;
+  }
+  return lines.open && lines.number == number ? std::string_view(lines.line) : std::string_view();
+}
+
+// The compiler's own lines after its banner: the diagnostic of a failed run.
+void write_diagnostic(const std::string& said, std::ostream& out) {
+  const std::size_t after_banner = said.find(kLineEnd);
+  out << (after_banner == std::string::npos ? said : said.substr(after_banner + kLineEnd.size()));
+}
+
+// The listing of the records of a compile as they come: their bytes in the
+// order given, decoded a whole record at a time, each listed beneath the
+// source lines of the statements given before its bytes.
+struct SourceListing {
+  TextSink sink;
+  ListingReports reports;
+  std::deque<std::vector<SourceLine>> lines = std::deque<std::vector<SourceLine>>(1);  // of each record not listed yet
+  std::vector<std::uint8_t> bytes;                // the bytes given and not yet listed
+  std::size_t offset = 0;                         // where bytes[0] stands among all given
+};
+
+// Lists the whole records the bytes given hold; with `at_end`, also the
+// break of the layout at the end.
+void list_given(SourceListing& listing, bool at_end) {
+  std::size_t at = 0;
+  while (at < listing.bytes.size() && !listing.reports.malformed) {
+    const mac::NextRecord next = mac::next_record(std::span(listing.bytes).subspan(at), listing.offset + at, at_end);
+    listing.reports.malformed = next.malformed;
+    if (!next.record) break;
+    const std::vector<SourceLine> none;
+    list_next(*next.record, listing.lines.empty() ? none : listing.lines.front(), listing.sink, listing.reports);
+    if (!listing.lines.empty()) listing.lines.pop_front();
+    at += mac::kHeaderBytes + next.record->code.size();
+    pass_on(listing.sink);
+  }
+  listing.bytes.erase(listing.bytes.begin(), listing.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  listing.offset += at;
+  if (listing.reports.malformed) listing.bytes.clear();
+}
+
+// Compiles a source in-process, writing nothing, and lists its records. A
+// first compile tells whether it succeeds, so that a source with an error
+// gives only the diagnostic; the second lists each record as it is made, so
+// that neither the records nor the source are held.
 int list_source(const std::string& name, std::ostream& out) {
-  std::vector<std::uint8_t> records;
-  std::vector<std::vector<SourceLine>> sources(1);
+  const std::vector<std::string> params = {name};
+  {
+    RunOptions check;
+    check.on_record = [](std::span<const std::uint8_t>) {};
+    std::ostringstream console;
+    if (run_compiler(params, console, std::move(check)) != kExitOk) {
+      write_diagnostic(console.str(), out);
+      return kDisError;
+    }
+  }
+  SourceLines lines;
+  lines.name = name;
+  start_lines(lines);
+  SourceListing listing;
+  listing.sink.stream = &out;
   RunOptions options;
-  const std::vector<std::string> text = source_lines(name);
-  options.on_statement = [&sources, &text](const StatementStart& start) {
-    std::vector<SourceLine>& lines = sources.back();
-    if (!lines.empty() && lines.back().position.line == start.position.line) return;
-    const std::size_t index = start.position.line - std::size_t{1};
-    lines.push_back({start.address, start.position, index < text.size() ? text[index] : std::string()});
+  options.on_statement = [&listing, &lines](const StatementStart& start) {
+    std::vector<SourceLine>& record_lines = listing.lines.back();
+    if (!record_lines.empty() && record_lines.back().position.line == start.position.line) return;
+    record_lines.push_back({start.address, start.position, std::string(source_line(lines, start.position.line))});
   };
-  options.on_record = [&](std::span<const std::uint8_t> record) {
-    records.insert(records.end(), record.begin(), record.end());
-    sources.emplace_back();
+  options.on_record = [&listing](std::span<const std::uint8_t> record) {
+    listing.bytes.insert(listing.bytes.end(), record.begin(), record.end());
+    list_given(listing, false);
+    listing.lines.emplace_back();
   };
   std::ostringstream console;
-  const std::vector<std::string> params = {name};
-  if (run_compiler(params, console, std::move(options)) != kExitOk) {
-    // The compiler's own lines after its banner: the diagnostic.
-    const std::string said = console.str();
-    const std::size_t after_banner = said.find(kLineEnd);
-    out << (after_banner == std::string::npos ? said : said.substr(after_banner + kLineEnd.size()));
+  const int compiled = run_compiler(params, console, std::move(options));
+  close_lines(lines);
+  list_given(listing, true);
+  if (compiled != kExitOk) {
+    pass_on_all(listing.sink);
+    write_diagnostic(console.str(), out);
     return kDisError;
   }
-  return list_records(name, records, sources, out);
+  return end_listing(name, listing.sink, listing.reports);
 }
 
 // A name ending in .SRC, in any case, names a source to compile.
