@@ -193,7 +193,7 @@ std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::strin
   VariableCounts vars;
   vars.counts = record.head.variable_counts;
   print_declarations(vars, out);
-  const RecoveredCode code = recover_code(record.code, vars, store);
+  const RecoveredCode& code = recover_code(record.code, vars, store);
   Printer printer{code.labels, {}, out};
   // END_MACRO closes the macro: it stands at the level of $MACRO, after a
   // label at its address.

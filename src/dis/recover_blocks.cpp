@@ -21,7 +21,7 @@ struct Walk {
   const VariableCounts& vars;
   RealLiterals& reals;
   RecoveredCode& out;
-  std::vector<bool> boundaries;      // by address: between statements, where a label may stand
+  std::vector<bool>& boundaries;     // by address: between statements, where a label may stand
   std::vector<std::size_t> gotos;    // addresses of the GOTO and CALL statements
   // The values not used yet. A block's bodies start with it empty, as the
   // condition is used first, and leave it so: they share it with the code
@@ -376,12 +376,16 @@ void check_labels(Walk& walk) {
 
 }  // namespace
 
-RecoveredCode recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars, RecoveryStore& store) {
-  RecoveredCode out;
+const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars, RecoveryStore& store) {
+  RecoveredCode& out = store.code;
+  out.statements.clear();
+  out.labels.clear();
+  out.fault.reset();
   mac::decode_instructions(code, store.instructions);
-  // Every address a jump inside the code can name, and the one after it.
   store.values.clear();
-  Walk walk{store.instructions, vars, store.reals, out, std::vector<bool>(code.size() + 1), {}, store.values};
+  // Every address a jump inside the code can name, and the one after it.
+  store.boundaries.assign(code.size() + 1, false);
+  Walk walk{store.instructions, vars, store.reals, out, store.boundaries, {}, store.values};
   // A statement takes a few instructions: room for most of them at once.
   out.statements.reserve(store.instructions.size() / 4);
   const std::optional<std::size_t> end = end_macro_address(walk);

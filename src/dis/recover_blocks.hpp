@@ -42,15 +42,18 @@ struct RecoveredCode {
 };
 
 // What the recovery of one record keeps for the next: the storage of the
-// instructions and of the values computed, and the literals of the real
-// constants met.
+// instructions, of the values computed, of the places between statements
+// and of the statements, and the literals of the real constants met.
 struct RecoveryStore {
   std::vector<mac::Instruction> instructions;
   std::vector<Value> values;
+  std::vector<bool> boundaries;
+  RecoveredCode code;
   RealLiterals reals;
 };
 
-// The statements of a code block, prefix included in `code`.
-RecoveredCode recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars, RecoveryStore& store);
+// The statements of a code block, prefix included in `code`; they stand in
+// the store until the next record's.
+const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars, RecoveryStore& store);
 
 }  // namespace quorc::dis
