@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   check_cover(bytes);
   const quorc::mac::DecodedFile file = quorc::mac::decode_records(bytes);
-  std::string listing;
+  quorc::dis::TextSink listing;
   std::vector<quorc::dis::DecodeFault> faults;
   for (const quorc::mac::Record& record : file.records) {
     check_cover(record.code);

@@ -1,6 +1,7 @@
 // The compiler's memory stays flat: it holds one line and one macro at a
-// time, however large the source. Measured on the executable, as the peak
-// resident size of its process. And memory that runs short ends a run the
+// time, however large the source; so does quorc-dis's, which holds one
+// record. Measured on the executables, as the peak resident size of their
+// processes. And memory that runs short ends a run the
 // way the compiler reports it, never by an abort.
 #include <gtest/gtest.h>
 
@@ -64,14 +65,17 @@ void write_large_source(const std::string& path, std::size_t bytes) {
   }
 }
 
-// Runs the compiler on the source with its output discarded; answers the
-// exit status and the peak resident size in kilobytes.
-std::pair<int, long> run_measured(const std::string& source) {
+// Runs a tool with its output discarded; answers the exit status and the
+// peak resident size in kilobytes.
+std::pair<int, long> run_measured(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
-    execl(QUORC_BINARY, QUORC_BINARY, source.c_str(), static_cast<char*>(nullptr));
+    execv(args[0], args.data());
     _exit(127);
   }
   int status = 0;
@@ -80,19 +84,25 @@ std::pair<int, long> run_measured(const std::string& source) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
-// Compiles small.src and large.src, both of which must compile, and expects
-// the larger no higher a peak than the smaller, allowing for the page-level
-// noise of the allocator and the loader; the peaks are recorded under the
-// names given.
-void expect_the_same_peak(const std::string& small_name, const std::string& large_name) {
-  const auto [small_status, small_kb] = run_measured("small.src");
-  const auto [large_status, large_kb] = run_measured("large.src");
+// Runs the small and the large run, both of which must succeed, and
+// expects the larger no higher a peak than the smaller, allowing for the
+// page-level noise of the allocator and the loader; the peaks are recorded
+// under the names given.
+void expect_the_same_peak(const std::vector<std::string>& small_run, const std::vector<std::string>& large_run,
+                          const std::string& small_name, const std::string& large_name) {
+  const auto [small_status, small_kb] = run_measured(small_run);
+  const auto [large_status, large_kb] = run_measured(large_run);
   ASSERT_EQ(small_status, 0);
   ASSERT_EQ(large_status, 0);
   EXPECT_LE(large_kb, small_kb + small_kb / 4 + 512) << small_name << ": " << small_kb << " KB, " << large_name << ": "
                                                      << large_kb << " KB";
   ::testing::Test::RecordProperty("peak_kb_" + small_name, std::to_string(small_kb));
   ::testing::Test::RecordProperty("peak_kb_" + large_name, std::to_string(large_kb));
+}
+
+// Compiles small.src and large.src, and expects the same peak of both.
+void expect_the_same_peak(const std::string& small_name, const std::string& large_name) {
+  expect_the_same_peak({QUORC_BINARY, "small.src"}, {QUORC_BINARY, "large.src"}, small_name, large_name);
 }
 
 // One line and one macro at a time: ten times the source, the same peak.
@@ -193,6 +203,24 @@ TEST(Memory, A300MegabyteLineNeedsNoMoreThanAOneMegabyteLine) {
   write_one_line_source("small.src", 1'000'000);
   write_one_line_source("large.src", 300'000'000);
   expect_the_same_peak("1mb_line", "300mb_line");
+}
+
+// quorc-dis reads a compiled file a record at a time and writes each
+// record's text as it goes: ten times the file, the same peak, for the
+// listing and for the recovered source.
+TEST(Memory, A20MegabyteCompiledFileListsAndRecoversInWhatA2MegabyteOneTakes) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own memory hides the tool's";
+  TempDir dir;
+  std::string small;
+  for (const std::string& record : many_records(2'000'000)) small += record;
+  write_file("small.mac", small);
+  {
+    std::ofstream large("large.mac", std::ios::binary);
+    for (int i = 0; i < 10; ++i) large << small;
+  }
+  expect_the_same_peak({QUORC_DIS_BINARY, "small.mac"}, {QUORC_DIS_BINARY, "large.mac"}, "2mb_listing", "20mb_listing");
+  expect_the_same_peak({QUORC_DIS_BINARY, "--source", "small.mac"}, {QUORC_DIS_BINARY, "--source", "large.mac"},
+                       "2mb_source", "20mb_source");
 }
 
 }  // namespace

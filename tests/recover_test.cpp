@@ -10,11 +10,13 @@
 
 #include "dis/dis.hpp"
 #include "dis/recover.hpp"
+#include "dis/listing.hpp"
 #include "dis/recover_text.hpp"
 #include "lang/commands.hpp"
 #include "lang/functions.hpp"
 #include "lang/real.hpp"
 #include "lang/sysvars.hpp"
+#include "mac/record_stream.hpp"
 #include "support/e2e.hpp"
 #include "support/run_promises.hpp"
 #include "support/temp_dir.hpp"
@@ -226,6 +228,32 @@ TEST(Recover, SeveralFilesEachAfterAComment) {
   std::ostringstream missing;
   EXPECT_EQ(dis::run_dis(std::vector<std::string>{"--source", "a.mac", "none.mac"}, missing, missing), 2);
   EXPECT_NE(missing.str().find("NONE.MAC: ERROR 101: File NOT Found"), std::string::npos) << missing.str();
+}
+
+// A file read in several pieces is recovered as its records are one by
+// one, the records across the places where the reading stopped among them;
+// a file that breaks after them as far as they go, with the break reported.
+TEST(Recover, AFileLongerThanThePiecesReadIsRecoveredAsItsRecordsOneByOne) {
+  TempDir dir;
+  const std::vector<std::string> records = many_records(3 * mac::kReadAhead);
+  const std::string directive = lines({"$MACRO_FILE x.mac;"});
+  std::string file;
+  std::string macros;
+  for (const std::string& record : records) {
+    const SourceResult one = recover_file(record);
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_TRUE(one.out.starts_with(directive)) << one.out.substr(0, 100);
+    macros += one.out.substr(directive.size());
+    file += record;
+  }
+  const SourceResult all = recover_file(file);
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(all.err, "");
+  EXPECT_TRUE(all.out == directive + macros) << "the sources differ";
+  const SourceResult cut = recover_file(file + records.back().substr(0, records.back().size() - 1));
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.err, lines({"X.MAC(" + dis::address_text(file.size()) + "): ERROR: code cut"}));
+  EXPECT_TRUE(cut.out == all.out) << "the sources differ";
 }
 
 TEST(Recover, MacroNamesComeBackAsTheScannerReadThem) {

@@ -1,6 +1,7 @@
 #include "dis/dis.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "io/line_reader.hpp"
 #include "io/dos_path.hpp"
 #include "io/file_io.hpp"
+#include "mac/record_stream.hpp"
 #include "text/text.hpp"
 
 namespace quorc::dis {
@@ -37,7 +39,6 @@ constexpr std::string_view kHelp =
     "its file.\r\n"
     "-h is --help.\r\n";
 constexpr std::string_view kSourceExtension = ".SRC";
-constexpr std::size_t kReadPiece = 1 << 16;
 constexpr std::size_t kSourceBlock = 1 << 12;  // the line reader's block; its indexes are 16 bits
 
 // A console line, ended as the compiler ends its lines.
@@ -49,93 +50,191 @@ void report(std::ostream& out, std::string_view file, std::string_view where, st
                       std::string(what));
 }
 
-// A file's bytes, found by its DOS name as the compiler finds files; false
-// with the error reported when it cannot be read.
-bool read_file(std::string_view name, std::vector<std::uint8_t>& bytes, std::ostream& out) {
-  const io::FileHook hook;
-  const std::string path = io::host_path(hook, name, io::PathUse::open_existing);
+// A compiled macro file open to be read in pieces.
+struct MacFile {
+  io::FileHook hook;
   io::FileHandle handle;
+  mac::RecordStream records;
+};
+
+// Opens a file found by its DOS name as the compiler finds files; false
+// with the error reported when it cannot be opened.
+bool open_mac_file(std::string_view name, MacFile& file, std::ostream& out) {
+  const std::string path = io::host_path(file.hook, name, io::PathUse::open_existing);
   io::FileInfo info;
-  if (io::file_open_regular(hook, path, handle, info) != io::kOk) {
+  if (io::file_open_regular(file.hook, path, file.handle, info) != io::kOk) {
     report(out, name, {}, " " + std::to_string(static_cast<int>(Error::file_not_found)) + ": " +
                               error_message(Error::file_not_found, {}));
     return false;
   }
-  io::Status status = io::kOk;
-  for (std::size_t count = kReadPiece; status == io::kOk && count == kReadPiece;) {
-    const std::size_t had = bytes.size();
-    bytes.resize(had + kReadPiece);
-    status = io::file_read(hook, handle, std::span(bytes).subspan(had), count);
-    bytes.resize(had + (status == io::kOk ? count : 0));
-  }
-  io::file_close(hook, handle);
-  if (status != io::kOk) report(out, name, {}, ": cannot be read");
-  return status == io::kOk;
-}
-
-// Lists the records of a file's bytes; the status 0 or 1.
-int list_records(std::string_view name, std::span<const std::uint8_t> bytes,
-                 std::span<const std::vector<SourceLine>> sources, std::ostream& out) {
-  const mac::DecodedFile file = mac::decode_records(bytes);
-  std::vector<DecodeFault> faults;
-  std::string text;
-  for (std::size_t i = 0; i < file.records.size(); ++i) {
-    if (i > 0) text += kLineEnd;
-    list_record(file.records[i], i < sources.size() ? sources[i] : std::span<const SourceLine>(), text, faults);
-  }
-  out << text;
-  for (const mac::Record& record : file.records) {
-    if (!record.oddity.empty()) report(out, name, address_text(record.offset), ": " + std::string(record.oddity));
-  }
-  for (const DecodeFault& fault : faults) report(out, name, fault.macro + " " + address_text(fault.address), ": " + fault.what);
-  if (file.malformed) report(out, name, address_text(file.malformed->offset), ": " + std::string(file.malformed->what));
-  if (file.records.empty() && !file.malformed) report(out, name, {}, ": no record");
-  const bool odd = std::ranges::any_of(file.records, [](const mac::Record& record) { return !record.oddity.empty(); });
-  return faults.empty() && !odd && !file.malformed && !file.records.empty() ? kDisOk : kDisUndecodable;
-}
-
-// The lines of a source as the compiler's line reader cuts them; empty
-// when it cannot be read, which the compile then reports.
-std::vector<std::string> source_lines(std::string_view name) {
-  const io::FileHook hook;
-  io::FileHandle file;
-  io::FileInfo info;
-  std::vector<std::uint8_t> block(kSourceBlock);
-  std::vector<std::string> lines;
-  if (io::open_named_file(hook, name, file, info) != io::kOk) return lines;
-  io::LineReader reader;
-  io::start_line_reader(reader, io::file_bytes(hook, file), block);
-  for (std::string line; io::read_line(reader, line) == io::kOk;) lines.push_back(line);
-  io::file_close(hook, file);
-  return lines;
-}
-
-// Compiles a source in-process, writing nothing, and lists its records.
-int list_source(const std::string& name, std::ostream& out) {
-  std::vector<std::uint8_t> records;
-  std::vector<std::vector<SourceLine>> sources(1);
-  RunOptions options;
-  const std::vector<std::string> text = source_lines(name);
-  options.on_statement = [&sources, &text](const StatementStart& start) {
-    std::vector<SourceLine>& lines = sources.back();
-    if (!lines.empty() && lines.back().position.line == start.position.line) return;
-    const std::size_t index = start.position.line - std::size_t{1};
-    lines.push_back({start.address, start.position, index < text.size() ? text[index] : std::string()});
+  file.records.read = [&file](std::span<std::uint8_t> area, std::size_t& count) {
+    return io::file_read(file.hook, file.handle, area, count) == io::kOk;
   };
-  options.on_record = [&](std::span<const std::uint8_t> record) {
-    records.insert(records.end(), record.begin(), record.end());
-    sources.emplace_back();
+  return true;
+}
+
+// Closes the file; false with the error reported when a read failed.
+bool close_mac_file(std::string_view name, MacFile& file, std::ostream& out) {
+  io::file_close(file.hook, file.handle);
+  if (file.records.failed) report(out, name, {}, ": cannot be read");
+  return !file.records.failed;
+}
+
+// What a listing reports after its records, in this order, as it finds them.
+struct ListingReports {
+  std::vector<std::pair<std::size_t, std::string_view>> oddities;  // a record's offset and oddity
+  std::vector<DecodeFault> faults;
+  std::optional<mac::Malformed> malformed;
+  std::size_t records = 0;
+};
+
+// One record's listing, after a blank line when it is not the first.
+void list_next(const mac::Record& record, std::span<const SourceLine> lines, TextSink& sink, ListingReports& reports) {
+  if (reports.records > 0) sink.text += kLineEnd;
+  list_record(record, lines, sink, reports.faults);
+  if (!record.oddity.empty()) reports.oddities.emplace_back(record.offset, record.oddity);
+  ++reports.records;
+}
+
+// The reports after the listing; the status 0 or 1.
+int end_listing(std::string_view name, TextSink& sink, const ListingReports& reports) {
+  pass_on_all(sink);
+  std::ostream& out = *sink.stream;
+  for (const auto& [offset, oddity] : reports.oddities) report(out, name, address_text(offset), ": " + std::string(oddity));
+  for (const DecodeFault& fault : reports.faults) {
+    std::string what = ": ";
+    append_fault_text(what, fault);
+    report(out, name, fault.macro + " " + address_text(fault.address), what);
+  }
+  if (reports.malformed) report(out, name, address_text(reports.malformed->offset), ": " + std::string(reports.malformed->what));
+  if (reports.records == 0 && !reports.malformed) report(out, name, {}, ": no record");
+  const bool whole = reports.faults.empty() && reports.oddities.empty() && !reports.malformed && reports.records > 0;
+  return whole ? kDisOk : kDisUndecodable;
+}
+
+// The lines of a source as the compiler's line reader cuts them, read
+// forward as the statements ask for them; empty for a line the source does
+// not have or when it cannot be read, which the compile then reports.
+struct SourceLines {
+  std::string name;
+  io::FileHook hook;
+  io::FileHandle file;
+  bool open = false;
+  std::vector<std::uint8_t> block = std::vector<std::uint8_t>(kSourceBlock);
+  io::LineReader reader;
+  std::string line;           // the line of number `number`, when it was read
+  std::uint32_t number = 0;   // of the lines read so far
+  bool ended = false;         // no line after `number`
+};
+
+// Opens the source to read its lines from the first.
+void start_lines(SourceLines& lines) {
+  io::FileInfo info;
+  lines.open = io::open_named_file(lines.hook, lines.name, lines.file, info) == io::kOk;
+  if (lines.open) io::start_line_reader(lines.reader, io::file_bytes(lines.hook, lines.file), lines.block);
+  lines.number = 0;
+  lines.ended = false;
+}
+
+void close_lines(SourceLines& lines) {
+  if (lines.open) io::file_close(lines.hook, lines.file);
+  lines.open = false;
+}
+
+// The text of line `number`, counted from 1. The statements ask for their
+// lines in order; one before those read starts the reading again.
+std::string_view source_line(SourceLines& lines, std::uint32_t number) {
+  if (number < lines.number) {
+    close_lines(lines);
+    start_lines(lines);
+  }
+  while (lines.open && lines.number < number) {
+    if (lines.ended || io::read_line(lines.reader, lines.line) != io::kOk) {
+      lines.ended = true;
+      return {};
+    }
+    ++lines.number;
+  }
+  return lines.open && lines.number == number ? std::string_view(lines.line) : std::string_view();
+}
+
+// The compiler's own lines after its banner: the diagnostic of a failed run.
+void write_diagnostic(const std::string& said, std::ostream& out) {
+  const std::size_t after_banner = said.find(kLineEnd);
+  out << (after_banner == std::string::npos ? said : said.substr(after_banner + kLineEnd.size()));
+}
+
+// The listing of the records of a compile as they come: their bytes in the
+// order given, decoded a whole record at a time, each listed beneath the
+// source lines of the statements given before its bytes.
+struct SourceListing {
+  TextSink sink;
+  ListingReports reports;
+  std::deque<std::vector<SourceLine>> lines = std::deque<std::vector<SourceLine>>(1);  // of each record not listed yet
+  std::vector<std::uint8_t> bytes;                // the bytes given and not yet listed
+  std::size_t offset = 0;                         // where bytes[0] stands among all given
+};
+
+// Lists the whole records the bytes given hold; with `at_end`, also the
+// break of the layout at the end.
+void list_given(SourceListing& listing, bool at_end) {
+  std::size_t at = 0;
+  while (at < listing.bytes.size() && !listing.reports.malformed) {
+    const mac::NextRecord next = mac::next_record(std::span(listing.bytes).subspan(at), listing.offset + at, at_end);
+    listing.reports.malformed = next.malformed;
+    if (!next.record) break;
+    const std::vector<SourceLine> none;
+    list_next(*next.record, listing.lines.empty() ? none : listing.lines.front(), listing.sink, listing.reports);
+    if (!listing.lines.empty()) listing.lines.pop_front();
+    at += mac::kHeaderBytes + next.record->code.size();
+    pass_on(listing.sink);
+  }
+  listing.bytes.erase(listing.bytes.begin(), listing.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  listing.offset += at;
+  if (listing.reports.malformed) listing.bytes.clear();
+}
+
+// Compiles a source in-process, writing nothing, and lists its records. A
+// first compile tells whether it succeeds, so that a source with an error
+// gives only the diagnostic; the second lists each record as it is made, so
+// that neither the records nor the source are held.
+int list_source(const std::string& name, std::ostream& out) {
+  const std::vector<std::string> params = {name};
+  {
+    RunOptions check;
+    check.on_record = [](std::span<const std::uint8_t>) {};
+    std::ostringstream console;
+    if (run_compiler(params, console, std::move(check)) != kExitOk) {
+      write_diagnostic(console.str(), out);
+      return kDisError;
+    }
+  }
+  SourceLines lines;
+  lines.name = name;
+  start_lines(lines);
+  SourceListing listing;
+  listing.sink.stream = &out;
+  RunOptions options;
+  options.on_statement = [&listing, &lines](const StatementStart& start) {
+    std::vector<SourceLine>& record_lines = listing.lines.back();
+    if (!record_lines.empty() && record_lines.back().position.line == start.position.line) return;
+    record_lines.push_back({start.address, start.position, std::string(source_line(lines, start.position.line))});
+  };
+  options.on_record = [&listing](std::span<const std::uint8_t> record) {
+    listing.bytes.insert(listing.bytes.end(), record.begin(), record.end());
+    list_given(listing, false);
+    listing.lines.emplace_back();
   };
   std::ostringstream console;
-  const std::vector<std::string> params = {name};
-  if (run_compiler(params, console, std::move(options)) != kExitOk) {
-    // The compiler's own lines after its banner: the diagnostic.
-    const std::string said = console.str();
-    const std::size_t after_banner = said.find(kLineEnd);
-    out << (after_banner == std::string::npos ? said : said.substr(after_banner + kLineEnd.size()));
+  const int compiled = run_compiler(params, console, std::move(options));
+  close_lines(lines);
+  list_given(listing, true);
+  if (compiled != kExitOk) {
+    pass_on_all(listing.sink);
+    write_diagnostic(console.str(), out);
     return kDisError;
   }
-  return list_records(name, records, sources, out);
+  return end_listing(name, listing.sink, listing.reports);
 }
 
 // A name ending in .SRC, in any case, names a source to compile.
@@ -143,23 +242,43 @@ bool is_source_name(std::string_view name) {
   return name.size() >= kSourceExtension.size() && upcased(name.substr(name.size() - kSourceExtension.size())) == kSourceExtension;
 }
 
-// One file's listing; its status.
+// One file's listing, read and listed a record at a time; its status.
 int list_file(const std::string& name, std::ostream& out) {
   if (is_source_name(name)) return list_source(name, out);
-  std::vector<std::uint8_t> bytes;
-  if (!read_file(name, bytes, out)) return kDisError;
-  return list_records(name, bytes, {}, out);
+  MacFile file;
+  if (!open_mac_file(name, file, out)) return kDisError;
+  TextSink sink{{}, &out};
+  ListingReports reports;
+  for (mac::NextRecord next = mac::read_record(file.records); next.record || next.malformed;
+       next = mac::read_record(file.records)) {
+    if (next.record) list_next(*next.record, {}, sink, reports);
+    reports.malformed = next.malformed;
+  }
+  pass_on_all(sink);
+  if (!close_mac_file(name, file, out)) return kDisError;
+  return end_listing(name, sink, reports);
 }
 
-// The source recovered from a compiled macro file; its fault, if any, goes
-// to `err` in the diagnostics' style.
+// The source recovered from a compiled macro file, read and recovered a
+// record at a time; its fault, if any, goes to `err` in the diagnostics' style.
 int recover_file(const std::string& name, std::ostream& out, std::ostream& err) {
-  std::vector<std::uint8_t> bytes;
-  if (!read_file(name, bytes, err)) return kDisError;
-  const RecoveredSource source = recover_source(bytes, name);
-  out << source.text;
-  if (!source.fault) return kDisOk;
-  report(err, name, source.fault->where, ": " + source.fault->why);
+  MacFile file;
+  if (!open_mac_file(name, file, err)) return kDisError;
+  TextSink sink{{}, &out};
+  Recovery recovery;
+  recover_start(name, sink.text);
+  std::optional<mac::Malformed> malformed;
+  for (mac::NextRecord next = mac::read_record(file.records); next.record || next.malformed;
+       next = mac::read_record(file.records)) {
+    if (next.record) recover_record(recovery, *next.record, sink.text);
+    malformed = next.malformed;
+    pass_on(sink);
+  }
+  pass_on_all(sink);
+  if (!close_mac_file(name, file, err)) return kDisError;
+  recover_end(recovery, malformed);
+  if (!recovery.fault) return kDisOk;
+  report(err, name, recovery.fault->where, ": " + recovery.fault->why);
   return kDisUndecodable;
 }
 

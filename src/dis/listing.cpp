@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdio>
+#include <bit>
 
+#include "dis/real_text.hpp"
 #include "lang/header_options.hpp"
 #include "lang/keys.hpp"
 #include "lang/literals.hpp"
@@ -19,59 +19,94 @@ constexpr std::size_t kBytesPerLine = 6;
 constexpr std::size_t kBytesColumn = 3 * kBytesPerLine + 1;  // "xx " each, and a blank
 constexpr std::size_t kMnemonicColumn = 16;
 constexpr std::string_view kNoMeaning = "???";
-constexpr int kRealDigits = 12;  // a 6-byte real's 39-bit fraction shows in 12 digits
+constexpr std::size_t kAddressDigits = 4;
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+// The text handed on to the stream at a time: large enough that writing
+// costs little beside the formatting, small enough to stay in the caches.
+constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+// Writes `value` in upper-case hex, with at least `digits` digits, at `to`;
+// answers the count written, at most 16.
+std::size_t put_hex(char* to, std::uint64_t value, std::size_t digits) {
+  const std::size_t count = std::max(digits, (static_cast<std::size_t>(std::bit_width(value)) + 3) / 4);
+  for (std::size_t i = count; i > 0; --i, value >>= 4u) to[i - 1] = kHexDigits[value & 0xFu];
+  return count;
+}
 
 // A byte as two upper-case hex digits.
-std::string hex_byte(std::uint8_t byte) {
-  std::array<char, 3> text{};
-  std::snprintf(text.data(), text.size(), "%02X", byte);
-  return text.data();
+void append_hex_byte(std::string& out, std::uint8_t byte) {
+  std::array<char, 2> digits{};
+  out.append(digits.data(), put_hex(digits.data(), byte, digits.size()));
 }
 
-// The text filled with blanks to a column's width.
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
+// The columns every line of an instruction starts with, at `to`: the
+// address, two blanks and the bytes, a blank between each; answers the
+// count written, at most kCodeColumns.
+constexpr std::size_t kAddressColumns = 1 + kAddressDigits + 2;
+constexpr std::size_t kCodeColumns = kAddressColumns + kBytesColumn;
+std::size_t put_code_columns(char* to, std::size_t address, std::span<const std::uint8_t> bytes) {
+  to[0] = '$';
+  std::size_t at = 1 + put_hex(to + 1, address, kAddressDigits);
+  to[at++] = ' ';
+  to[at++] = ' ';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) to[at++] = ' ';
+    at += put_hex(to + at, bytes[i], 2);
+  }
+  return at;
 }
 
-// One listing line, without trailing blanks.
-void add_line(std::string& out, std::string_view text) {
-  out.append(text.substr(0, text.find_last_not_of(' ') + 1));
+// Blanks up to `width` characters after `from`.
+void pad_to(std::string& out, std::size_t from, std::size_t width) {
+  if (out.size() < from + width) out.append(from + width - out.size(), ' ');
+}
+
+// Ends the line that began at `from`, without its trailing blanks.
+void end_line(std::string& out, std::size_t from) {
+  std::size_t end = out.size();
+  while (end > from && out[end - 1] == ' ') --end;
+  if (end != out.size()) out.resize(end);
   out.append(kLineEnd);
-}
-
-// A real as a decimal number that always shows its point.
-std::string real_text(const Real6& real) {
-  std::array<char, 32> text{};
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), decode_real(real),
-                                    std::chars_format::general, kRealDigits);
-  std::string value(text.data(), result.ptr);
-  if (value.find_first_of(".e") == std::string::npos) value += ".0";
-  return value;
 }
 
 // A byte inside a string literal: printable ASCII stays itself.
 bool plain_character(std::uint8_t c) { return c >= 0x20 && c < 0x7F && c != kStringQuote && c != kStringEscape; }
 
 // A variable by its slot, as the code names it.
-std::string slot_text(std::uint32_t slot) { return "slot " + std::to_string(slot); }
+void append_slot(std::string& out, std::uint32_t slot) {
+  out.append("slot ");
+  append_decimal(out, slot);
+}
+
+// A signed number in decimal.
+void append_signed(std::string& out, std::int32_t value) {
+  if (value < 0) out.push_back('-');
+  append_decimal(out, value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
+                                : static_cast<std::uint64_t>(value));
+}
 
 // The operands of a fixed opcode.
-std::string fixed_operand_text(const mac::Instruction& ins) {
+void append_fixed_operands(std::string& out, const mac::Instruction& ins) {
   switch (ins.opcode->op) {
     case Op::byte_constant:
-    case Op::word_constant: return std::to_string(ins.value);
-    case Op::dword_constant: return std::to_string(static_cast<std::int32_t>(ins.value));
+    case Op::word_constant: append_decimal(out, ins.value); return;
+    case Op::dword_constant: append_signed(out, static_cast<std::int32_t>(ins.value)); return;
     case Op::call:
     case Op::jump:
-    case Op::jump_if_false: return address_text(ins.value);
-    case Op::string_constant: return quoted(ins.text);
-    case Op::read_real: return ins.real ? real_text(*ins.real) : slot_text(ins.value);
-    case Op::key_list: {
-      std::string keys;
-      for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) keys += key_text({ins.text[i], ins.text[i + 1]});
-      return keys + " end " + address_text(ins.value);
-    }
+    case Op::jump_if_false: append_address(out, ins.value); return;
+    case Op::string_constant: append_quoted(out, ins.text); return;
+    case Op::read_real:
+      if (ins.real) {
+        append_real(out, *ins.real);
+      } else {
+        append_slot(out, ins.value);
+      }
+      return;
+    case Op::key_list:
+      for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) append_key(out, {ins.text[i], ins.text[i + 1]});
+      out.append(" end ");
+      append_address(out, ins.value);
+      return;
     // These show a slot when they have a byte operand, else nothing.
     case Op::end_of_code:
     case Op::read_integer:
@@ -96,62 +131,89 @@ std::string fixed_operand_text(const mac::Instruction& ins) {
     case Op::segment:
     case Op::offset: break;
   }
-  return ins.opcode->operands == Operands::byte ? slot_text(ins.value) : std::string();
+  if (ins.opcode->operands == Operands::byte) append_slot(out, ins.value);
 }
 
 // The name of an instruction's row.
-std::string mnemonic(const mac::Instruction& ins) {
+std::string_view mnemonic(const mac::Instruction& ins) {
   using enum mac::InstructionKind;
   switch (ins.kind) {
-    case opcode: return std::string(ins.opcode->name);
+    case opcode: return ins.opcode->name;
     case simple_command:
-    case command: return std::string(ins.command->name);
-    case function: return std::string(ins.function->name);
+    case command: return ins.command->name;
+    case function: return ins.function->name;
     case sysvar_read:
-    case sysvar_write: return std::string(ins.sysvar->name);
-    case binary_operator: return std::string(ins.binary_operator->name);
+    case sysvar_write: return ins.sysvar->name;
+    case binary_operator: return ins.binary_operator->name;
     case undecodable: break;
   }
-  return std::string(kNoMeaning);
+  return kNoMeaning;
 }
 
 // The mode by its header option name, else its number.
-std::string mode_text(std::uint8_t mode) {
+void append_mode(std::string& out, std::uint8_t mode) {
   for (const ModeOption& option : kModeOptions) {
-    if (option.mode == mode) return std::string(option.name);
+    if (option.mode == mode) {
+      out.append(option.name);
+      return;
+    }
   }
-  return std::to_string(mode);
+  append_decimal(out, mode);
 }
 
 // The flags by their header option names; bits no option has in hex.
-std::string flags_text(std::uint8_t flags) {
-  std::string text;
+void append_flags(std::string& out, std::uint8_t flags) {
+  const std::size_t from = out.size();
   std::uint8_t named = 0;
   for (const FlagOption& option : kFlagOptions) {
     if ((flags & option.bit) == 0) continue;
     named = static_cast<std::uint8_t>(named | option.bit);
-    text += (text.empty() ? "" : " ") + std::string(option.name);
+    if (out.size() > from) out.push_back(' ');
+    out.append(option.name);
   }
   if (const auto rest = static_cast<std::uint8_t>(flags & ~named); rest != 0) {
-    text += (text.empty() ? "$" : " $") + hex_byte(rest);
+    out.append(out.size() > from ? " $" : "$");
+    append_hex_byte(out, rest);
   }
-  return text.empty() ? "none" : text;
+  if (out.size() == from) out.append("none");
 }
 
 // The header and the variable counts, a line each.
 void list_head(const mac::RecordHead& head, std::string& out) {
-  add_line(out, "MACRO " + head.name);
-  const std::string key = head.key == KeyCode{} ? "none" : key_text(head.key);
-  add_line(out, "  key        " + key + "  " + hex_bytes(std::array{head.key.character, head.key.scan}));
-  add_line(out, "  mode       " + mode_text(head.mode));
-  add_line(out, "  flags      " + flags_text(head.flags));
-  add_line(out, "  code       " + std::to_string(head.code_length) + " bytes");
-  std::string counts;
-  for (std::size_t i = 0; i < mac::kVariableCountTypes.size(); ++i) {
-    counts += (i == 0 ? "" : ", ") + std::string(type_name(mac::kVariableCountTypes[i])) + " " +
-              std::to_string(head.variable_counts[i]);
+  std::size_t from = out.size();
+  out.append("MACRO ").append(head.name);
+  end_line(out, from);
+  from = out.size();
+  out.append("  key        ");
+  if (head.key == KeyCode{}) {
+    out.append("none");
+  } else {
+    append_key(out, head.key);
   }
-  add_line(out, "  variables  " + counts);
+  out.append("  ");
+  append_hex_bytes(out, std::array{head.key.character, head.key.scan});
+  end_line(out, from);
+  from = out.size();
+  out.append("  mode       ");
+  append_mode(out, head.mode);
+  end_line(out, from);
+  from = out.size();
+  out.append("  flags      ");
+  append_flags(out, head.flags);
+  end_line(out, from);
+  from = out.size();
+  out.append("  code       ");
+  append_decimal(out, head.code_length);
+  out.append(" bytes");
+  end_line(out, from);
+  from = out.size();
+  out.append("  variables  ");
+  for (std::size_t i = 0; i < mac::kVariableCountTypes.size(); ++i) {
+    if (i > 0) out.append(", ");
+    out.append(type_name(mac::kVariableCountTypes[i])).push_back(' ');
+    append_decimal(out, head.variable_counts[i]);
+  }
+  end_line(out, from);
 }
 
 // One instruction: its first bytes beside its mnemonic, the rest of its
@@ -159,101 +221,194 @@ void list_head(const mac::RecordHead& head, std::string& out) {
 void list_instruction(const mac::Instruction& ins, std::string& out) {
   const std::span<const std::uint8_t> bytes = ins.bytes;
   const std::size_t first = std::min(bytes.size(), kBytesPerLine);
-  add_line(out, address_text(ins.address) + "  " + padded(hex_bytes(bytes.first(first)), kBytesColumn) +
-                    padded(mnemonic(ins), kMnemonicColumn) + operand_text(ins));
+  // The columns up to the mnemonic are made in place and added at once.
+  std::array<char, 2 * sizeof(std::size_t) + kCodeColumns> columns{};
+  const std::size_t written = put_code_columns(columns.data(), ins.address, bytes.first(first));
+  const std::size_t width = std::max(written, kCodeColumns);
+  std::fill(columns.begin() + static_cast<std::ptrdiff_t>(written), columns.begin() + static_cast<std::ptrdiff_t>(width), ' ');
+  std::size_t from = out.size();
+  out.append(columns.data(), width);
+  const std::size_t mnemonic_from = out.size();
+  out.append(mnemonic(ins));
+  pad_to(out, mnemonic_from, kMnemonicColumn);
+  append_operands(out, ins);
+  end_line(out, from);
   for (std::size_t at = first; at < bytes.size(); at += kBytesPerLine) {
-    add_line(out, address_text(ins.address + at) + "  " +
-                      hex_bytes(bytes.subspan(at, std::min(kBytesPerLine, bytes.size() - at))));
+    from = out.size();
+    out.append(columns.data(), put_code_columns(columns.data(), ins.address + at,
+                                                bytes.subspan(at, std::min(kBytesPerLine, bytes.size() - at))));
+    end_line(out, from);
   }
 }
 
 // The source lines whose statements begin at or before `address` and were not shown yet.
 void list_source_lines(std::span<const SourceLine> lines, std::size_t& next, std::size_t address, std::string& out) {
   for (; next < lines.size() && lines[next].address <= address; ++next) {
-    add_line(out, "; " + std::to_string(lines[next].position.line) + ": " + lines[next].text);
+    const std::size_t from = out.size();
+    out.append("; ");
+    append_decimal(out, lines[next].position.line);
+    out.append(": ").append(lines[next].text);
+    end_line(out, from);
   }
+}
+
+// What the listing reports of an undecodable instruction of that macro.
+DecodeFault decode_fault(std::string_view macro, const mac::Instruction& ins) {
+  DecodeFault fault;
+  fault.macro = macro;
+  fault.address = ins.address;
+  fault.byte_count = std::min(ins.bytes.size(), fault.bytes.size());
+  std::copy_n(ins.bytes.begin(), fault.byte_count, fault.bytes.begin());
+  fault.why = ins.fault;
+  return fault;
+}
+
+// What `append` writes, as a string of its own.
+template <typename Append>
+std::string text_of(Append append) {
+  std::string text;
+  append(text);
+  return text;
 }
 
 }  // namespace
 
-std::string hex_bytes(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += hex_byte(byte);
+void pass_on(TextSink& sink) {
+  if (sink.text.size() >= kBlock) pass_on_all(sink);
+}
+
+void pass_on_all(TextSink& sink) {
+  if (sink.stream == nullptr || sink.text.empty()) return;
+  sink.stream->write(sink.text.data(), static_cast<std::streamsize>(sink.text.size()));
+  sink.text.clear();
+}
+
+void append_decimal(std::string& out, std::uint64_t value) {
+  if (value < 10) {
+    out.push_back(static_cast<char>('0' + value));
+    return;
   }
-  return text;
+  std::array<char, 20> digits{};
+  std::size_t at = digits.size();
+  do {
+    digits[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  out.append(digits.data() + at, digits.size() - at);
+}
+
+void append_hex_bytes(std::string& out, std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) out.push_back(' ');
+    append_hex_byte(out, bytes[i]);
+  }
+}
+
+void append_fault_text(std::string& out, const DecodeFault& fault) {
+  append_hex_bytes(out, std::span(fault.bytes).first(fault.byte_count));
+  out.push_back(' ');
+  out.append(fault.why);
 }
 
 std::string undecodable_text(const mac::Instruction& ins) {
-  return hex_bytes(ins.bytes.first(std::min<std::size_t>(ins.bytes.size(), 2))) + " " + std::string(ins.fault);
+  const DecodeFault fault = decode_fault({}, ins);
+  return text_of([&fault](std::string& out) { append_fault_text(out, fault); });
+}
+
+void append_hex(std::string& out, std::uint64_t value, std::size_t digits) {
+  std::array<char, 2 * sizeof(std::uint64_t)> text{};
+  out.append(text.data(), put_hex(text.data(), value, std::min(digits, text.size())));
+}
+
+void append_address(std::string& out, std::size_t address) {
+  out.push_back('$');
+  append_hex(out, address, kAddressDigits);
 }
 
 std::string address_text(std::size_t address) {
-  std::array<char, 8> text{};
-  std::snprintf(text.data(), text.size(), "$%04zX", address);
-  return text.data();
+  return text_of([address](std::string& out) { append_address(out, address); });
 }
 
-std::string quoted(std::span<const std::uint8_t> characters) {
-  std::string text(1, kStringQuote);
+void append_quoted(std::string& out, std::span<const std::uint8_t> characters) {
+  out.push_back(kStringQuote);
   bool after_escape = false;  // a digit right after |NNN would join its number
   for (const std::uint8_t c : characters) {
     const bool digit = c >= '0' && c <= '9';
     if (plain_character(c) && !(after_escape && digit)) {
-      text += static_cast<char>(c);
+      out.push_back(static_cast<char>(c));
       after_escape = false;
     } else if (c == kStringEscape) {
-      text += "||";
+      out.append("||");
       after_escape = false;
     } else {
-      text += kStringEscape + std::to_string(c);
+      out.push_back(kStringEscape);
+      append_decimal(out, c);
       after_escape = true;
     }
   }
-  return text + kStringQuote;
+  out.push_back(kStringQuote);
 }
 
-std::string key_text(KeyCode key) {
+std::string quoted(std::span<const std::uint8_t> characters) {
+  return text_of([characters](std::string& out) { append_quoted(out, characters); });
+}
+
+void append_key(std::string& out, KeyCode key) {
   const std::optional<NamedKey> named = find_key_by_code(key);
-  if (!named) return "<$" + hex_byte(key.character) + hex_byte(key.scan) + ">";
+  if (!named) {
+    out.append("<$");
+    append_hex_byte(out, key.character);
+    append_hex_byte(out, key.scan);
+    out.push_back('>');
+    return;
+  }
   std::string_view prefix;
   for (const KeyPrefix& option : kKeyPrefixes) {
     if (option.combination == named->combination) prefix = option.text;
   }
-  std::string name(named->row->name);
+  out.push_back('<');
+  out.append(prefix);
+  const std::string_view name = named->row->name;
   // A lone capital names the key with Shift; the plain letter is written small.
   if (named->combination == Combination::plain && name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
-    name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    out.push_back(static_cast<char>(name[0] - 'A' + 'a'));
+  } else {
+    out.append(name);
   }
-  return "<" + std::string(prefix) + name + ">";
+  out.push_back('>');
 }
 
-std::string operand_text(const mac::Instruction& ins) {
+std::string key_text(KeyCode key) {
+  return text_of([key](std::string& out) { append_key(out, key); });
+}
+
+void append_operands(std::string& out, const mac::Instruction& ins) {
   using enum mac::InstructionKind;
   switch (ins.kind) {
-    case opcode: return fixed_operand_text(ins);
-    case sysvar_read: return "read";
-    case sysvar_write: return "assign";
-    case binary_operator: return std::string(type_name(ins.binary_operator->operand));
-    case undecodable: return std::string(ins.fault);
+    case opcode: append_fixed_operands(out, ins); return;
+    case sysvar_read: out.append("read"); return;
+    case sysvar_write: out.append("assign"); return;
+    case binary_operator: out.append(type_name(ins.binary_operator->operand)); return;
+    case undecodable: out.append(ins.fault); return;
     case simple_command:
     case command:
     case function: break;
   }
-  return {};
 }
 
-void list_record(const mac::Record& record, std::span<const SourceLine> lines, std::string& out,
+void list_record(const mac::Record& record, std::span<const SourceLine> lines, TextSink& out,
                  std::vector<DecodeFault>& faults) {
-  list_head(record.head, out);
+  list_head(record.head, out.text);
   std::size_t next_line = 0;
-  for (const mac::Instruction& ins : mac::decode_instructions(record.code)) {
-    list_source_lines(lines, next_line, ins.address, out);
-    list_instruction(ins, out);
-    if (ins.kind == mac::InstructionKind::undecodable) {
-      faults.push_back({record.head.name, ins.address, undecodable_text(ins)});
-    }
+  const std::span<const std::uint8_t> code = record.code;
+  mac::Instruction ins;
+  for (std::size_t at = mac::first_instruction(code); at < code.size();) {
+    mac::decode_instruction(code, at, ins);
+    list_source_lines(lines, next_line, ins.address, out.text);
+    list_instruction(ins, out.text);
+    if (ins.kind == mac::InstructionKind::undecodable) faults.push_back(decode_fault(record.head.name, ins));
+    at += ins.bytes.size();
+    pass_on(out);
   }
 }
 

@@ -38,9 +38,14 @@ struct Printer {
   std::string& out;
 };
 
-// One line of the source, indented two blanks a level.
-void add_line(std::string& out, std::size_t depth, std::string_view text) {
+// The indentation of a line of the source: two blanks a level.
+void indent(std::string& out, std::size_t depth) {
   for (std::size_t i = 0; i < depth; ++i) out += kIndent;
+}
+
+// One line of the source, indented.
+void add_line(std::string& out, std::size_t depth, std::string_view text) {
+  indent(out, depth);
   out += text;
   out += kLineEnd;
 }
@@ -91,18 +96,22 @@ void print_statements(Printer& printer, std::span<const Statement> statements, s
 // code follows (the jump back of a WHILE, the jump over an else branch)
 // stands inside; one at the end of an IF stands after its END, which adds
 // no code.
-void print_block(Printer& printer, const Statement& block, std::size_t depth) {
-  const bool loop = block.kind == StatementKind::loop;
+void print_block(Printer& printer, const Statement& statement, std::size_t depth) {
+  const bool loop = statement.kind == StatementKind::loop;
   const std::string_view opening = loop ? keyword::while_loop : keyword::if_block;
   const std::string_view closing = loop ? keyword::loop_do : keyword::then;
-  add_line(printer.out, depth, std::string(opening) + " " + block.text + " " + std::string(closing));
+  indent(printer.out, depth);
+  ((((printer.out += opening) += ' ') += statement.text) += ' ') += closing;
+  printer.out += kLineEnd;
+  const Block& block = *statement.block;
   const bool code_after_body = loop || block.has_else;
   print_statements(printer, block.body, code_after_body ? std::optional(block.body_end) : std::nullopt, depth + 1);
   if (block.has_else) {
     add_line(printer.out, depth, std::string(keyword::else_branch));
     print_statements(printer, block.else_body, std::nullopt, depth + 1);
   }
-  add_line(printer.out, depth, std::string(keyword::end) + std::string(kStatementEnd));
+  indent(printer.out, depth);
+  ((printer.out += keyword::end) += kStatementEnd) += kLineEnd;
 }
 
 // Statements in order, each after the label at its address, and the label
@@ -146,10 +155,10 @@ std::string header_options(const mac::RecordHead& head, std::string& why) {
 
 // The problem of a record's header, or empty: what the compiler could not
 // have written there.
-std::string header_fault(const mac::Record& record, std::span<const std::uint8_t> file) {
+std::string header_fault(const mac::Record& record) {
   if (!record.oddity.empty()) return std::string(record.oddity);
   if (macro_name_source(record.head.name).empty()) return "a macro name that no source can write";
-  const std::span<const std::uint8_t> field = file.subspan(record.offset + kNameOffset, kNameField);
+  const std::span<const std::uint8_t> field = record.header.subspan(kNameOffset, kNameField);
   if (std::ranges::any_of(field.subspan(1 + record.head.name.size()), [](std::uint8_t b) { return b != 0; })) {
     return "bytes after the macro name that are not zero";
   }
@@ -171,9 +180,8 @@ void print_declarations(const VariableCounts& vars, std::string& out) {
 }
 
 // One record's macro; its fault, if any.
-std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span<const std::uint8_t> file,
-                                            std::string& out) {
-  std::string why = header_fault(record, file);
+std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::string& out, RecoveryStore& store) {
+  std::string why = header_fault(record);
   const std::string options = header_options(record.head, why);
   const std::string name = why.empty() ? macro_name_source(record.head.name) : record.head.name;
   add_line(out, 0, std::string(kMacroDirective) + " " + name + options + ";");
@@ -185,7 +193,7 @@ std::optional<RecoveryFault> recover_record(const mac::Record& record, std::span
   VariableCounts vars;
   vars.counts = record.head.variable_counts;
   print_declarations(vars, out);
-  const RecoveredCode code = recover_code(record.code, vars);
+  const RecoveredCode& code = recover_code(record.code, vars, store);
   Printer printer{code.labels, {}, out};
   // END_MACRO closes the macro: it stands at the level of $MACRO, after a
   // label at its address.
@@ -213,23 +221,35 @@ std::string macro_file_word(std::string_view name) {
 
 }  // namespace
 
+void recover_start(std::string_view mac_file_name, std::string& out) {
+  if (const std::string word = macro_file_word(mac_file_name); !word.empty()) {
+    add_line(out, 0, std::string(kMacroFileDirective) + " " + word + ";");
+  }
+}
+
+void recover_record(Recovery& recovery, const mac::Record& record, std::string& out) {
+  out += kLineEnd;
+  std::optional<RecoveryFault> fault = recover_macro(record, out, recovery.store);
+  if (fault && !recovery.fault) recovery.fault = std::move(fault);
+  ++recovery.records;
+}
+
+void recover_end(Recovery& recovery, const std::optional<mac::Malformed>& malformed) {
+  if (malformed && !recovery.fault) {
+    recovery.fault = RecoveryFault{{}, malformed->offset, address_text(malformed->offset), std::string(malformed->what)};
+  }
+  if (recovery.records == 0 && !recovery.fault) recovery.fault = RecoveryFault{{}, 0, {}, "no record"};
+}
+
 RecoveredSource recover_source(std::span<const std::uint8_t> mac_file, std::string_view mac_file_name) {
   RecoveredSource source;
   const mac::DecodedFile file = mac::decode_records(mac_file);
-  if (const std::string word = macro_file_word(mac_file_name); !word.empty()) {
-    add_line(source.text, 0, std::string(kMacroFileDirective) + " " + word + ";");
-  }
-  for (const mac::Record& record : file.records) {
-    source.text += kLineEnd;
-    std::optional<RecoveryFault> fault = recover_record(record, mac_file, source.text);
-    if (fault && !source.fault) source.fault = std::move(fault);
-    ++source.records;
-  }
-  if (file.malformed && !source.fault) {
-    source.fault = RecoveryFault{{}, file.malformed->offset, address_text(file.malformed->offset),
-                                 std::string(file.malformed->what)};
-  }
-  if (file.records.empty() && !source.fault) source.fault = RecoveryFault{{}, 0, {}, "no record"};
+  recover_start(mac_file_name, source.text);
+  Recovery recovery;
+  for (const mac::Record& record : file.records) recover_record(recovery, record, source.text);
+  recover_end(recovery, file.malformed);
+  source.records = recovery.records;
+  source.fault = std::move(recovery.fault);
   return source;
 }
 

@@ -9,6 +9,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "dis/recover_blocks.hpp"
+#include "mac/record.hpp"
 
 namespace quorc::dis {
 
@@ -29,5 +33,17 @@ struct RecoveredSource {
 // The source of a compiled macro file's bytes; `mac_file_name` names it in
 // the $MACRO_FILE directive.
 RecoveredSource recover_source(std::span<const std::uint8_t> mac_file, std::string_view mac_file_name);
+
+// The same a record at a time, for a file read in pieces: the $MACRO_FILE
+// line, then each record's macro as it comes, then the end of the file,
+// where it broke if it did; each appends its text to `out`.
+struct Recovery {
+  std::size_t records = 0;
+  std::optional<RecoveryFault> fault;  // the first
+  RecoveryStore store;  // what one record's recovery keeps for the next
+};
+void recover_start(std::string_view mac_file_name, std::string& out);
+void recover_record(Recovery& recovery, const mac::Record& record, std::string& out);
+void recover_end(Recovery& recovery, const std::optional<mac::Malformed>& malformed);
 
 }  // namespace quorc::dis

@@ -19,10 +19,20 @@ constexpr std::size_t kEndMacroOpcodes = 3;  // END_MACRO compiles to three of t
 struct Walk {
   std::span<const mac::Instruction> all;
   const VariableCounts& vars;
+  RealLiterals& reals;
   RecoveredCode& out;
-  std::set<std::size_t> boundaries;  // addresses between statements, where a label may stand
+  std::vector<bool>& boundaries;     // by address: between statements, where a label may stand
   std::vector<std::size_t> gotos;    // addresses of the GOTO and CALL statements
+  // The values not used yet. A block's bodies start with it empty, as the
+  // condition is used first, and leave it so: they share it with the code
+  // around them.
+  std::vector<Value>& stack;
 };
+
+// An address between statements.
+void mark_boundary(Walk& walk, std::size_t address) {
+  if (address < walk.boundaries.size()) walk.boundaries[address] = true;
+}
 
 // The walk's first fault.
 void set_fault(Walk& walk, std::size_t address, std::string why) { set_fault(walk.out.fault, address, std::move(why)); }
@@ -63,42 +73,47 @@ std::size_t block_nesting(const Walk& walk, std::size_t from, std::size_t end) {
 
 std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth, std::vector<Statement>& into);
 
-// A statement of its own text that begins where its first value does.
-void add_plain(std::vector<Statement>& into, std::size_t address, std::string text) {
-  Statement statement;
+// A statement that begins where its first value does, its text the
+// caller's to write.
+std::string& add_plain(std::vector<Statement>& into, std::size_t address) {
+  Statement& statement = into.emplace_back();
   statement.address = address;
-  statement.text = std::move(text);
-  into.push_back(std::move(statement));
+  return statement.text;
 }
 
 // The values a statement takes: exactly `count`, all that the stack holds.
-std::optional<std::vector<Value>> statement_values(Walk& walk, std::vector<Value>& stack, std::size_t count,
-                                                   std::size_t address) {
+// The statement takes them off the stack once it is written.
+std::optional<std::span<Value>> statement_values(Walk& walk, std::vector<Value>& stack, std::size_t count,
+                                                 std::size_t address) {
   if (stack.size() > count) {
     set_fault(walk, stack.front().address, "a value that no statement uses");
     return std::nullopt;
   }
-  return take_values(stack, count, address, walk.out.fault);
+  return top_values(stack, count, address, walk.out.fault);
 }
 
 // The arguments of a command in parentheses; nothing for none.
-std::string argument_list(Walk& walk, std::span<const Value> values, const ArgList& args) {
-  std::string text;
+void append_argument_list(std::string& text, Walk& walk, std::span<const Value> values, const ArgList& args) {
   for (std::size_t i = 0; i < values.size(); ++i) {
-    text += (i == 0 ? "(" : ", ") + argument_text(values[i], args.types[i], walk.vars, walk.out.fault).value_or("?");
+    text += i == 0 ? "(" : ", ";
+    append_argument(text, values[i], args.types[i], walk.vars, walk.out.fault);
   }
-  return values.empty() ? text : text + ")";
+  if (!values.empty()) text += ')';
 }
 
 // An assignment to a variable: the store opcode names the variable's type.
 void store_statement(Walk& walk, const mac::Instruction& ins, TypeCode variable, TypeCode value_type,
                      std::vector<Value>& stack, std::vector<Statement>& into) {
-  const std::optional<std::vector<Value>> values = statement_values(walk, stack, 1, ins.address);
+  const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
   if (!values) return;
-  const std::optional<std::string> name = declared_variable(walk.vars, variable, ins.value, ins.address, walk.out.fault);
-  const std::optional<std::string> value =
-      argument_text((*values)[0], static_cast<ArgType>(value_type), walk.vars, walk.out.fault);
-  add_plain(into, (*values)[0].address, name.value_or("?") + " " + std::string(keyword::assign) + " " + value.value_or("?") + ";");
+  std::string& text = add_plain(into, (*values)[0].address);
+  append_variable(text, walk.vars, variable, ins.value, ins.address, walk.out.fault);
+  text += ' ';
+  text += keyword::assign;
+  text += ' ';
+  append_argument(text, (*values)[0], static_cast<ArgType>(value_type), walk.vars, walk.out.fault);
+  text += ';';
+  stack.clear();
 }
 
 // KEY_IN and its list of keys, which ends where its position word says.
@@ -107,13 +122,15 @@ void key_list_statement(Walk& walk, const mac::Instruction& ins, std::vector<Sta
     set_fault(walk, ins.address, "a KEY_IN position word not after its list");
     return;
   }
-  std::string keys;
+  std::string& text = add_plain(into, ins.address);
+  text += ins.opcode->name;
+  text += '(';
   for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) {
     const std::optional<std::string> key = key_literal({ins.text[i], ins.text[i + 1]});
     if (!key) set_fault(walk, ins.address, "a key that no key name gives");
-    keys += key.value_or("?");
+    text += key.value_or("?");
   }
-  add_plain(into, ins.address, std::string(ins.opcode->name) + "(" + keys + ");");
+  text += ");";
 }
 
 // MACRO_TO_KEY, CMD_TO_KEY and UNASSIGN_KEY: the key, what is bound, the mode.
@@ -121,20 +138,27 @@ void key_binding_statement(Walk& walk, const mac::Instruction& ins, std::vector<
                            std::vector<Statement>& into) {
   const Op op = ins.opcode->op;
   const std::size_t count = op == Op::unassign_key ? 2 : 3;
-  const std::optional<std::vector<Value>> values = statement_values(walk, stack, count, ins.address);
+  const std::optional<std::span<Value>> values = statement_values(walk, stack, count, ins.address);
   if (!values) return;
-  std::string text = std::string(ins.opcode->name) + "(" + key_argument_text((*values)[0], walk.out.fault).value_or("?");
+  std::string& text = add_plain(into, values->front().address);
+  text += ins.opcode->name;
+  text += '(';
+  append_key_argument(text, (*values)[0], walk.out.fault);
   if (op == Op::macro_to_key) {
-    text += ", " + argument_text((*values)[1], ArgType::string, walk.vars, walk.out.fault).value_or("?");
+    text += ", ";
+    append_argument(text, (*values)[1], ArgType::string, walk.vars, walk.out.fault);
   } else if (op == Op::cmd_to_key) {
     const Value& number = (*values)[1];
     const CommandRow* command =
         number.constant_form == Op::byte_constant ? find_simple_command(static_cast<std::uint8_t>(number.constant)) : nullptr;
     if (command == nullptr) set_fault(walk, number.address, "CMD_TO_KEY without the number of a simple command");
-    text += ", " + (command != nullptr ? std::string(command->name) : std::string("?"));
+    text += ", ";
+    text += command != nullptr ? command->name : std::string_view("?");
   }
-  text += ", " + argument_text(values->back(), ArgType::integer, walk.vars, walk.out.fault).value_or("?") + ");";
-  add_plain(into, values->front().address, text);
+  text += ", ";
+  append_argument(text, values->back(), ArgType::integer, walk.vars, walk.out.fault);
+  text += ");";
+  stack.clear();
 }
 
 // GOTO and CALL to a label named by the address.
@@ -142,7 +166,11 @@ void jump_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>&
   if (!statement_values(walk, stack, 0, ins.address)) return;
   walk.out.labels.insert(ins.value);
   walk.gotos.push_back(ins.address);
-  add_plain(into, ins.address, std::string(ins.opcode->name) + " " + label_name(ins.value) + ";");
+  std::string& text = add_plain(into, ins.address);
+  text += ins.opcode->name;
+  text += ' ';
+  text += label_name(ins.value);
+  text += ';';
 }
 
 // The fixed opcodes that end a statement; false for one that cannot.
@@ -155,8 +183,11 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value
     case Op::increment:
     case Op::decrement: {
       if (!statement_values(walk, stack, 0, ins.address)) return true;
-      const std::optional<std::string> name = declared_variable(walk.vars, TypeCode::integer, ins.value, ins.address, walk.out.fault);
-      add_plain(into, ins.address, std::string(ins.opcode->name) + " " + name.value_or("?") + ";");
+      std::string& text = add_plain(into, ins.address);
+      text += ins.opcode->name;
+      text += ' ';
+      append_variable(text, walk.vars, TypeCode::integer, ins.value, ins.address, walk.out.fault);
+      text += ';';
       return true;
     }
     case Op::call:
@@ -196,18 +227,26 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value
 void statement_at(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack, std::vector<Statement>& into) {
   using enum mac::InstructionKind;
   if (ins.kind == simple_command) {
-    if (statement_values(walk, stack, 0, ins.address)) add_plain(into, ins.address, std::string(ins.command->name) + ";");
+    if (statement_values(walk, stack, 0, ins.address)) (add_plain(into, ins.address) += ins.command->name) += ';';
   } else if (ins.kind == command) {
-    const std::optional<std::vector<Value>> values = statement_values(walk, stack, ins.command->args.count, ins.address);
+    const std::optional<std::span<Value>> values = statement_values(walk, stack, ins.command->args.count, ins.address);
     if (!values) return;
-    add_plain(into, values->empty() ? ins.address : values->front().address,
-              std::string(ins.command->name) + argument_list(walk, *values, ins.command->args) + ";");
+    std::string& text = add_plain(into, values->empty() ? ins.address : values->front().address);
+    text += ins.command->name;
+    append_argument_list(text, walk, *values, ins.command->args);
+    text += ';';
+    stack.clear();
   } else if (ins.kind == sysvar_write) {
-    const std::optional<std::vector<Value>> values = statement_values(walk, stack, 1, ins.address);
+    const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
     if (!values) return;
-    const std::optional<std::string> value =
-        argument_text((*values)[0], static_cast<ArgType>(ins.sysvar->type), walk.vars, walk.out.fault);
-    add_plain(into, (*values)[0].address, std::string(ins.sysvar->name) + " " + std::string(keyword::assign) + " " + value.value_or("?") + ";");
+    std::string& text = add_plain(into, (*values)[0].address);
+    text += ins.sysvar->name;
+    text += ' ';
+    text += keyword::assign;
+    text += ' ';
+    append_argument(text, (*values)[0], static_cast<ArgType>(ins.sysvar->type), walk.vars, walk.out.fault);
+    text += ';';
+    stack.clear();
   } else if (ins.kind == undecodable) {
     set_fault(walk, ins.address, undecodable_text(ins));
   } else if (ins.kind != opcode || !opcode_statement(walk, ins, stack, into)) {
@@ -223,14 +262,15 @@ void statement_at(Walk& walk, const mac::Instruction& ins, std::vector<Value>& s
 // within the nesting limit. Sets the block's kind and bodies' ends; answers
 // the index after the block.
 std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_index, std::size_t end, std::size_t depth,
-                         Statement& block) {
-  block.kind = StatementKind::branch;
+                         Statement& statement) {
+  Block& block = *statement.block;
+  statement.kind = StatementKind::branch;
   block.body_end = walk.all[at].value;
   const mac::Instruction* last = target_index > at + 1 ? &walk.all[target_index - 1] : nullptr;
   if (last == nullptr || !is_op(*last, Op::jump) || !well_nested(walk, at + 1, last->address)) return target_index;
   const std::size_t over = last->value;
-  if (over == block.address) {
-    block.kind = StatementKind::loop;
+  if (over == statement.address) {
+    statement.kind = StatementKind::loop;
     block.body_end = last->address;
     return target_index;
   }
@@ -240,7 +280,6 @@ std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_in
     return target_index;
   }
   block.has_else = true;
-  block.else_start = block.body_end;
   block.else_end = over;
   block.body_end = last->address;
   return over_index;
@@ -252,7 +291,7 @@ std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_in
 std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::size_t depth, std::vector<Value>& stack,
                             std::vector<Statement>& into) {
   const mac::Instruction& ins = walk.all[at];
-  const std::optional<std::vector<Value>> values = statement_values(walk, stack, 1, ins.address);
+  const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
   if (!values) return kNoIndex;
   const Value& condition = (*values)[0];
   const std::size_t target = ins.value;
@@ -265,28 +304,31 @@ std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::si
     set_fault(walk, ins.address, "blocks nested more than " + std::to_string(kMaxNesting) + " deep");
     return kNoIndex;
   }
-  Statement block;
-  block.address = condition.address;
-  block.text = argument_text(condition, ArgType::integer, walk.vars, walk.out.fault).value_or("?");
-  const std::size_t next = choose_shape(walk, at, target_index, end, depth, block);
+  Statement statement;
+  statement.address = condition.address;
+  append_argument(statement.text, condition, ArgType::integer, walk.vars, walk.out.fault);
+  stack.clear();
+  statement.block = std::make_unique<Block>();
+  const std::size_t next = choose_shape(walk, at, target_index, end, depth, statement);
+  Block& block = *statement.block;
   if (parse_region(walk, at + 1, block.body_end, depth + 1, block.body) == kNoIndex) return kNoIndex;
   if (block.has_else && parse_region(walk, target_index, block.else_end, depth + 1, block.else_body) == kNoIndex) {
     return kNoIndex;
   }
-  into.push_back(std::move(block));
+  into.push_back(std::move(statement));
   return next;
 }
 
 // The statements from the instruction `from` up to the address `end`; the
 // index of the instruction at `end`, or none after a fault.
 std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth, std::vector<Statement>& into) {
-  std::vector<Value> stack;
-  walk.boundaries.insert(end);
+  std::vector<Value>& stack = walk.stack;
+  mark_boundary(walk, end);
   std::size_t i = from;
   while (i < walk.all.size() && walk.all[i].address < end && !walk.out.fault) {
     const mac::Instruction& ins = walk.all[i];
-    if (stack.empty()) walk.boundaries.insert(ins.address);
-    if (apply_value_instruction(ins, walk.vars, stack, walk.out.fault)) {
+    if (stack.empty()) mark_boundary(walk, ins.address);
+    if (apply_value_instruction(ins, walk.vars, walk.reals, stack, walk.out.fault)) {
       ++i;
     } else if (is_op(ins, Op::jump_if_false)) {
       i = block_statement(walk, i, end, depth, stack, into);
@@ -325,7 +367,7 @@ std::optional<std::size_t> end_macro_address(Walk& walk) {
 void check_labels(Walk& walk) {
   for (const std::size_t at : walk.gotos) {
     const std::size_t target = walk.all[index_at(walk, at)].value;
-    if (!walk.boundaries.contains(target)) {
+    if (target >= walk.boundaries.size() || !walk.boundaries[target]) {
       set_fault(walk, at, "a jump to " + address_text(target) + ", which is no place between statements");
       return;
     }
@@ -334,15 +376,23 @@ void check_labels(Walk& walk) {
 
 }  // namespace
 
-RecoveredCode recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars) {
-  RecoveredCode out;
-  const std::vector<mac::Instruction> all = mac::decode_instructions(code);
-  Walk walk{all, vars, out, {}, {}};
+const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars, RecoveryStore& store) {
+  RecoveredCode& out = store.code;
+  out.statements.clear();
+  out.labels.clear();
+  out.fault.reset();
+  mac::decode_instructions(code, store.instructions);
+  store.values.clear();
+  // Every address a jump inside the code can name, and the one after it.
+  store.boundaries.assign(code.size() + 1, false);
+  Walk walk{store.instructions, vars, store.reals, out, store.boundaries, {}, store.values};
+  // A statement takes a few instructions: room for most of them at once.
+  out.statements.reserve(store.instructions.size() / 4);
   const std::optional<std::size_t> end = end_macro_address(walk);
   if (!end) return out;
   if (parse_region(walk, 0, *end, 0, out.statements) == kNoIndex) return out;
   check_labels(walk);
-  add_plain(out.statements, *end, std::string(keyword::end_macro) + ";");
+  (add_plain(out.statements, *end) += keyword::end_macro) += ';';
   return out;
 }
 

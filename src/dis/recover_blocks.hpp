@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -16,15 +17,21 @@ namespace quorc::dis {
 
 enum class StatementKind : std::uint8_t { plain, loop, branch };
 
+struct Block;
+
 struct Statement {
   std::size_t address = 0;  // where its code begins
   StatementKind kind = StatementKind::plain;
   std::string text;         // a plain statement with its ";"; a block's condition
+  std::unique_ptr<Block> block;  // a loop's or branch's bodies; kept apart, as most statements are plain
+};
+
+// The bodies of a WHILE or IF.
+struct Block {
   std::vector<Statement> body;       // the loop's body or the THEN branch
   std::size_t body_end = 0;          // the address after the body's last statement
   bool has_else = false;
   std::vector<Statement> else_body;
-  std::size_t else_start = 0;
   std::size_t else_end = 0;
 };
 
@@ -34,7 +41,19 @@ struct RecoveredCode {
   std::optional<CodeFault> fault;     // the first place that cannot be written as source
 };
 
-// The statements of a code block, prefix included in `code`.
-RecoveredCode recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars);
+// What the recovery of one record keeps for the next: the storage of the
+// instructions, of the values computed, of the places between statements
+// and of the statements, and the literals of the real constants met.
+struct RecoveryStore {
+  std::vector<mac::Instruction> instructions;
+  std::vector<Value> values;
+  std::vector<bool> boundaries;
+  RecoveredCode code;
+  RealLiterals reals;
+};
+
+// The statements of a code block, prefix included in `code`; they stand in
+// the store until the next record's.
+const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars, RecoveryStore& store);
 
 }  // namespace quorc::dis

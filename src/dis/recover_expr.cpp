@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "dis/listing.hpp"
 #include "dis/recover_text.hpp"
 #include "lang/keys.hpp"
 
@@ -13,10 +14,10 @@ constexpr std::uint32_t kSmallestWord = 256;     // below this the compiler writ
 constexpr std::uint32_t kLargestWord = 0xFFFF;   // above this it writes four
 constexpr std::string_view kSmallestInteger = "$80000000";  // no decimal literal reaches it
 
-// A value that is an operand of its own.
-Value operand(std::string text, TypeCode type, std::size_t address) {
-  Value value;
-  value.text = std::move(text);
+// A value that is an operand of its own, pushed on the stack where it is
+// made; its text is the caller's to write.
+Value& push_operand(std::vector<Value>& stack, TypeCode type, std::size_t address) {
+  Value& value = stack.emplace_back();
   value.type = type;
   value.address = address;
   return value;
@@ -32,53 +33,66 @@ bool plain_value(const Value& value, std::optional<CodeFault>& fault) {
 // An integer constant in the form its value takes: one byte up to 255, two
 // up to 65,535, four otherwise; the text is empty for a two-byte constant
 // that only a key literal gives.
-Value integer_constant(const mac::Instruction& ins, std::optional<CodeFault>& fault) {
-  Value value = operand({}, TypeCode::integer, ins.address);
+void integer_constant(const mac::Instruction& ins, std::vector<Value>& stack, std::optional<CodeFault>& fault) {
+  Value& value = push_operand(stack, TypeCode::integer, ins.address);
   value.constant_form = ins.opcode->op;
   value.constant = ins.value;
   const auto number = static_cast<std::int32_t>(ins.value);
   if (ins.opcode->op == Op::byte_constant || (ins.opcode->op == Op::word_constant && ins.value >= kSmallestWord)) {
-    value.text = std::to_string(ins.value);
+    append_decimal(value.text, ins.value);
   } else if (ins.opcode->op == Op::dword_constant) {
     if (number >= 0 && ins.value <= kLargestWord) {
       set_fault(fault, ins.address, "a four-byte constant of a value the compiler writes shorter");
     } else if (number == std::numeric_limits<std::int32_t>::min()) {
       value.text = kSmallestInteger;
     } else {
-      value.text = number < 0 ? "-" + std::to_string(-static_cast<std::int64_t>(number)) : std::to_string(number);
+      if (number < 0) value.text += '-';
+      append_decimal(value.text, static_cast<std::uint64_t>(number < 0 ? -static_cast<std::int64_t>(number) : number));
     }
   }
-  return value;
+}
+
+// The shortest literal of a real constant, worked out once for each
+// constant that is met again before another takes its place.
+const std::string& real_literal(RealLiterals& reals, const Real6& real) {
+  std::uint32_t hash = 2166136261u;
+  for (const std::uint8_t byte : real) hash = (hash ^ byte) * 16777619u;
+  RealLiterals::Known& known = reals.known[hash % reals.known.size()];
+  if (!known.set || known.value != real) {
+    known.value = real;
+    known.set = true;
+    known.text = shortest_real_literal(real);
+  }
+  return known.text;
 }
 
 // READ_REAL: a real variable, or a constant written as a literal.
-Value real_operand(const mac::Instruction& ins, const VariableCounts& vars, std::optional<CodeFault>& fault) {
+void real_operand(const mac::Instruction& ins, const VariableCounts& vars, RealLiterals& reals,
+                  std::vector<Value>& stack, std::optional<CodeFault>& fault) {
+  Value& value = push_operand(stack, TypeCode::real, ins.address);
   if (!ins.real) {
-    const std::optional<std::string> name = declared_variable(vars, TypeCode::real, ins.value, ins.address, fault);
-    Value value = operand(name.value_or("?"), TypeCode::real, ins.address);
+    append_variable(value.text, vars, TypeCode::real, ins.value, ins.address, fault);
     value.is_variable = true;
-    return value;
+    return;
   }
-  const std::string magnitude = shortest_real_literal(*ins.real);
+  const std::string& magnitude = real_literal(reals, *ins.real);
   if (magnitude.empty()) set_fault(fault, ins.address, "a real constant no literal converts to");
-  const bool negative = ((*ins.real)[5] & kRealSignBit) != 0;
-  Value value = operand(negative ? "-" + magnitude : magnitude, TypeCode::real, ins.address);
+  if (((*ins.real)[5] & kRealSignBit) != 0) value.text += '-';
+  value.text += magnitude;
   value.real_constant = ins.real;
-  return value;
 }
 
 // A variable read: strings and characters as string values.
-Value variable_operand(const mac::Instruction& ins, TypeCode type, const VariableCounts& vars,
-                       std::optional<CodeFault>& fault) {
-  const std::optional<std::string> name = declared_variable(vars, type, ins.value, ins.address, fault);
-  Value value = operand(name.value_or("?"), type == TypeCode::character ? TypeCode::string : type, ins.address);
+void variable_operand(const mac::Instruction& ins, TypeCode type, const VariableCounts& vars, std::vector<Value>& stack,
+                      std::optional<CodeFault>& fault) {
+  Value& value = push_operand(stack, type == TypeCode::character ? TypeCode::string : type, ins.address);
+  append_variable(value.text, vars, type, ins.value, ins.address, fault);
   value.is_variable = true;
-  return value;
 }
 
 // The variable that SEG or OFS names by its slot and type constants.
-std::optional<std::string> addressed_variable(const Value& slot, const Value& type, const VariableCounts& vars,
-                                              std::optional<CodeFault>& fault) {
+void append_addressed_variable(std::string& out, const Value& slot, const Value& type, const VariableCounts& vars,
+                               std::optional<CodeFault>& fault) {
   const auto is_type_code = [](std::uint32_t code) {
     for (const TypeCode t : {TypeCode::string, TypeCode::integer, TypeCode::real, TypeCode::character}) {
       if (code == static_cast<std::uint32_t>(t)) return true;
@@ -88,36 +102,42 @@ std::optional<std::string> addressed_variable(const Value& slot, const Value& ty
   const bool types_ok = type.constant_form == Op::byte_constant && is_type_code(type.constant);
   if (slot.constant_form != Op::byte_constant || !types_ok) {
     set_fault(fault, slot.address, "SEG or OFS without the slot and type of a variable");
-    return std::nullopt;
+    out += '?';
+    return;
   }
-  return declared_variable(vars, static_cast<TypeCode>(type.constant), slot.constant, slot.address, fault);
+  append_variable(out, vars, static_cast<TypeCode>(type.constant), slot.constant, slot.address, fault);
 }
 
 // SEG(variable) or OFS(variable).
 bool address_operand(const mac::Instruction& ins, const VariableCounts& vars, std::vector<Value>& stack,
                      std::optional<CodeFault>& fault) {
-  const std::optional<std::vector<Value>> taken = take_values(stack, 2, ins.address, fault);
+  const std::optional<std::span<Value>> taken = top_values(stack, 2, ins.address, fault);
   if (!taken) return true;
-  const std::optional<std::string> name = addressed_variable((*taken)[0], (*taken)[1], vars, fault);
-  stack.push_back(operand(std::string(ins.opcode->name) + "(" + name.value_or("?") + ")", TypeCode::integer, (*taken)[0].address));
+  std::string text(ins.opcode->name);
+  text += '(';
+  append_addressed_variable(text, (*taken)[0], (*taken)[1], vars, fault);
+  text += ')';
+  const std::size_t address = (*taken)[0].address;
+  stack.resize(stack.size() - 2);
+  push_operand(stack, TypeCode::integer, address).text = std::move(text);
   return true;
 }
 
 // The fixed opcodes that yield a value.
-bool opcode_value(const mac::Instruction& ins, const VariableCounts& vars, std::vector<Value>& stack,
-                  std::optional<CodeFault>& fault) {
+bool opcode_value(const mac::Instruction& ins, const VariableCounts& vars, RealLiterals& reals,
+                  std::vector<Value>& stack, std::optional<CodeFault>& fault) {
   switch (ins.opcode->op) {
-    case Op::read_integer: stack.push_back(variable_operand(ins, TypeCode::integer, vars, fault)); return true;
-    case Op::read_string: stack.push_back(variable_operand(ins, TypeCode::string, vars, fault)); return true;
-    case Op::read_character: stack.push_back(variable_operand(ins, TypeCode::character, vars, fault)); return true;
-    case Op::read_real: stack.push_back(real_operand(ins, vars, fault)); return true;
+    case Op::read_integer: variable_operand(ins, TypeCode::integer, vars, stack, fault); return true;
+    case Op::read_string: variable_operand(ins, TypeCode::string, vars, stack, fault); return true;
+    case Op::read_character: variable_operand(ins, TypeCode::character, vars, stack, fault); return true;
+    case Op::read_real: real_operand(ins, vars, reals, stack, fault); return true;
     case Op::byte_constant:
     case Op::word_constant:
-    case Op::dword_constant: stack.push_back(integer_constant(ins, fault)); return true;
+    case Op::dword_constant: integer_constant(ins, stack, fault); return true;
     case Op::string_constant: {
       const std::optional<std::string> text = string_literal_text(ins.text);
       if (!text) set_fault(fault, ins.address, "a string constant longer than a literal may be");
-      stack.push_back(operand(text.value_or("''"), TypeCode::string, ins.address));
+      push_operand(stack, TypeCode::string, ins.address).text = text.value_or("''");
       return true;
     }
     case Op::segment:
@@ -154,63 +174,72 @@ bool negates_itself(const Value& value) {
   return !value.compound && (value.constant_form || value.is_variable || value.real_constant);
 }
 
-// The minus sign before an operand that the code spells as an operation:
-// 0 - variable, or an operand of another form times -1. Empty when the
-// operation is none of these.
-std::string negated_text(const OperatorRow& row, const Value& left, const Value& right) {
+// Whether the operation is a minus sign before an operand that the code
+// spells as an operation: 0 - variable, or an operand of another form times
+// -1; then the operand negated is `negated`.
+bool is_negation(const OperatorRow& row, const Value& left, const Value& right, const Value*& negated) {
   const bool subtract = row.name == "-" && right.is_variable && !right.compound;
-  if (subtract && row.operand == TypeCode::integer && left.constant_form == Op::byte_constant && left.constant == 0) {
-    return "-" + right.text;
-  }
-  if (subtract && row.operand == TypeCode::real && left.real_constant == Real6{}) return "-" + right.text;
+  negated = &right;
+  if (subtract && row.operand == TypeCode::integer && left.constant_form == Op::byte_constant && left.constant == 0) return true;
+  if (subtract && row.operand == TypeCode::real && left.real_constant == Real6{}) return true;
   // A computed value times -1 gains nothing from a minus sign, which would
   // need the parentheses that it saves as a right operand.
-  if (row.name != "*" || negates_itself(left) || left.compound || left.text.starts_with('-')) return {};
-  const bool minus_one = row.operand == TypeCode::integer
-                             ? right.constant_form == Op::dword_constant && right.constant == 0xFFFFFFFF
-                             : right.real_constant == kRealMinusOne;
-  if (!minus_one) return {};
-  return "-" + left.text;
+  negated = &left;
+  if (row.name != "*" || negates_itself(left) || left.compound || left.text.starts_with('-')) return false;
+  return row.operand == TypeCode::integer ? right.constant_form == Op::dword_constant && right.constant == 0xFFFFFFFF
+                                          : right.real_constant == kRealMinusOne;
 }
 
 // A binary operator: the value before it on the left, its right operand in
-// parentheses when that is itself computed by an operator.
+// parentheses when that is itself computed by an operator. The result takes
+// the place of the left operand.
 void operator_value(const OperatorRow& row, std::size_t address, std::vector<Value>& stack,
                     std::optional<CodeFault>& fault) {
-  std::optional<std::vector<Value>> taken = take_values(stack, 2, address, fault);
+  const std::optional<std::span<Value>> taken = top_values(stack, 2, address, fault);
   if (!taken) return;
   Value& left = (*taken)[0];
   const Value& right = (*taken)[1];
   if (plain_value(left, fault) && plain_value(right, fault) && (left.type != row.operand || right.type != row.operand)) {
     set_fault(fault, address, "operands of another type than the operator takes");
   }
-  if (std::string negated = negated_text(row, left, right); !negated.empty()) {
-    stack.push_back(operand(std::move(negated), row.result, left.address));
-    return;
+  Value result;
+  result.type = row.result;
+  result.address = left.address;
+  const Value* negated = nullptr;
+  if (is_negation(row, left, right, negated)) {
+    result.text.reserve(1 + negated->text.size());
+    result.text += '-';
+    result.text += negated->text;
+  } else {
+    // The left operand's text grows in place: a long chain of operators is
+    // written in time proportional to its length.
+    result.text = std::move(left.text);
+    result.text += ' ';
+    result.text += row.name;
+    result.text += ' ';
+    if (right.compound) result.text += '(';
+    result.text += right.text;
+    if (right.compound) result.text += ')';
+    result.compound = true;
   }
-  // The left operand's text grows in place: a long chain of operators is
-  // written in time proportional to its length.
-  std::string text = std::move(left.text);
-  text += " ";
-  text += row.name;
-  text += " ";
-  text += right.compound ? "(" + right.text + ")" : right.text;
-  Value value = operand(std::move(text), row.result, left.address);
-  value.compound = true;
-  stack.push_back(std::move(value));
+  stack.pop_back();
+  stack.back() = std::move(result);
 }
 
 // A function call: its name, and its arguments in parentheses when it has any.
 void function_value(const FunctionRow& row, std::size_t address, const VariableCounts& vars, std::vector<Value>& stack,
                     std::optional<CodeFault>& fault) {
-  const std::optional<std::vector<Value>> taken = take_values(stack, row.args.count, address, fault);
+  const std::optional<std::span<Value>> taken = top_values(stack, row.args.count, address, fault);
   if (!taken) return;
   std::string text(row.name);
   for (std::size_t i = 0; i < taken->size(); ++i) {
-    text += (i == 0 ? "(" : ", ") + argument_text((*taken)[i], row.args.types[i], vars, fault).value_or("?");
+    text += i == 0 ? "(" : ", ";
+    append_argument(text, (*taken)[i], row.args.types[i], vars, fault);
   }
-  if (!taken->empty()) text += ")";
-  stack.push_back(operand(text, row.result, taken->empty() ? address : taken->front().address));
+  if (!taken->empty()) text += ')';
+  const std::size_t first = taken->empty() ? address : taken->front().address;
+  stack.resize(stack.size() - taken->size());
+  push_operand(stack, row.result, first).text = std::move(text);
 }
 
 }  // namespace
@@ -226,22 +255,23 @@ std::size_t declared(const VariableCounts& vars, TypeCode type) {
   return 0;
 }
 
-std::optional<std::string> declared_variable(const VariableCounts& vars, TypeCode type, std::size_t slot,
-                                             std::size_t address, std::optional<CodeFault>& fault) {
+void append_variable(std::string& out, const VariableCounts& vars, TypeCode type, std::size_t slot, std::size_t address,
+                     std::optional<CodeFault>& fault) {
   if (slot == 0 || slot > declared(vars, type)) {
     set_fault(fault, address, "slot " + std::to_string(slot) + " of no declared " + std::string(type_name(type)) + " variable");
-    return std::nullopt;
+    out += '?';
+    return;
   }
-  return variable_name(type, slot);
+  append_variable_name(out, type, slot);
 }
 
-bool apply_value_instruction(const mac::Instruction& ins, const VariableCounts& vars, std::vector<Value>& stack,
-                             std::optional<CodeFault>& fault) {
+bool apply_value_instruction(const mac::Instruction& ins, const VariableCounts& vars, RealLiterals& reals,
+                             std::vector<Value>& stack, std::optional<CodeFault>& fault) {
   using enum mac::InstructionKind;
   switch (ins.kind) {
-    case opcode: return opcode_value(ins, vars, stack, fault);
+    case opcode: return opcode_value(ins, vars, reals, stack, fault);
     case function: function_value(*ins.function, ins.address, vars, stack, fault); return true;
-    case sysvar_read: stack.push_back(operand(std::string(ins.sysvar->name), ins.sysvar->type, ins.address)); return true;
+    case sysvar_read: push_operand(stack, ins.sysvar->type, ins.address).text = ins.sysvar->name; return true;
     case binary_operator: operator_value(*ins.binary_operator, ins.address, stack, fault); return true;
     case simple_command:
     case command:
@@ -251,45 +281,56 @@ bool apply_value_instruction(const mac::Instruction& ins, const VariableCounts& 
   return false;
 }
 
-std::optional<std::string> argument_text(const Value& value, ArgType arg, const VariableCounts& vars,
-                                         std::optional<CodeFault>& fault) {
+void append_argument(std::string& out, const Value& value, ArgType arg, const VariableCounts& vars,
+                     std::optional<CodeFault>& fault) {
   if (const std::optional<TypeCode> variable = referenced_type(arg)) {
     if (value.constant_form != Op::byte_constant) {
       set_fault(fault, value.address, "a variable argument that is no slot constant");
-      return std::nullopt;
+      out += '?';
+      return;
     }
-    return declared_variable(vars, *variable, value.constant, value.address, fault);
+    append_variable(out, vars, *variable, value.constant, value.address, fault);
+    return;
   }
-  if (!plain_value(value, fault)) return std::nullopt;
+  if (!plain_value(value, fault)) {
+    out += '?';
+    return;
+  }
   if (value.type != value_type(arg)) {
     set_fault(fault, value.address, "an argument of another type than it must have");
-    return std::nullopt;
+    out += '?';
+    return;
   }
-  return value.text;
+  out += value.text;
 }
 
-std::optional<std::string> key_argument_text(const Value& value, std::optional<CodeFault>& fault) {
+void append_key_argument(std::string& out, const Value& value, std::optional<CodeFault>& fault) {
   if (value.constant_form == Op::word_constant) {
     const KeyCode key{static_cast<std::uint8_t>(value.constant & 0xFF), static_cast<std::uint8_t>(value.constant >> 8)};
-    if (const std::optional<std::string> literal = key_literal(key)) return literal;
+    if (const std::optional<std::string> literal = key_literal(key)) {
+      out += *literal;
+      return;
+    }
   }
-  if (!plain_value(value, fault)) return std::nullopt;
+  if (!plain_value(value, fault)) {
+    out += '?';
+    return;
+  }
   if (value.type != TypeCode::integer) {
     set_fault(fault, value.address, "a key argument that is no integer");
-    return std::nullopt;
+    out += '?';
+    return;
   }
-  return value.text;
+  out += value.text;
 }
 
-std::optional<std::vector<Value>> take_values(std::vector<Value>& stack, std::size_t count, std::size_t address,
-                                              std::optional<CodeFault>& fault) {
+std::optional<std::span<Value>> top_values(std::vector<Value>& stack, std::size_t count, std::size_t address,
+                                           std::optional<CodeFault>& fault) {
   if (stack.size() < count) {
     set_fault(fault, address, "an operation without the values it takes");
     return std::nullopt;
   }
-  std::vector<Value> taken(stack.end() - static_cast<std::ptrdiff_t>(count), stack.end());
-  stack.resize(stack.size() - count);
-  return taken;
+  return std::span(stack).last(count);
 }
 
 }  // namespace quorc::dis

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,31 +43,46 @@ struct VariableCounts {
   std::array<std::uint8_t, mac::kVariableCountTypes.size()> counts{};
 };
 
+// The literals of the real constants recovered so far, by a hash of their
+// bytes, one for each hash: a file tends to use a few constants again and
+// again, and each literal takes a search to work out.
+struct RealLiterals {
+  struct Known {
+    Real6 value{};
+    bool set = false;
+    std::string text;
+  };
+  std::array<Known, 256> known;
+};
+
 // How many variables of `type` the record declares.
 std::size_t declared(const VariableCounts& vars, TypeCode type);
 
-// The name of a variable that must be declared; a fault when it is not.
-std::optional<std::string> declared_variable(const VariableCounts& vars, TypeCode type, std::size_t slot,
-                                             std::size_t address, std::optional<CodeFault>& fault);
+// Appends the name of a variable that must be declared; "?" and a fault
+// when it is not.
+void append_variable(std::string& out, const VariableCounts& vars, TypeCode type, std::size_t slot, std::size_t address,
+                     std::optional<CodeFault>& fault);
 
 // Applies an instruction that computes a value (an operand, an operator, a
 // function) to the stack; false when it is none of these, with the stack as
 // it was. A fault is set when the value cannot be written.
-bool apply_value_instruction(const mac::Instruction& ins, const VariableCounts& vars, std::vector<Value>& stack,
-                             std::optional<CodeFault>& fault);
+bool apply_value_instruction(const mac::Instruction& ins, const VariableCounts& vars, RealLiterals& reals,
+                             std::vector<Value>& stack, std::optional<CodeFault>& fault);
 
-// The text of a value as the argument of a function, a command or a statement
-// whose argument has the type `arg`; a fault when the value does not fit.
-std::optional<std::string> argument_text(const Value& value, ArgType arg, const VariableCounts& vars,
-                                         std::optional<CodeFault>& fault);
+// Appends the text of a value as the argument of a function, a command or a
+// statement whose argument has the type `arg`; "?" and a fault when the
+// value does not fit.
+void append_argument(std::string& out, const Value& value, ArgType arg, const VariableCounts& vars,
+                     std::optional<CodeFault>& fault);
 
-// The text of the key argument of a key-binding statement: a key literal
-// for the two-byte constant of a named key, else an integer expression.
-std::optional<std::string> key_argument_text(const Value& value, std::optional<CodeFault>& fault);
+// Appends the text of the key argument of a key-binding statement: a key
+// literal for the two-byte constant of a named key, else an integer
+// expression; "?" and a fault when it is neither.
+void append_key_argument(std::string& out, const Value& value, std::optional<CodeFault>& fault);
 
-// Takes the last `count` values off the stack, in the order they were pushed;
-// a fault when fewer are there.
-std::optional<std::vector<Value>> take_values(std::vector<Value>& stack, std::size_t count, std::size_t address,
-                                              std::optional<CodeFault>& fault);
+// The last `count` values on the stack, in the order they were pushed, for
+// the caller to use and then take off; a fault when fewer are there.
+std::optional<std::span<Value>> top_values(std::vector<Value>& stack, std::size_t count, std::size_t address,
+                                           std::optional<CodeFault>& fault);
 
 }  // namespace quorc::dis

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -77,12 +76,21 @@ std::string compact_literal_text(std::span<const std::uint8_t> characters, std::
 
 }  // namespace
 
-std::string variable_name(TypeCode type, std::size_t slot) { return type_letter(type) + std::to_string(slot); }
+std::string variable_name(TypeCode type, std::size_t slot) {
+  std::string name;
+  append_variable_name(name, type, slot);
+  return name;
+}
+
+void append_variable_name(std::string& out, TypeCode type, std::size_t slot) {
+  out += type_letter(type);
+  append_decimal(out, slot);
+}
 
 std::string label_name(std::size_t address) {
-  std::array<char, 8> text{};
-  std::snprintf(text.data(), text.size(), "L%04zX", address);
-  return text.data();
+  std::string name(1, 'L');
+  append_hex(name, address, 4);
+  return name;
 }
 
 std::optional<std::string> string_literal_text(std::span<const std::uint8_t> characters) {

@@ -20,6 +20,7 @@ inline constexpr std::size_t kStringTextMax = kStringTokenMax - 2;
 
 // A variable named by its type and slot: S1, I2, R3, C4.
 std::string variable_name(TypeCode type, std::size_t slot);
+void append_variable_name(std::string& out, TypeCode type, std::size_t slot);
 
 // A label named by the code address it stands at: L0005.
 std::string label_name(std::size_t address);

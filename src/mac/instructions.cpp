@@ -76,78 +76,165 @@ void read_operands(Instruction& ins, std::span<const std::uint8_t> operands) {
   }
 }
 
+// The row that a page and a code name, worked out once from the tables in
+// the order the decoder searches them: a fixed opcode, then a command, a
+// function, a system variable read or assignment, and an operator when
+// unprefixed; in each table the first row that has the bytes. Page 0 holds
+// the unprefixed codes, the pages after it those after each page prefix, in
+// the order of the opcode table.
+struct CodeEntry {
+  InstructionKind kind = InstructionKind::undecodable;  // `opcode` for a fixed opcode
+  std::uint16_t row = 0;                                // in the table of the kind
+};
+
+inline constexpr std::size_t kCodes = 256;
+inline constexpr std::uint8_t kNoPage = 0xFF;
+inline constexpr std::uint16_t kNoSimpleCommand = 0xFFFF;
+inline constexpr std::size_t kPages =
+    1 + static_cast<std::size_t>(std::ranges::count(kOpcodeTable, Operands::page_prefix, &OpcodeRow::operands));
+
+struct CodeTable {
+  std::array<std::uint8_t, kCodes> page_of{};  // the page after each page prefix byte; kNoPage for other bytes
+  std::array<CodeEntry, kCodes * kPages> entries{};
+  std::array<std::uint16_t, kCodes> simple_commands{};  // the row of each command number
+};
+
+// Enters a row unless an earlier one has the bytes; a prefix that is no
+// page prefix is never decoded.
+constexpr void enter(CodeTable& table, std::uint8_t prefix, std::uint8_t code, InstructionKind kind, std::size_t row) {
+  const std::uint8_t page = prefix == 0 ? 0 : table.page_of[prefix];
+  if (page == kNoPage) return;
+  CodeEntry& entry = table.entries[page * kCodes + code];
+  if (entry.kind == InstructionKind::undecodable) entry = {kind, static_cast<std::uint16_t>(row)};
+}
+
+constexpr CodeTable build_code_table() {
+  CodeTable table;
+  table.page_of.fill(kNoPage);
+  table.simple_commands.fill(kNoSimpleCommand);
+  std::uint8_t pages = 1;
+  for (const OpcodeRow& row : kOpcodeTable) {
+    if (row.operands == Operands::page_prefix) table.page_of[row.code] = pages++;
+  }
+  using enum InstructionKind;
+  for (std::size_t i = 0; i < kOpcodeTable.size(); ++i) enter(table, kOpcodeTable[i].page, kOpcodeTable[i].code, opcode, i);
+  for (std::size_t i = 0; i < kCommandTable.size(); ++i) {
+    const CommandRow& row = kCommandTable[i];
+    if (row.kind == CommandKind::own_opcode) enter(table, row.prefix, row.code, command, i);
+    if (row.kind == CommandKind::simple && table.simple_commands[row.code] == kNoSimpleCommand) {
+      table.simple_commands[row.code] = static_cast<std::uint16_t>(i);
+    }
+  }
+  for (std::size_t i = 0; i < kFunctionTable.size(); ++i) {
+    const FunctionRow& row = kFunctionTable[i];
+    if (row.kind == FunctionKind::function) enter(table, row.prefix, row.code, function, i);
+  }
+  for (std::size_t i = 0; i < kSysVarTable.size(); ++i) enter(table, kSysVarTable[i].prefix, kSysVarTable[i].read_code, sysvar_read, i);
+  for (std::size_t i = 0; i < kSysVarTable.size(); ++i) enter(table, kSysVarTable[i].prefix, kSysVarTable[i].write_code, sysvar_write, i);
+  for (std::size_t i = 0; i < kOperatorTable.size(); ++i) enter(table, 0, kOperatorTable[i].opcode, binary_operator, i);
+  return table;
+}
+
+inline constexpr CodeTable kCodeTable = build_code_table();
+
+// The simple command of that number, or none.
+const CommandRow* simple_command(std::uint8_t number) {
+  const std::uint16_t row = kCodeTable.simple_commands[number];
+  return row == kNoSimpleCommand ? nullptr : &kCommandTable[row];
+}
+
+// The instructions are filled in where they are kept, which spares copying
+// them: each function below completes `ins`, which starts as made by default.
+
 // A fixed opcode whose code takes `opcode_bytes` bytes at the start of `rest`.
-Instruction fixed_opcode(const OpcodeRow& row, std::span<const std::uint8_t> rest, std::size_t opcode_bytes) {
-  Instruction ins;
+void fixed_opcode(const OpcodeRow& row, std::span<const std::uint8_t> rest, std::size_t opcode_bytes, Instruction& ins) {
   ins.opcode = &row;
   const std::optional<std::size_t> length = operand_length(row.operands, rest.subspan(opcode_bytes));
   if (!length) {
     ins.bytes = rest;
     ins.fault = kCutOff;
-    return ins;
+    return;
   }
   ins.bytes = rest.first(opcode_bytes + *length);
   ins.kind = InstructionKind::opcode;
   read_operands(ins, ins.bytes.subspan(opcode_bytes));
   if (row.op == Op::editor_command) {
-    ins.command = find_simple_command(static_cast<std::uint8_t>(ins.value));
+    ins.command = simple_command(static_cast<std::uint8_t>(ins.value));
     ins.kind = ins.command != nullptr ? InstructionKind::simple_command : InstructionKind::undecodable;
     if (ins.command == nullptr) ins.fault = kNoMeaning;
   }
-  return ins;
 }
 
-// The row of a table that has these bytes: a command, a function, a system
-// variable read or assignment, in that order; an operator when unprefixed.
-Instruction table_row(std::uint8_t page, std::uint8_t code, std::span<const std::uint8_t> bytes) {
-  Instruction ins;
-  ins.bytes = bytes;
-  if ((ins.command = find_command_by_code(page, code)) != nullptr) {
-    ins.kind = InstructionKind::command;
-  } else if ((ins.function = find_function_by_code(page, code)) != nullptr) {
-    ins.kind = InstructionKind::function;
-  } else if ((ins.sysvar = find_sysvar_read(page, code)) != nullptr) {
-    ins.kind = InstructionKind::sysvar_read;
-  } else if ((ins.sysvar = find_sysvar_write(page, code)) != nullptr) {
-    ins.kind = InstructionKind::sysvar_write;
-  } else if (page == 0 && (ins.binary_operator = find_operator_by_opcode(code)) != nullptr) {
-    ins.kind = InstructionKind::binary_operator;
-  } else {
-    ins.fault = kNoMeaning;
+// The instruction of the entry of a page and code, whose bytes start `rest`
+// and take `code_bytes` of it before any operands.
+void table_instruction(const CodeEntry& entry, std::span<const std::uint8_t> rest, std::size_t code_bytes,
+                       Instruction& ins) {
+  if (entry.kind == InstructionKind::opcode) {
+    fixed_opcode(kOpcodeTable[entry.row], rest, code_bytes, ins);
+    return;
   }
-  return ins;
+  ins.bytes = rest.first(code_bytes);
+  ins.kind = entry.kind;
+  switch (entry.kind) {
+    case InstructionKind::opcode: break;
+    case InstructionKind::command: ins.command = &kCommandTable[entry.row]; break;
+    case InstructionKind::function: ins.function = &kFunctionTable[entry.row]; break;
+    case InstructionKind::sysvar_read:
+    case InstructionKind::sysvar_write: ins.sysvar = &kSysVarTable[entry.row]; break;
+    case InstructionKind::binary_operator: ins.binary_operator = &kOperatorTable[entry.row]; break;
+    case InstructionKind::simple_command:
+    case InstructionKind::undecodable: ins.kind = InstructionKind::undecodable; ins.fault = kNoMeaning; break;
+  }
 }
 
-// The instruction after a page prefix, the first byte of `rest`.
-Instruction paged_instruction(std::span<const std::uint8_t> rest) {
-  if (rest.size() < 2) {
-    Instruction ins;
+// The instruction at the start of `rest`, which is not empty; a page prefix
+// and the code after it.
+void read_instruction(std::span<const std::uint8_t> rest, Instruction& ins) {
+  const CodeEntry& entry = kCodeTable.entries[rest[0]];
+  if (entry.kind != InstructionKind::opcode || kOpcodeTable[entry.row].operands != Operands::page_prefix) {
+    table_instruction(entry, rest, 1, ins);
+  } else if (rest.size() < 2) {
     ins.bytes = rest;
     ins.fault = kCutOff;
-    return ins;
+  } else {
+    table_instruction(kCodeTable.entries[kCodeTable.page_of[rest[0]] * kCodes + rest[1]], rest, 2, ins);
   }
-  if (const OpcodeRow* row = find_opcode(rest[0], rest[1]); row != nullptr) return fixed_opcode(*row, rest, 2);
-  return table_row(rest[0], rest[1], rest.first(2));
-}
-
-// The instruction at the start of `rest`, which is not empty.
-Instruction instruction_at(std::span<const std::uint8_t> rest) {
-  const OpcodeRow* row = find_opcode(0, rest[0]);
-  if (row == nullptr) return table_row(0, rest[0], rest.first(1));
-  if (row->operands == Operands::page_prefix) return paged_instruction(rest);
-  return fixed_opcode(*row, rest, 1);
 }
 
 }  // namespace
 
+std::size_t first_instruction(std::span<const std::uint8_t> code) { return std::min(kCodePrefixBytes, code.size()); }
+
+void decode_instruction(std::span<const std::uint8_t> code, std::size_t address, Instruction& ins) {
+  // Field by field: assigning a default-made instruction clears the whole
+  // struct in one block operation that costs more than the decoding.
+  ins.address = address;
+  ins.bytes = {};
+  ins.kind = InstructionKind::undecodable;
+  ins.opcode = nullptr;
+  ins.command = nullptr;
+  ins.function = nullptr;
+  ins.sysvar = nullptr;
+  ins.binary_operator = nullptr;
+  ins.value = 0;
+  ins.real.reset();
+  ins.text = {};
+  ins.fault = {};
+  read_instruction(code.subspan(address), ins);
+}
+
+void decode_instructions(std::span<const std::uint8_t> code, std::vector<Instruction>& into) {
+  std::size_t count = 0;
+  for (std::size_t at = first_instruction(code); at < code.size(); at += into[count++].bytes.size()) {
+    if (count == into.size()) into.emplace_back();
+    decode_instruction(code, at, into[count]);
+  }
+  into.resize(count);
+}
+
 std::vector<Instruction> decode_instructions(std::span<const std::uint8_t> code) {
   std::vector<Instruction> all;
-  for (std::size_t at = std::min(kCodePrefixBytes, code.size()); at < code.size();) {
-    Instruction ins = instruction_at(code.subspan(at));
-    ins.address = at;
-    at += ins.bytes.size();
-    all.push_back(ins);
-  }
+  decode_instructions(code, all);
   return all;
 }
 

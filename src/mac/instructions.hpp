@@ -30,6 +30,7 @@ enum class InstructionKind : std::uint8_t {
   undecodable,  // bytes that read as nothing; `fault` says why
 };
 
+// Every field has its default here and is set again in decode_instruction.
 struct Instruction {
   std::size_t address = 0;              // offset in the code block, as code addresses count
   std::span<const std::uint8_t> bytes;  // the instruction's bytes, operands included
@@ -48,6 +49,16 @@ struct Instruction {
 // Every instruction of a code block after its code prefix, in address
 // order, covering each byte once. It never reads outside `code`.
 std::vector<Instruction> decode_instructions(std::span<const std::uint8_t> code);
+
+// The same into `into`, whose storage is used again.
+void decode_instructions(std::span<const std::uint8_t> code, std::vector<Instruction>& into);
+
+// One at a time: the address of the first instruction after the code
+// prefix, and the instruction at an address inside `code` where one starts,
+// decoded into `ins`, every field of which is set, so that one instruction's
+// storage serves for the next; that starts right after its bytes.
+std::size_t first_instruction(std::span<const std::uint8_t> code);
+void decode_instruction(std::span<const std::uint8_t> code, std::size_t address, Instruction& ins);
 
 // The jump or call target of an instruction that has one.
 std::optional<std::size_t> jump_target(const Instruction& instruction);

@@ -80,24 +80,43 @@ HeaderLayout check_header(std::span<const std::uint8_t, kHeaderBytes> header) {
   return {length, {}};
 }
 
+NextRecord next_record(std::span<const std::uint8_t> rest, std::size_t offset, bool at_end) {
+  NextRecord next;
+  if (rest.size() < kHeaderBytes) {
+    if (at_end) {
+      next.malformed = Malformed{offset, "header cut"};
+    } else {
+      next.wanted = kHeaderBytes;
+    }
+    return next;
+  }
+  const std::span<const std::uint8_t, kHeaderBytes> header = rest.first<kHeaderBytes>();
+  const HeaderLayout layout = check_header(header);
+  if (!layout.fault.empty()) {
+    next.malformed = Malformed{offset, layout.fault};
+    return next;
+  }
+  if (rest.size() - kHeaderBytes < layout.code_length) {
+    if (at_end) {
+      next.malformed = Malformed{offset, "code cut"};
+    } else {
+      next.wanted = kHeaderBytes + layout.code_length;
+    }
+    return next;
+  }
+  const std::span<const std::uint8_t> code = rest.subspan(kHeaderBytes, layout.code_length);
+  next.record = Record{offset, decode_head(header, code), code, header, oddity_of(header, code)};
+  return next;
+}
+
 DecodedFile decode_records(std::span<const std::uint8_t> file) {
   DecodedFile decoded;
-  std::size_t at = 0;
-  while (at < file.size()) {
-    const std::span<const std::uint8_t> rest = file.subspan(at);
-    if (rest.size() < kHeaderBytes) {
-      decoded.malformed = Malformed{at, "header cut"};
-      break;
-    }
-    const std::span<const std::uint8_t, kHeaderBytes> header = rest.first<kHeaderBytes>();
-    const HeaderLayout layout = check_header(header);
-    if (!layout.fault.empty() || rest.size() - kHeaderBytes < layout.code_length) {
-      decoded.malformed = Malformed{at, layout.fault.empty() ? "code cut" : layout.fault};
-      break;
-    }
-    const std::span<const std::uint8_t> code = rest.subspan(kHeaderBytes, layout.code_length);
-    decoded.records.push_back(Record{at, decode_head(header, code), code, oddity_of(header, code)});
-    at += kHeaderBytes + layout.code_length;
+  for (std::size_t at = 0; at < file.size() && !decoded.malformed;) {
+    NextRecord next = next_record(file.subspan(at), at, true);
+    decoded.malformed = next.malformed;
+    if (!next.record) continue;
+    at += kHeaderBytes + next.record->code.size();
+    decoded.records.push_back(std::move(*next.record));
   }
   return decoded;
 }

@@ -62,6 +62,7 @@ struct Record {
   std::size_t offset = 0;              // where its header begins in the file
   RecordHead head;
   std::span<const std::uint8_t> code;  // the whole code block, from its first prefix byte
+  std::span<const std::uint8_t> header;  // the 17 bytes of its header
   // What the compiler never writes although the layout holds: a name length
   // outside 1 to 8, no AA closing the prefix, code not ending in 00. Empty
   // for a record as the compiler writes it.
@@ -82,5 +83,20 @@ struct DecodedFile {
 // Reads a file's records; it never reads past `file`, whose bytes the
 // records' code views.
 DecodedFile decode_records(std::span<const std::uint8_t> file);
+
+// The same one record at a time, for a file read in pieces: what the bytes
+// at the start of `rest` hold, which were read from `offset` of the file on,
+// with `at_end` when the file has no bytes after them. Either a whole
+// record, viewing `rest`; or where the layout breaks; or, only before the
+// end, the count of bytes `rest` must hold to tell, at most a record's.
+struct NextRecord {
+  std::optional<Record> record;
+  std::optional<Malformed> malformed;
+  std::size_t wanted = 0;
+};
+NextRecord next_record(std::span<const std::uint8_t> rest, std::size_t offset, bool at_end);
+
+// The most bytes one record can take: its header and the longest code block.
+inline constexpr std::size_t kLargestRecord = kHeaderBytes + 0xFFFF;
 
 }  // namespace quorc::mac

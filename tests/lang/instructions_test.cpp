@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "lang/commands.hpp"
+#include "lang/functions.hpp"
+#include "lang/opcodes.hpp"
+#include "lang/operators.hpp"
 #include "lang/sysvars.hpp"
 #include "mac/instructions.hpp"
 #include "mac/record.hpp"
@@ -108,6 +112,104 @@ TEST(Instructions, SharedBytesAreNamedByTheFirstRowInTableOrder) {
   // A negated integer variable subtracts it from 0 with the operator's own opcode.
   const std::vector<Instruction> negation = decoded(test::unhex(std::string(kPrefix) + "E4 00 01 01 15"));
   EXPECT_EQ(negation.back().binary_operator, find_operator("-", TypeCode::integer));
+}
+
+// The row the tables name bytes by, searched one after the other in table
+// order: a fixed opcode, a command, a function, a system variable read or
+// assignment, an operator when unprefixed.
+struct NamedRow {
+  InstructionKind kind = InstructionKind::undecodable;
+  const void* row = nullptr;
+  bool operator==(const NamedRow&) const = default;
+};
+
+NamedRow searched_row(std::uint8_t page, std::uint8_t code) {
+  using enum InstructionKind;
+  if (const OpcodeRow* row = find_opcode(page, code)) return {opcode, row};
+  if (const CommandRow* row = find_command_by_code(page, code)) return {command, row};
+  if (const FunctionRow* row = find_function_by_code(page, code)) return {function, row};
+  if (const SysVarRow* row = find_sysvar_read(page, code)) return {sysvar_read, row};
+  if (const SysVarRow* row = find_sysvar_write(page, code)) return {sysvar_write, row};
+  if (const OperatorRow* row = page == 0 ? find_operator_by_opcode(code) : nullptr) return {binary_operator, row};
+  return {};
+}
+
+NamedRow decoded_row(const Instruction& ins) {
+  using enum InstructionKind;
+  switch (ins.kind) {
+    case opcode: return {opcode, ins.opcode};
+    case simple_command:
+    case command: return {ins.kind, ins.command};
+    case function: return {function, ins.function};
+    case sysvar_read:
+    case sysvar_write: return {ins.kind, ins.sysvar};
+    case binary_operator: return {binary_operator, ins.binary_operator};
+    case undecodable: break;
+  }
+  return {};
+}
+
+// Every code alone and after every page prefix, and every command number,
+// names the row the tables give when they are searched in order. Operands
+// that every shape reads whole follow: a string of none, a real constant, a
+// key list of no key.
+TEST(Instructions, EveryCodeIsNamedByTheRowTheTablesGiveFirst) {
+  const std::string operands = test::unhex("00 00 FF 00 00 00 00 00");
+  const auto first = [&](std::initializer_list<int> bytes) {
+    std::string code = test::unhex(std::string(kPrefix));
+    for (const int b : bytes) code += static_cast<char>(b);
+    return decoded_row(decoded(code + operands).front());
+  };
+  for (int code = 0; code < 256; ++code) {
+    const OpcodeRow* row = find_opcode(0, static_cast<std::uint8_t>(code));
+    if (row != nullptr && row->op == Op::editor_command) continue;
+    if (row != nullptr && row->operands == Operands::page_prefix) {
+      for (int paged = 0; paged < 256; ++paged) {
+        SCOPED_TRACE(std::to_string(code) + " " + std::to_string(paged));
+        EXPECT_EQ(first({code, paged}), searched_row(static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(paged)));
+      }
+      continue;
+    }
+    SCOPED_TRACE(code);
+    EXPECT_EQ(first({code}), searched_row(0, static_cast<std::uint8_t>(code)));
+  }
+  const std::uint8_t editor_command = opcode_row(Op::editor_command).code;
+  for (int number = 0; number < 256; ++number) {
+    SCOPED_TRACE(number);
+    const CommandRow* row = find_simple_command(static_cast<std::uint8_t>(number));
+    const NamedRow expected = row != nullptr ? NamedRow{InstructionKind::simple_command, row} : NamedRow{};
+    EXPECT_EQ(first({editor_command, number}), expected);
+  }
+}
+
+// Every field of an instruction, as the test compares them.
+std::string fields(const Instruction& ins) {
+  const NamedRow row = decoded_row(ins);
+  return std::to_string(ins.address) + " " + test::hex(ins.bytes) + " " + std::to_string(static_cast<int>(ins.kind)) + " " +
+         std::to_string(reinterpret_cast<std::uintptr_t>(row.row)) + " " +
+         std::to_string(reinterpret_cast<std::uintptr_t>(ins.opcode)) + " " + std::to_string(ins.value) + " " +
+         (ins.real ? test::hex(*ins.real) : "none") + " " + test::hex(ins.text) + " " + std::string(ins.fault);
+}
+
+// Storage used by other instructions before keeps nothing of them.
+TEST(Instructions, DecodingIntoUsedStorageGivesWhatDecodingAfreshGives) {
+  const std::string varied = test::unhex(std::string(kPrefix) +
+                                         "E7 02 41 42  1D 00 81 00 00 00 00 80  36 19 00 0D 1C 00 47 FF  92 3A  F3 4E  F0 57"
+                                         "  14  FF  92 FE  E6 01 02 03 04  1D 02  F2 05  E5 01");
+  const std::string plain = test::unhex(std::string(kPrefix) + "01 01 E4 03 0B 09 12 00 CA 01 08 05 00 05 05 05 00 F3");
+  for (const auto& [first, then] : {std::pair{varied, plain}, std::pair{plain, varied}}) {
+    std::vector<Instruction> used;
+    decode_instructions(test::bytes_of(first), used);
+    decode_instructions(test::bytes_of(then), used);
+    const std::vector<Instruction> fresh = decoded(then);
+    ASSERT_EQ(used.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fields(used[i]), fields(fresh[i])) << i;
+    Instruction one = used.front();
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      decode_instruction(test::bytes_of(then), fresh[i].address, one);
+      EXPECT_EQ(fields(one), fields(fresh[i])) << i;
+    }
+  }
 }
 
 struct Undecodable {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "mac/record_stream.hpp"
 #include "mac/record_walk.hpp"
 #include "support/bytes.hpp"
 
@@ -142,6 +143,95 @@ TEST(RecordWalk, AgreesWithTheDecoderWhereverTheFileIsCut) {
       }
     }
   }
+}
+
+// What a file's records are, as the tests compare them.
+std::string described(const Record& record) {
+  return std::to_string(record.offset) + " " + record.head.name + " " + hex(record.code) + " " + hex(record.header) + " " +
+         std::string(record.oddity);
+}
+
+std::string described(const std::optional<Malformed>& malformed) {
+  return malformed ? std::to_string(malformed->offset) + " " + std::string(malformed->what) : "whole";
+}
+
+// What decode_records makes of the whole file, and what the stream makes of
+// it read in pieces of at most `piece` bytes; the read fails instead of
+// giving the bytes from `fails_at` on.
+struct Streamed {
+  std::vector<std::string> records;
+  std::string end;
+};
+
+Streamed decoded_whole(std::string_view file) {
+  const DecodedFile decoded = decode_records(bytes_of(file));
+  Streamed whole;
+  for (const Record& record : decoded.records) whole.records.push_back(described(record));
+  whole.end = described(decoded.malformed);
+  return whole;
+}
+
+Streamed streamed(std::string_view file, std::size_t piece, std::size_t fails_at = std::string_view::npos) {
+  std::size_t at = 0;
+  RecordStream stream;
+  stream.read = [&](std::span<std::uint8_t> area, std::size_t& count) {
+    if (at >= fails_at) return false;
+    count = std::min({piece, area.size(), file.size() - at, fails_at - at});
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), count, area.begin());
+    at += count;
+    return true;
+  };
+  Streamed result;
+  NextRecord next = read_record(stream);
+  for (; next.record; next = read_record(stream)) result.records.push_back(described(*next.record));
+  result.end = stream.failed ? "failed" : described(next.malformed);
+  EXPECT_FALSE(read_record(stream).record) << "a record after the end";
+  return result;
+}
+
+// Read in pieces of any size, cut anywhere, broken anywhere: record by
+// record what the decoder makes of the whole.
+TEST(RecordStream, GivesWhatTheDecoderGivesWhereverTheFileIsCut) {
+  const std::string library = kRecord + encoded(named("LONGER"), unhex("E4 01 02 01") + kEndMacro) + kRecord;
+  const std::string broken = kRecord + "\x16\xAB" + kRecord.substr(2);
+  const std::string odd = kRecord.substr(0, 25) + "\x05" + kRecord;
+  for (const std::string& file : {library, broken, odd}) {
+    for (std::size_t length = 0; length <= file.size(); ++length) {
+      const std::string_view prefix = std::string_view(file).substr(0, length);
+      const Streamed whole = decoded_whole(prefix);
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{17}, std::size_t{64}}) {
+        SCOPED_TRACE(std::to_string(length) + " in pieces of " + std::to_string(piece));
+        const Streamed pieces = streamed(prefix, piece);
+        EXPECT_EQ(pieces.records, whole.records);
+        EXPECT_EQ(pieces.end, whole.end);
+      }
+    }
+  }
+}
+
+// A file of many times the bytes read ahead, of records up to the longest,
+// so that records stand across every place where the reading stops: the
+// records are those of the whole file; a read that fails ends the stream
+// after the records read whole before it, with no break of the layout.
+TEST(RecordStream, RecordsAcrossThePiecesReadComeWhole) {
+  std::string file;
+  for (std::size_t i = 0; file.size() < 3 * kReadAhead; ++i) {
+    const std::size_t statements = i % 5 == 0 ? 0xFFFF - kCodePrefixBytes : (i * 7919) % 3000;
+    std::string code;
+    for (std::size_t b = 0; b < statements; ++b) code += static_cast<char>(0x14 + (i + b) % 5);
+    file += encoded(named("M" + std::to_string(i)), code);
+  }
+  const Streamed whole = decoded_whole(file);
+  ASSERT_GT(whole.records.size(), 20u);
+  for (const std::size_t piece : {std::size_t{4096} + 3, kReadAhead, std::string::npos}) {
+    const Streamed pieces = streamed(file, piece);
+    EXPECT_EQ(pieces.records, whole.records) << piece;
+    EXPECT_EQ(pieces.end, "whole") << piece;
+  }
+  const std::size_t fails_at = file.size() / 2;
+  const Streamed failed = streamed(file, std::string::npos, fails_at);
+  EXPECT_EQ(failed.end, "failed");
+  EXPECT_EQ(failed.records, decoded_whole(std::string_view(file).substr(0, fails_at)).records);
 }
 
 }  // namespace

@@ -86,6 +86,23 @@ std::string test_name_of(std::string_view description) {
 
 std::string empty_macro(std::string_view name) { return record({name, kEmptyMacroCode}); }
 
+std::vector<std::string> many_records(std::size_t bytes) {
+  std::vector<std::string> records;
+  std::size_t total = 0;
+  for (std::size_t n = 0; total < bytes; ++n) {
+    // Every fifth the longest: 16381 assignments, a CR and END_MACRO make a
+    // code block of 65,535 bytes.
+    const std::size_t assignments = n % 5 == 4 ? 16381 : (n * 7919) % 2500;
+    std::string code = "00 01 00 00 AA ";
+    for (std::size_t i = 0; i < assignments; ++i) code += "E4 " + hex(std::string(1, static_cast<char>(i % 256))) + " 02 01 ";
+    code += "92 3A 05 05 05 00";
+    const std::string name = "M" + std::to_string(n);
+    records.push_back(record({name, code}));
+    total += records.back().size();
+  }
+  return records;
+}
+
 std::string record(const RecordSpec& spec) {
   const std::string code = unhex(spec.code_hex);
   std::string bytes = unhex("16 AA");

@@ -60,6 +60,13 @@ std::string test_name_of(std::string_view description);
 // A compiled macro record; the name is followed by zeros to its eight bytes.
 std::string record(const RecordSpec& spec);
 
+// Records of many lengths, up to the longest a record may be, whose bytes
+// add up to at least `bytes`: each macro M<n> sets its one integer
+// variable again and again and then ends, so every one lists and recovers
+// in full. A file of them is read in several pieces, with records across
+// the places where the reading stops.
+std::vector<std::string> many_records(std::size_t bytes);
+
 // The code of a macro that is only END_MACRO, and its whole record.
 inline constexpr std::string_view kEmptyMacroCode = "00 00 00 00 AA 05 05 05 00";
 std::string empty_macro(std::string_view name);

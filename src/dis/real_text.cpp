@@ -1,0 +1,183 @@
+#include "dis/real_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "dis/listing.hpp"
+
+namespace quorc::dis {
+
+namespace {
+
+// The work is exact integer arithmetic in 128 bits; the library's
+// conversion, which takes several times as long, writes what does not fit.
+__extension__ using Wide = unsigned __int128;
+
+constexpr int kDigits = 12;  // a 6-byte real's 39-bit fraction shows in 12 digits
+constexpr std::uint64_t kSmallestDigits = 100'000'000'000;    // 10^(kDigits - 1)
+constexpr std::uint64_t kBeyondDigits = 1'000'000'000'000;    // 10^kDigits
+constexpr int kLowestFixed = -4;                               // printf's %g: below this an exponent
+constexpr int kDoubleFractionBits = 52;
+constexpr int kDoubleExponentBias = 1075;  // with the fraction taken as an integer
+constexpr std::size_t kPowers = 39;        // 10^38 is the largest power of ten below 2^128
+
+constexpr std::array<Wide, kPowers> powers_of(unsigned base) {
+  std::array<Wide, kPowers> powers{};
+  Wide power = 1;
+  for (Wide& entry : powers) {
+    entry = power;
+    power *= base;
+  }
+  return powers;
+}
+
+constexpr std::array<Wide, kPowers> kFives = powers_of(5);
+constexpr std::array<Wide, kPowers> kTens = powers_of(10);
+
+// What lies below a quotient: nothing, less than half a unit, half, more.
+enum class Rest : std::uint8_t { none, below_half, half, above_half };
+
+struct Scaled {
+  std::uint64_t quotient = 0;
+  Rest rest = Rest::none;
+};
+
+// How `rest` stands to the unit `unit` (twice the rest is compared, which
+// cannot overflow: the rest is below the unit, which is below 2^127).
+Rest rest_of(Wide rest, Wide unit) {
+  if (rest == 0) return Rest::none;
+  const Wide twice = rest * 2;
+  return twice < unit ? Rest::below_half : twice == unit ? Rest::half : Rest::above_half;
+}
+
+// The bits up to the highest one set.
+int bit_width(std::uint64_t n) { return static_cast<int>(std::bit_width(n)); }
+int bit_width(Wide n) {
+  const auto high = static_cast<std::uint64_t>(n >> 64u);
+  return high != 0 ? 64 + bit_width(high) : bit_width(static_cast<std::uint64_t>(n));
+}
+
+// floor(m * 2^e * 10^s) below 10^(kDigits + 1), and what lies below it;
+// none when 128 bits do not hold the work.
+std::optional<Scaled> scaled(std::uint64_t m, int e, int s) {
+  if (s >= 0) {
+    // m * 5^s * 2^(e + s)
+    if (s >= static_cast<int>(kPowers) || bit_width(kFives[static_cast<std::size_t>(s)]) + bit_width(m) > 127) {
+      return std::nullopt;
+    }
+    const Wide n = m * kFives[static_cast<std::size_t>(s)];
+    const int shift = e + s;
+    if (shift >= 0) {
+      if (bit_width(n) + shift > 63) return std::nullopt;
+      return Scaled{static_cast<std::uint64_t>(n << static_cast<unsigned>(shift)), Rest::none};
+    }
+    if (-shift >= 127) return std::nullopt;
+    const auto bits = static_cast<unsigned>(-shift);
+    const Wide quotient = n >> bits;
+    if (bit_width(quotient) > 63) return std::nullopt;
+    return Scaled{static_cast<std::uint64_t>(quotient), rest_of(n & ((Wide{1} << bits) - 1), Wide{1} << bits)};
+  }
+  // m * 2^e / 10^-s, for a value of 10^kDigits or more, which is an integer.
+  if (-s >= static_cast<int>(kPowers) || e < 0 || bit_width(m) + e > 127) return std::nullopt;
+  const Wide n = Wide{m} << static_cast<unsigned>(e);
+  const Wide unit = kTens[static_cast<std::size_t>(-s)];
+  const Wide quotient = n / unit;
+  if (bit_width(quotient) > 63) return std::nullopt;
+  return Scaled{static_cast<std::uint64_t>(quotient), rest_of(n % unit, unit)};
+}
+
+// A positive value's kDigits significant digits, rounded to the nearest
+// (ties to even, as printf rounds), as an integer from 10^(kDigits - 1) up,
+// and the power of ten of the first digit.
+struct Significant {
+  std::uint64_t digits = 0;
+  int exponent = 0;
+};
+
+std::optional<Significant> significant_digits(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> kDoubleFractionBits) & 0x7FFu);
+  if (biased == 0 || biased == 0x7FF) return std::nullopt;  // zero, subnormal, infinite: the library's
+  std::uint64_t m = (bits & ((std::uint64_t{1} << kDoubleFractionBits) - 1)) | (std::uint64_t{1} << kDoubleFractionBits);
+  int e = biased - kDoubleExponentBias;
+  const int zeros = std::countr_zero(m);
+  m >>= static_cast<unsigned>(zeros);
+  e += zeros;
+  // The value lies in [2^k, 2^(k+1)); floor(k log10 2) is its power of ten
+  // or one below, and the digits tell which.
+  const int k = e + bit_width(m) - 1;
+  int exponent = (k * 315653) >> 20;
+  std::optional<Scaled> digits;
+  for (int tries = 0; tries < 3; ++tries) {
+    digits = scaled(m, e, kDigits - 1 - exponent);
+    if (!digits) return std::nullopt;
+    if (digits->quotient >= kBeyondDigits) {
+      ++exponent;
+    } else if (digits->quotient < kSmallestDigits) {
+      --exponent;
+    } else {
+      break;
+    }
+  }
+  if (digits->quotient < kSmallestDigits || digits->quotient >= kBeyondDigits) return std::nullopt;
+  std::uint64_t rounded = digits->quotient;
+  if (digits->rest == Rest::above_half || (digits->rest == Rest::half && rounded % 2 != 0)) ++rounded;
+  if (rounded == kBeyondDigits) {
+    rounded = kSmallestDigits;
+    ++exponent;
+  }
+  return Significant{rounded, exponent};
+}
+
+// The digits in printf's %g form: fixed from 10^-4 to below 10^kDigits,
+// with an exponent of at least two digits otherwise; no trailing zeros
+// after the point, and no point without digits after it.
+void append_general(std::string& out, const Significant& value) {
+  std::array<char, kDigits> digits{};
+  std::uint64_t rest = value.digits;
+  for (std::size_t i = digits.size(); i > 0; --i, rest /= 10) digits[i - 1] = static_cast<char>('0' + rest % 10);
+  std::size_t kept = digits.size();
+  while (kept > 1 && digits[kept - 1] == '0') --kept;
+  const std::string_view shown(digits.data(), kept);
+  const int exponent = value.exponent;
+  if (exponent < kLowestFixed || exponent >= kDigits) {
+    out += shown.front();
+    if (kept > 1) (out += '.') += shown.substr(1);
+    out += exponent < 0 ? "e-" : "e+";
+    const auto magnitude = static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent);
+    if (magnitude < 10) out += '0';
+    append_decimal(out, magnitude);
+  } else if (exponent >= 0) {
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    out += std::string_view(digits.data(), whole);
+    if (kept > whole) (out += '.') += shown.substr(whole);
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += shown;
+  }
+}
+
+}  // namespace
+
+void append_real(std::string& out, const Real6& real) {
+  const std::size_t from = out.size();
+  const double value = decode_real(real);
+  if (const std::optional<Significant> digits = significant_digits(value < 0 ? -value : value)) {
+    if (value < 0) out += '-';
+    append_general(out, *digits);
+  } else {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, kDigits);
+    out.append(text.data(), result.ptr);
+  }
+  const std::string_view written = std::string_view(out).substr(from);
+  if (std::ranges::none_of(written, [](char c) { return c == '.' || c == 'e'; })) out += ".0";
+}
+
+}  // namespace quorc::dis
