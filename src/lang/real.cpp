@@ -719,10 +719,10 @@ DecimalDigits exact_decimal(std::uint64_t mantissa, int power) {
     for (int i = 0; i < std::min(left, step); ++i) factor *= power < 0 ? 5 : 2;
     multiply_decimal(limbs, factor);
   }
-  DecimalDigits decimal{"", std::min(power, 0)};
-  for (auto limb = limbs.rbegin(); limb != limbs.rend(); ++limb) {
-    const std::string text = std::to_string(*limb);
-    decimal.digits += std::string(9 - text.size(), '0') + text;
+  DecimalDigits decimal{std::string(9 * limbs.size(), '0'), std::min(power, 0)};
+  char* at = decimal.digits.data() + decimal.digits.size();
+  for (std::uint32_t limb : limbs) {
+    for (int i = 0; i < 9; ++i, limb /= 10) *--at = static_cast<char>('0' + limb % 10);
   }
   decimal.digits.erase(0, std::min(decimal.digits.find_first_not_of('0'), decimal.digits.size() - 1));
   drop_trailing_zeros(decimal);
@@ -763,8 +763,9 @@ std::string plain_literal(std::string_view digits, int exponent) {
 std::string literal_text(const DecimalDigits& decimal) {
   const std::size_t count = decimal.digits.size();
   const int lead = decimal.exponent + static_cast<int>(count) - 1;
+  // The exponents considered are 0 to 63: one or two digits.
   const auto length = [&](int exponent) {
-    return plain_length(count, decimal.exponent - exponent) + 1 + std::to_string(exponent).size();
+    return plain_length(count, decimal.exponent - exponent) + 1 + (exponent < 10 ? 1u : 2u);
   };
   std::size_t best_length = plain_length(count, decimal.exponent);
   int best = -1;  // no exponent part
@@ -788,6 +789,41 @@ std::optional<Real6> real_of_decimal(const DecimalDigits& decimal) {
     if (const std::uint64_t word = quick_real_word(digits); word != kUndecided) return real_of_word(word);
   }
   return encode_real_exact(plain_literal(decimal.digits, decimal.exponent));
+}
+
+// A decimal of at most 19 digits as a number: value * 10^exponent.
+struct ShortDecimal {
+  std::uint64_t value = 0;
+  int exponent = 0;
+};
+
+// The same decimal with the zeros that end its digits moved into the
+// exponent, as drop_trailing_zeros moves them; a value of 0 stays.
+ShortDecimal without_trailing_zeros(ShortDecimal decimal) {
+  while (decimal.value != 0 && decimal.value % 10 == 0) {
+    decimal.value /= 10;
+    ++decimal.exponent;
+  }
+  return decimal;
+}
+
+// The first `count` (at most 19) of the digits as a number.
+std::uint64_t leading_digits(std::string_view digits, std::size_t count) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < count; ++i) value = value * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+  return value;
+}
+
+// The decimal's digits as text.
+DecimalDigits decimal_digits(const ShortDecimal& decimal) { return {std::to_string(decimal.value), decimal.exponent}; }
+
+// real_of_decimal of the same decimal, of at most `count` digits, without
+// its text unless the exact way needs it.
+std::optional<Real6> real_of_short_decimal(const ShortDecimal& decimal, int count) {
+  if (const std::uint64_t word = quick_real_word({decimal.value, count, decimal.exponent}); word != kUndecided) {
+    return real_of_word(word);
+  }
+  return real_of_decimal(decimal_digits(decimal));
 }
 
 }  // namespace
@@ -850,13 +886,54 @@ std::string shortest_real_literal(const Real6& value) {
   const DecimalDigits exact = exact_decimal(fraction | std::uint64_t{1} << kRealFractionBits,
                                             magnitude[0] - kRealExponentBias - kRealFractionBits);
   // The literals that convert to the value form a range around it, so at each
-  // count of digits only the two nearest, below and above, can.
-  for (std::size_t count = 1; count < exact.digits.size(); ++count) {
-    const DecimalDigits below = cut_decimal(exact, count, false);
-    const DecimalDigits above = cut_decimal(exact, count, true);
-    const bool low_converts = real_of_decimal(below) == magnitude;
-    const bool high_converts = real_of_decimal(above) == magnitude;
-    if (!low_converts && !high_converts) continue;
+  // count of digits only the two nearest, below and above, can. While the
+  // digits kept fit a word, both are worked out as numbers, and written only
+  // once they are the answer.
+  // Whether some literal of `count` digits converts to it: the more digits,
+  // the nearer the two come, so once one count has one, every larger has;
+  // the least such count is found by halving.
+  const auto converts_at = [&](std::size_t count) {
+    if (count > kShortDigits) return true;
+    const auto places = static_cast<int>(exact.digits.size() - count);
+    const std::uint64_t kept = leading_digits(exact.digits, count);
+    const auto digits = static_cast<int>(count);
+    return real_of_short_decimal(without_trailing_zeros({kept, exact.exponent + places}), digits) == magnitude ||
+           real_of_short_decimal(without_trailing_zeros({kept + 1, exact.exponent + places}), digits) == magnitude;
+  };
+  std::size_t least = 1;
+  for (std::size_t most = std::min(exact.digits.size(), kShortDigits + std::size_t{1}); least < most;) {
+    const std::size_t middle = least + (most - least) / 2;
+    if (converts_at(middle)) {
+      most = middle;
+    } else {
+      least = middle + 1;
+    }
+  }
+  for (std::size_t count = least; count < exact.digits.size(); ++count) {
+    const auto places = static_cast<int>(exact.digits.size() - count);
+    DecimalDigits below;
+    DecimalDigits above;
+    bool low_converts = false;
+    bool high_converts = false;
+    if (count <= kShortDigits) {
+      const std::uint64_t kept = leading_digits(exact.digits, count);
+      const ShortDecimal low = without_trailing_zeros({kept, exact.exponent + places});
+      const ShortDecimal high = without_trailing_zeros({kept + 1, exact.exponent + places});
+      // Above may carry into a digit more, 10^count, which is one digit once
+      // its zeros are in the exponent.
+      const int digits = static_cast<int>(count);
+      low_converts = real_of_short_decimal(low, digits) == magnitude;
+      high_converts = real_of_short_decimal(high, digits) == magnitude;
+      if (!low_converts && !high_converts) continue;
+      below = decimal_digits(low);
+      above = decimal_digits(high);
+    } else {
+      below = cut_decimal(exact, count, false);
+      above = cut_decimal(exact, count, true);
+      low_converts = real_of_decimal(below) == magnitude;
+      high_converts = real_of_decimal(above) == magnitude;
+      if (!low_converts && !high_converts) continue;
+    }
     const std::string low = literal_text(below);
     const std::string high = literal_text(above);
     if (low_converts != high_converts) return low_converts ? low : high;
