@@ -807,13 +807,6 @@ ShortDecimal without_trailing_zeros(ShortDecimal decimal) {
   return decimal;
 }
 
-// The first `count` (at most 19) of the digits as a number.
-std::uint64_t leading_digits(std::string_view digits, std::size_t count) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < count; ++i) value = value * 10 + static_cast<std::uint64_t>(digits[i] - '0');
-  return value;
-}
-
 // The decimal's digits as text.
 DecimalDigits decimal_digits(const ShortDecimal& decimal) { return {std::to_string(decimal.value), decimal.exponent}; }
 
@@ -892,10 +885,15 @@ std::string shortest_real_literal(const Real6& value) {
   // Whether some literal of `count` digits converts to it: the more digits,
   // the nearer the two come, so once one count has one, every larger has;
   // the least such count is found by halving.
+  // The first digits as numbers, up to 19 of them: leading[n] holds n.
+  std::array<std::uint64_t, kShortDigits + 1> leading{};
+  for (std::size_t n = 1; n < leading.size() && n <= exact.digits.size(); ++n) {
+    leading[n] = leading[n - 1] * 10 + static_cast<std::uint64_t>(exact.digits[n - 1] - '0');
+  }
   const auto converts_at = [&](std::size_t count) {
     if (count > kShortDigits) return true;
     const auto places = static_cast<int>(exact.digits.size() - count);
-    const std::uint64_t kept = leading_digits(exact.digits, count);
+    const std::uint64_t kept = leading[count];
     const auto digits = static_cast<int>(count);
     return real_of_short_decimal(without_trailing_zeros({kept, exact.exponent + places}), digits) == magnitude ||
            real_of_short_decimal(without_trailing_zeros({kept + 1, exact.exponent + places}), digits) == magnitude;
@@ -916,7 +914,7 @@ std::string shortest_real_literal(const Real6& value) {
     bool low_converts = false;
     bool high_converts = false;
     if (count <= kShortDigits) {
-      const std::uint64_t kept = leading_digits(exact.digits, count);
+      const std::uint64_t kept = leading[count];
       const ShortDecimal low = without_trailing_zeros({kept, exact.exponent + places});
       const ShortDecimal high = without_trailing_zeros({kept + 1, exact.exponent + places});
       // Above may carry into a digit more, 10^count, which is one digit once
