@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "io/byte_source.hpp"
+#include "io/line_reader.hpp"
 #include "scan/scanner.hpp"
 #include "support/e2e.hpp"
 #include "support/memory_fixture.hpp"
@@ -172,6 +174,30 @@ TEST(Scanner, ReadCharTurnsLineEndsIntoOneBlank) {
   EXPECT_EQ(f.scan.current_char, '\0');
 }
 
+// Every token of `source` with its place and length, as next_token gives
+// them with lines in parts of at most `part` bytes and a block of `block`
+// bytes (0: as a run has them), or the error that ended the scan.
+std::vector<std::string> scanned_with(const std::string& source, std::size_t part, std::size_t block) {
+  MemoryFixture f(source);
+  if (block != 0) {
+    f.block.assign(block, 0);
+    start_scanning(f.scan, io::memory_bytes(f.text), f.block);
+  }
+  if (part != 0) f.scan.reader.part_max = part;
+  std::vector<std::string> seen;
+  try {
+    for (int guard = 0; guard < 1000; ++guard) {
+      next_token(f.scan);
+      seen.push_back(std::string(f.scan.token) + "@" + std::to_string(f.diag.position.line) + ":" +
+                     std::to_string(f.diag.position.column) + "/" + std::to_string(f.diag.token_length));
+      if (f.scan.stopped) break;
+    }
+  } catch (const CompileError&) {
+    seen.push_back("error " + f.out.str());
+  }
+  return seen;
+}
+
 // A line longer than a part comes in parts, and nothing shows it: every
 // token, its kind and its place are those of the line read whole, for parts
 // of any size, across words, strings, keys, comments and the line ends.
@@ -186,25 +212,30 @@ TEST(Scanner, ALineInPartsGivesTheTokensOfTheWholeLine) {
       "open 'string that " + word + " runs on\r\nto the next line' end",
       "  " + std::string(3, ' ') + "{ a comment never closed " + word,
   };
-  const auto scanned = [](const std::string& source, std::size_t part) {
-    MemoryFixture f(source);
-    if (part != 0) f.scan.reader.part_max = part;
-    std::vector<std::string> seen;
-    try {
-      for (int guard = 0; guard < 1000; ++guard) {
-        next_token(f.scan);
-        seen.push_back(std::string(f.scan.token) + "@" + std::to_string(f.diag.position.line) + ":" +
-                       std::to_string(f.diag.position.column) + "/" + std::to_string(f.diag.token_length));
-        if (f.scan.stopped) break;
-      }
-    } catch (const CompileError&) {
-      seen.push_back("error " + f.out.str());
-    }
-    return seen;
+  for (const std::string& source : sources) {
+    const std::vector<std::string> whole = scanned_with(source, 0, 0);
+    for (std::size_t part = 2; part <= 9; ++part) EXPECT_EQ(scanned_with(source, part, 0), whole) << part << ": " << source;
+  }
+}
+
+// The lines that lie whole in the reader's block are scanned where they lie,
+// the line ends crossed by the scanner; the others are collected. Where the
+// block ends (in a word, between the CR and the LF of a line end, on a blank
+// line, just past a line end) shows in nothing: every token, its kind and
+// its place are those of the source read through a large block.
+TEST(Scanner, WhereTheBlockEndsShowsInNoToken) {
+  const std::vector<std::string> sources = {
+      "alpha beta\r\ngamma\rdelta\n\r\n\n  eps := 'a\r\nb' ;\r\n",
+      "a\r\r\nb\n\rc\r\n\r\nd\r",
+      "$MACRO X TO <F1>;\r\n  KEY_IN(<ENTER>, <HOME>) ;\r\n  N := N ++ 1 -- 2;\r\nEND_MACRO;\r\n",
+      "\t\tx\t\ty\r\n{ c\r\n { d } }\r\nz\r\n" + std::string(50, 'q') + "\r\nlast",
+      std::string("nul\0inside\r\nand ", 18) + "on\x1a\r\n\x1a",
   };
   for (const std::string& source : sources) {
-    const std::vector<std::string> whole = scanned(source, 0);
-    for (std::size_t part = 2; part <= 9; ++part) EXPECT_EQ(scanned(source, part), whole) << part << ": " << source;
+    const std::vector<std::string> whole = scanned_with(source, 0, 0);
+    for (std::size_t data = 1; data <= 24; ++data) {
+      EXPECT_EQ(scanned_with(source, 0, io::kBufferedHeaderSize + data), whole) << data << ": " << source;
+    }
   }
 }
 
