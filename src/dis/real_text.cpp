@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dis/listing.hpp"
+#include "lang/real.hpp"
 
 namespace quorc::dis {
 
@@ -26,18 +27,8 @@ constexpr int kDoubleFractionBits = 52;
 constexpr int kDoubleExponentBias = 1075;  // with the fraction taken as an integer
 constexpr std::size_t kPowers = 39;        // 10^38 is the largest power of ten below 2^128
 
-constexpr std::array<Wide, kPowers> powers_of(unsigned base) {
-  std::array<Wide, kPowers> powers{};
-  Wide power = 1;
-  for (Wide& entry : powers) {
-    entry = power;
-    power *= base;
-  }
-  return powers;
-}
-
-constexpr std::array<Wide, kPowers> kFives = powers_of(5);
-constexpr std::array<Wide, kPowers> kTens = powers_of(10);
+constexpr auto kFives = powers_of<Wide, kPowers>(5);
+constexpr auto kTens = powers_of<Wide, kPowers>(10);
 
 // What lies below a quotient: nothing, less than half a unit, half, more.
 enum class Rest : std::uint8_t { none, below_half, half, above_half };

@@ -356,18 +356,6 @@ Rounded round_wide(const Wide& n, bool inexact, int power) {
 constexpr int kShortDigits = 19;
 constexpr int kShortPowerOfTen = 27;
 
-// base^0 to base^(count - 1).
-template <typename Number, std::size_t count>
-constexpr std::array<Number, count> powers_of(Number base) {
-  std::array<Number, count> powers{};
-  Number power = 1;
-  for (Number& entry : powers) {
-    entry = power;
-    power *= base;
-  }
-  return powers;
-}
-
 constexpr auto kPowersOfFive = powers_of<std::uint64_t, kShortPowerOfTen + 1>(5);
 
 // The digits of a literal are read eight characters at a time, as the bytes

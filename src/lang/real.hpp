@@ -10,6 +10,18 @@
 
 namespace quorc {
 
+// base^0 to base^(count - 1), for the tables of the conversions to and from text.
+template <typename Number, std::size_t count>
+constexpr std::array<Number, count> powers_of(Number base) {
+  std::array<Number, count> powers{};
+  Number power = 1;
+  for (Number& entry : powers) {
+    entry = power;
+    power *= base;
+  }
+  return powers;
+}
+
 inline constexpr int kRealExponentBias = 129;
 inline constexpr int kRealFractionBits = 39;
 inline constexpr std::uint8_t kRealSignBit = 0x80;  // in the last byte
