@@ -229,7 +229,7 @@ TEST(Scanner, WhereTheBlockEndsShowsInNoToken) {
       "a\r\r\nb\n\rc\r\n\r\nd\r",
       "$MACRO X TO <F1>;\r\n  KEY_IN(<ENTER>, <HOME>) ;\r\n  N := N ++ 1 -- 2;\r\nEND_MACRO;\r\n",
       "\t\tx\t\ty\r\n{ c\r\n { d } }\r\nz\r\n" + std::string(50, 'q') + "\r\nlast",
-      std::string("nul\0inside\r\nand ", 18) + "on\x1a\r\n\x1a",
+      std::string("nul\0inside\r\nand ", 16) + "on\x1a\r\n\x1a",
   };
   for (const std::string& source : sources) {
     const std::vector<std::string> whole = scanned_with(source, 0, 0);
