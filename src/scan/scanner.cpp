@@ -373,6 +373,29 @@ void scan_end(Scanner& scan) {
   return at;
 }
 
+// The line ends before a token at `at`, and the blanks after them, as
+// pass_line_ends passes them: a line end in place with the next line in
+// place behind it is crossed here, as pass_line_end crosses it, and the rest
+// is left to pass_line_ends. Answers where the token begins, or nothing when
+// the end of the source came first.
+const char* cross_line_ends(Scanner& scan, const char* at) {
+  while (scan.in_place && *at != kEndOfSource) {
+    const char* next = at + (at[0] == '\r' && at + 1 < scan.text_end && at[1] == '\n' ? 2 : 1);
+    if (next == scan.text_end) break;
+    scan.current_char = ' ';
+    scan.new_line_flag = true;
+    ++scan.line_number;
+    scan.ended_line_length = scan.segment_base + static_cast<std::uint32_t>(at - scan.line_begin);
+    scan.segment_base = 0;
+    scan.line_complete = true;
+    begin_line_at(scan, next);
+    at = next;
+    while (is_blank(*at)) ++at;
+    if (!is_of_class(*at, kLineEnd)) return at;
+  }
+  return pass_line_ends(scan, at);
+}
+
 // Cuts the token that begins at or after the cursor, nothing being pushed
 // back: blanks skipped, the position kept, and the token's form told by its
 // first character's class. Its own function, so that both ways to it reach
@@ -382,7 +405,7 @@ void scan_end(Scanner& scan) {
   std::uint8_t classes = class_of(*at);
   while ((classes & kBlank) != 0) classes = class_of(*++at);
   if ((classes & kLineEnd) != 0) [[unlikely]] {
-    at = pass_line_ends(scan, at);
+    at = cross_line_ends(scan, at);
     if (at == nullptr) return;
     classes = class_of(*at);
   }
