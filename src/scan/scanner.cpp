@@ -251,12 +251,18 @@ bool look_ahead(Scanner& scan) {
 // token never shows. Answers where the walk stopped.
 const char* take_word_chars(Scanner& scan, const char* at, std::size_t& kept) {
   char* const upper = scan.token_chars.data();
-  std::size_t count = kept;
+  // Up to the limit, each character has a place of its own; the walk stops
+  // there only to go on the slower way that counts them.
+  const char* const limit = at + (kTokenMax - kept);
+  const char* const from = at - kept;
   for (char c = *at; !is_token_ender(c); c = *++at) {
-    upper[count] = capital_of(c);
-    count += count < kTokenMax ? 1u : 0u;
+    if (at == limit) [[unlikely]] {
+      for (; !is_token_ender(c); c = *++at) upper[kTokenMax] = capital_of(c);
+      break;
+    }
+    upper[at - from] = capital_of(c);
   }
-  kept = count;
+  kept = std::min(static_cast<std::size_t>(at - from), kTokenMax);
   return at;
 }
 
