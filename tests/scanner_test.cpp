@@ -102,7 +102,7 @@ TEST(Scanner, AWordEndedByTheEndOfFileIsStillDelivered) {
   MemoryFixture f("last");
   next_token(f.scan);
   EXPECT_EQ(f.scan.token, "LAST");
-  EXPECT_TRUE(f.scan.stopped);
+  EXPECT_TRUE(f.scan.ways.stopped);
   next_token(f.scan);  // a stopped scanner leaves the token in place
   EXPECT_EQ(f.scan.token, "LAST");
 }
@@ -145,7 +145,7 @@ TEST(Scanner, NulInsideALineGivesAnEmptyTokenWithoutStopping) {
   EXPECT_EQ(f.scan.token, "AB");
   next_token(f.scan);
   EXPECT_EQ(f.scan.token, "");
-  EXPECT_FALSE(f.scan.stopped);
+  EXPECT_FALSE(f.scan.ways.stopped);
   next_token(f.scan);
   EXPECT_EQ(f.scan.token, "CD");
 }
@@ -190,7 +190,7 @@ std::vector<std::string> scanned_with(const std::string& source, std::size_t par
       next_token(f.scan);
       seen.push_back(std::string(f.scan.token) + "@" + std::to_string(f.diag.position.line) + ":" +
                      std::to_string(f.diag.position.column) + "/" + std::to_string(f.diag.token_length));
-      if (f.scan.stopped) break;
+      if (f.scan.ways.stopped) break;
     }
   } catch (const CompileError&) {
     seen.push_back("error " + f.out.str());

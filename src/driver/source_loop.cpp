@@ -35,9 +35,9 @@ constexpr std::uint32_t kTokensPerSignalPoll = 256;
 // is the one replaced. The first directive names the file, a later one is
 // warned of.
 void read_macro_file_directive(Run& run) {
-  run.scan.keep_spelling = true;
+  run.scan.ways.keep_spelling = true;
   next_token(run.scan);
-  run.scan.keep_spelling = false;
+  run.scan.ways.keep_spelling = false;
   SourceLoop& source = run.source;
   if (source.macro_file_seen) {
     report(run.diag, Error::macro_file_defined);

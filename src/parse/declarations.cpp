@@ -52,7 +52,7 @@ void compile_declaration(Parser& p, TypeCode type) {
     note_declaration(p, p.scan.token, token_span(p.diag));
     next_token(p.scan);
     if (!token_is(p.scan, ")") && !token_is(p.scan, ",")) fail_syntax_error(p);
-  } while (!token_is(p.scan, ")") && !p.scan.stopped);
+  } while (!token_is(p.scan, ")") && !p.scan.ways.stopped);
   expect_semicolon(p);
 }
 

@@ -61,7 +61,7 @@ void compile_header_option(Parser& p) {
 
 // header-options = { header-option } ";"
 void compile_header_options(Parser& p) {
-  while (!token_is(p.scan, ";") && !p.scan.stopped) {
+  while (!token_is(p.scan, ";") && !p.scan.ways.stopped) {
     next_token(p.scan);
     compile_header_option(p);
   }

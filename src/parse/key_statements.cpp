@@ -61,7 +61,7 @@ void compile_key_list(Parser& p) {
   const std::uint16_t position_word = code_position(p.code);
   emit_word(p.code, 0);
   bool after_bracketed = false;
-  while (!p.scan.stopped) {
+  while (!p.scan.ways.stopped) {
     const std::optional<std::string> name = scan_key_list_item(p.scan);
     if (!name) {
       end_key_list(p, position_word);

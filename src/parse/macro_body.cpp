@@ -110,12 +110,12 @@ void mark_block_used(Parser& p) {
 
 // Compiles statements until END_MACRO or the end of the file.
 void run_statement_loop(Parser& p) {
-  while (!p.macro.end_macro_seen && !p.scan.stopped) {
+  while (!p.macro.end_macro_seen && !p.scan.ways.stopped) {
     next_token(p.scan);
     check_debug_pc(p);
     // A word that the end of the file ended is still compiled, so that its
     // parser reports what is missing after it.
-    if (p.scan.stopped && p.scan.token.empty()) return;
+    if (p.scan.ways.stopped && p.scan.token.empty()) return;
     p.macro.statement_start = p.diag.position;
     check_reachable(p);
     mark_block_used(p);

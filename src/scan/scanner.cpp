@@ -121,7 +121,7 @@ void reach_end(Scanner& scan, std::string_view read) {
   if (scan.source_status != io::kEndOfFile) fail_read_error(scan, read);
   take_text(scan, std::string_view(kNoText, 0), false);
   scan.current_char = kEndOfSource;
-  scan.stopped = true;
+  scan.ways.stopped = true;
 }
 
 // With the cursor at the end of its line or part: a line in parts goes on
@@ -183,7 +183,7 @@ void append_to_token(Scanner& scan, std::string_view chars) {
 // limit, so that the character by character reading sees only the quotes,
 // line ends, NULs and the character that makes the literal too long.
 void take_string_run(Scanner& scan) {
-  if (scan.pushed_back) return;
+  if (scan.ways.pushed_back) return;
   const std::size_t room = kStringTokenMax - std::min(kStringTokenMax, scan.token.size());
   const char* const start = scan.cursor;
   const char* at = start;
@@ -230,7 +230,7 @@ void scan_string_literal(Scanner& scan) {
 bool look_ahead(Scanner& scan) {
   while (at_line_end(scan, scan.cursor)) {
     if (!pass_line_end(scan)) {
-      scan.pushed_back = true;
+      scan.ways.pushed_back = true;
       return false;
     }
   }
@@ -282,7 +282,7 @@ void finish_word(Scanner& scan, std::size_t kept, std::uint32_t length) {
   do {
     pass_line_end(scan);
     end = take_word_chars(scan, scan.cursor, kept);
-    if (scan.keep_spelling) scan.spelling.append(scan.cursor, static_cast<std::size_t>(end - scan.cursor));
+    if (scan.ways.keep_spelling) scan.spelling.append(scan.cursor, static_cast<std::size_t>(end - scan.cursor));
     scan.cursor = end;
   } while (end == scan.text_end && !scan.line_complete);
   finish_word(scan, kept, scan.segment_base + next_column(scan) - first_column);
@@ -296,7 +296,7 @@ void finish_word(Scanner& scan, std::size_t kept, std::uint32_t length) {
 // spelling is kept. Out of line, so that the common word costs no call.
 [[gnu::noinline]] void finish_word_slowly(Scanner& scan, const char* first, std::size_t kept) {
   const char* const end = scan.cursor;
-  if (scan.keep_spelling) scan.spelling.assign(first, static_cast<std::size_t>(end - first));
+  if (scan.ways.keep_spelling) scan.spelling.assign(first, static_cast<std::size_t>(end - first));
   if (!at_line_end(scan, end)) return finish_word(scan, kept, static_cast<std::uint32_t>(end - first));
   if (!scan.in_place && end == scan.text_end && !scan.line_complete) {
     return scan_word_on(scan, kept, scan.segment_base + static_cast<std::uint32_t>(first - scan.line_begin) + 1);
@@ -314,7 +314,7 @@ void scan_word(Scanner& scan, const char* first) {
   const char* const end = take_word_chars(scan, first + 1, kept);
   scan.cursor = end;
   const auto length = static_cast<std::uint32_t>(end - first);
-  if (scan.keep_spelling || length > kTokenMax || is_of_class(*end, kLineEnd)) [[unlikely]] {
+  if (scan.ways.keep_spelling || length > kTokenMax || is_of_class(*end, kLineEnd)) [[unlikely]] {
     return finish_word_slowly(scan, first, kept);
   }
   scan.token = std::string_view(scan.token_chars.data(), kept);
@@ -368,7 +368,7 @@ void scan_end(Scanner& scan) {
 [[gnu::noinline]] const char* pass_line_ends(Scanner& scan, const char* at) {
   while (at_line_end(scan, at)) {
     scan.cursor = at;
-    if (!pass_line_end(scan) && scan.stopped) {
+    if (!pass_line_end(scan) && scan.ways.stopped) {
       scan.diag.position = Position{scan.line_number, 1};
       scan_end(scan);
       return nullptr;
@@ -402,11 +402,13 @@ const char* cross_line_ends(Scanner& scan, const char* at) {
   return pass_line_ends(scan, at);
 }
 
+}  // namespace
+
 // Cuts the token that begins at or after the cursor, nothing being pushed
 // back: blanks skipped, the position kept, and the token's form told by its
 // first character's class. Its own function, so that both ways to it reach
 // it by a jump and it reaches each form by one.
-[[gnu::noinline]] void cut_token(Scanner& scan) {
+void cut_token(Scanner& scan) {
   const char* at = scan.cursor;
   std::uint8_t classes = class_of(*at);
   while ((classes & kBlank) != 0) classes = class_of(*++at);
@@ -423,11 +425,13 @@ const char* cross_line_ends(Scanner& scan, const char* at) {
   scan_end(scan);
 }
 
+namespace {
+
 // The token asked for where a character is pushed back: a blank is passed
 // over; the end of the source is the token; any other character is at the
 // cursor again, where the token begins.
 [[gnu::noinline]] void cut_token_after_pushed_back(Scanner& scan) {
-  scan.pushed_back = false;
+  scan.ways.pushed_back = false;
   if (is_blank(scan.current_char)) return cut_token(scan);
   if (scan.cursor != kNoText) {
     --scan.cursor;
@@ -439,7 +443,7 @@ const char* cross_line_ends(Scanner& scan, const char* at) {
 
 // The token asked for, whatever is pushed back.
 void cut_next_token(Scanner& scan) {
-  if (scan.pushed_back) return cut_token_after_pushed_back(scan);
+  if (scan.ways.pushed_back) return cut_token_after_pushed_back(scan);
   cut_token(scan);
 }
 
@@ -450,15 +454,20 @@ void cut_next_token(Scanner& scan) {
   if (scan.spelling.empty()) scan.spelling.assign(scan.token);
 }
 
-// scan_token where something is pushed back, the spelling is kept or the
-// diagnostics stream asks where the token before ended.
-[[gnu::noinline]] void scan_token_carefully(Scanner& scan) {
-  if (scan.explaining) {
+}  // namespace
+
+// scan_token where the source has ended, something is pushed back, the
+// spelling is kept or the diagnostics stream asks where the token before ended.
+void scan_token_carefully(Scanner& scan) {
+  if (scan.ways.stopped) return;
+  if (scan.ways.explaining) {
     scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
   }
-  if (scan.keep_spelling) return cut_spelled_token(scan);
+  if (scan.ways.keep_spelling) return cut_spelled_token(scan);
   cut_next_token(scan);
 }
+
+namespace {
 
 // Skips a comment whose opening brace is the current token.
 void skip_comment(Scanner& scan) {
@@ -470,7 +479,7 @@ void skip_comment(Scanner& scan) {
     } else if (token_is(scan, "}")) {
       --depth;
     }
-  } while (depth != 0 && !scan.stopped);
+  } while (depth != 0 && !scan.ways.stopped);
   if (depth != 0) fail(scan.diag, Error::premature_end);
 }
 
@@ -479,7 +488,7 @@ void skip_comment(Scanner& scan) {
 void start_scanning(Scanner& scan, io::ByteSource source, std::span<std::uint8_t> block) {
   io::start_line_reader(scan.reader, std::move(source), block);
   scan.source_status = io::kOk;
-  scan.explaining = explaining(scan.diag);
+  scan.ways.explaining = explaining(scan.diag);
   take_text(scan, std::string_view(kNoText, 0), false);
 }
 
@@ -515,16 +524,16 @@ bool skip_to_macro_line(Scanner& scan, std::uint32_t after) {
   skip_leading_blanks(scan);
   scan.current_char = ' ';
   scan.new_line_flag = true;
-  scan.pushed_back = false;
-  scan.stopped = false;
+  scan.ways.pushed_back = false;
+  scan.ways.stopped = false;
   scan.eof_is_error = false;
-  scan.keep_spelling = false;
+  scan.ways.keep_spelling = false;
   return true;
 }
 
 void read_char(Scanner& scan) {
-  if (scan.pushed_back) {
-    scan.pushed_back = false;
+  if (scan.ways.pushed_back) {
+    scan.ways.pushed_back = false;
     return;
   }
   while (at_line_end(scan, scan.cursor)) {
@@ -534,7 +543,7 @@ void read_char(Scanner& scan) {
   scan.new_line_flag = false;
 }
 
-void unread_char(Scanner& scan) { scan.pushed_back = true; }
+void unread_char(Scanner& scan) { scan.ways.pushed_back = true; }
 
 void skip_blanks(Scanner& scan) {
   do {
@@ -543,18 +552,12 @@ void skip_blanks(Scanner& scan) {
   unread_char(scan);
 }
 
-void scan_token(Scanner& scan) {
-  if (scan.stopped) return;
-  if (scan.pushed_back || scan.keep_spelling || scan.explaining) [[unlikely]] return scan_token_carefully(scan);
-  cut_token(scan);
-}
-
 void skip_comments(Scanner& scan) {
   for (;;) {
     skip_comment(scan);
     scan_token(scan);
     // A stopped scanner leaves the token as it is: a "{" there is no comment.
-    if (!token_is(scan, "{") || scan.stopped) return;
+    if (!token_is(scan, "{") || scan.ways.stopped) return;
   }
 }
 

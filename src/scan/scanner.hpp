@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,14 +42,31 @@ enum class TokenKind : std::uint8_t {
 // the last. One object for the whole program, so that its address tells it.
 inline constexpr char kNoText[] = "";
 
+// What takes a token's scan off its plain way, each a byte of one word, so
+// that the plain way is told by one test.
+struct ScanWays {
+  // The source has ended: every token asked for is the one in hand again,
+  // until a construct begun after the end resumes the scanner (resume).
+  bool stopped = false;
+  bool pushed_back = false;    // the next read_char delivers current_char again
+  bool keep_spelling = false;  // the next tokens are also kept as written
+  bool explaining = false;     // the diagnostics stream is on, as it was when the scan started
+};
+
+// True when none of the ways is taken.
+inline bool plain_way(const ScanWays& ways) {
+  static_assert(sizeof(ScanWays) == sizeof(std::uint32_t));
+  std::uint32_t bytes = 0;
+  std::memcpy(&bytes, &ways, sizeof bytes);
+  return bytes == 0;
+}
+
 struct Scanner {
   Diagnostics& diag;
   io::LineReader reader{};             // the source's lines
   io::Status source_status = io::kOk;  // answer of the last read; once not 0, nothing more is read
   bool eof_is_error = false;           // on while a macro is compiled: the end where a token is needed is error 100
-  // The source has ended: every token asked for is the one in hand again,
-  // until a construct begun after the end resumes the scanner (resume).
-  bool stopped = false;
+  ScanWays ways{};
   // The text in hand: lines where they lie in the reader's block, each with
   // its line end (in_place), or one line, or a part of a long one, collected
   // in line_spill. Every walk along it stops at a line end or a NUL, so none
@@ -71,7 +89,6 @@ struct Scanner {
   std::uint32_t ended_line_length = 0;  // the characters of the line before the one in hand
   char current_char = kEndOfSource;    // the character delivered last; 0 at end of source
   bool new_line_flag = false;          // the last delivery was the blank of a line end
-  bool pushed_back = false;            // the next read_char delivers current_char again
   // The current token, empty at end of source. It views token_chars (or
   // nothing), so a scanner is never copied: the copy would view the original.
   std::string_view token{};
@@ -81,9 +98,7 @@ struct Scanner {
   Span key_span{};                     // the key scan_key read last, for the diagnostics
   bool key_bracketed = false;          // it was written in angle brackets
   std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
-  bool keep_spelling = false;          // the next tokens are also kept as written
-  std::string spelling{};              // with keep_spelling: the token as written, never cut
-  bool explaining = false;             // the diagnostics stream is on, as it was when the scan started
+  std::string spelling{};              // with ways.keep_spelling: the token as written, never cut
 };
 
 // The 1-based index, in the part in hand, of the next character to deliver.
@@ -103,7 +118,7 @@ std::string_view current_line(const Scanner& scan);
 // Lets a stopped scanner deliver once more what it holds: the end of the
 // source, or the character that ended the source's last word, so that the
 // construct about to begin meets the end where its own rules report it.
-inline void resume(Scanner& scan) { scan.stopped = false; }
+inline void resume(Scanner& scan) { scan.ways.stopped = false; }
 
 // Starts scanning the bytes of `source` from the first, with `block` (which
 // must fit a line reader) as the buffer; nothing is read yet.
@@ -115,8 +130,16 @@ void read_char(Scanner& scan);
 void unread_char(Scanner& scan);
 // Reads past blanks and line ends and pushes back the first other character.
 void skip_blanks(Scanner& scan);
+// The two ways of scan_token: the plain one, and the one where any of the
+// scanner's ways is taken.
+void cut_token(Scanner& scan);
+void scan_token_carefully(Scanner& scan);
 // Cuts the next token out of the stream; comments are not treated here.
-void scan_token(Scanner& scan);
+// Inline: every token is cut through it, and one test tells its way.
+inline void scan_token(Scanner& scan) {
+  if (!plain_way(scan.ways)) [[unlikely]] return scan_token_carefully(scan);
+  cut_token(scan);
+}
 
 // True when the line's first word is $MACRO, in any case: where a macro begins.
 bool begins_macro(std::string_view line);
@@ -155,7 +178,7 @@ void skip_comments(Scanner& scan);
 inline void next_token(Scanner& scan) {
   scan_token(scan);
   // A stopped scanner leaves the token as it is: a "{" there is no comment.
-  if (token_is(scan, "{") && !scan.stopped) skip_comments(scan);
+  if (token_is(scan, "{") && !scan.ways.stopped) skip_comments(scan);
 }
 
 }  // namespace quorc

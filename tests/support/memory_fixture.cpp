@@ -20,9 +20,9 @@ std::vector<std::string> MemoryFixture::tokens() {
   try {
     for (;;) {
       next_token(scan);
-      if (scan.stopped && scan.token.empty()) break;
+      if (scan.ways.stopped && scan.token.empty()) break;
       all.emplace_back(scan.token);
-      if (scan.stopped) break;
+      if (scan.ways.stopped) break;
     }
   } catch (const CompileError&) {
     return all;
