@@ -38,17 +38,15 @@ void close_nesting_level(Parser& p) { --p.macro.expression_nesting; }
 
 // expression = operand { operation } terminator
 TypeCode compile_expression(Parser& p, std::string_view terminator) {
-  const Terminator kept = keep_terminator(terminator);
-  const std::string_view end = terminator_text(kept);
   TypeCode left = compile_operand(p);
   const OperatorRow* previous = nullptr;  // for the warning of a comparison used unparenthesised
   Span previous_place{};
   for (;;) {
     check_debug_pc(p);
     next_token(p.scan);
-    if (token_is(p.scan, end)) return left;
+    if (token_is(p.scan, terminator)) return left;
     const OperatorRow* op = find_operator(p.scan.token, left);
-    if (op == nullptr) fail(p.diag, Error::operator_expected, {}, explain_operator_expected(p, end));
+    if (op == nullptr) fail(p.diag, Error::operator_expected, {}, explain_operator_expected(p, terminator));
     check_precedence(p, previous, previous_place, *op);
     previous = op;
     previous_place = token_span(p.diag);

@@ -1,8 +1,6 @@
 // Expressions: operands joined by typed binary operators, applied strictly
 // from left to right. Code is postfix: operands first, then the operation.
 #pragma once
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -15,28 +13,10 @@ struct Parser;
 struct SysVarRow;
 struct FunctionRow;
 
-inline constexpr std::size_t kTerminatorMax = 20;
-
-// A terminator's first kTerminatorMax characters, kept by value: nested
-// expressions read further tokens, which must not change it.
-struct Terminator {
-  std::array<char, kTerminatorMax> chars{};
-  std::size_t size = 0;
-};
-
-// The copy of a terminator.
-constexpr Terminator keep_terminator(std::string_view text) {
-  Terminator kept;
-  kept.size = std::min(text.size(), kTerminatorMax);
-  for (std::size_t i = 0; i < kept.size; ++i) kept.chars[i] = text[i];
-  return kept;
-}
-
-// The text of a kept terminator.
-constexpr std::string_view terminator_text(const Terminator& kept) { return {kept.chars.data(), kept.size}; }
-
 // Compiles an expression whose first token is current, up to and including
-// the terminator token; answers its type: string, integer or real.
+// the terminator token; answers its type: string, integer or real. The
+// terminator is a text of the language's own, never a view of a token:
+// nested expressions read further tokens, which must not change it.
 TypeCode compile_expression(Parser& p, std::string_view terminator);
 
 // Compiles one operand whose first token is current; the operand's last

@@ -57,12 +57,10 @@ void compile_function_arguments(Parser& p, std::string_view name, const ArgList&
 
 // argument = expression | reference-argument
 void compile_typed_argument(Parser& p, ArgType arg, std::string_view terminator) {
-  const Terminator kept = keep_terminator(terminator);
-  const std::string_view end = terminator_text(kept);
   next_token(p.scan);
   if (const std::optional<TypeCode> wanted = referenced_type(arg)) {
-    compile_reference_argument(p, *wanted, end);
-  } else if (const TypeCode found = compile_expression(p, end); found != value_type(arg)) {
+    compile_reference_argument(p, *wanted, terminator);
+  } else if (const TypeCode found = compile_expression(p, terminator); found != value_type(arg)) {
     fail(p.diag, Error::type_mismatch, {}, explain_argument_type(p, value_type(arg), found));
   }
 }
