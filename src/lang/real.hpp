@@ -74,6 +74,10 @@ double decode_real(const Real6& real);
 // patterns no literal gives, an exponent byte 0 with a fraction bit set.
 std::string shortest_real_literal(const Real6& value);
 
+// The same literal found by the exact decimal expansion of the value and
+// conversions back, which the fast way must agree with; for checking it.
+std::string shortest_real_literal_exact(const Real6& value);
+
 // Flips the sign of a non-zero real.
 Real6 negate_real(Real6 value);
 
