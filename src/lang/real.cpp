@@ -978,24 +978,6 @@ std::size_t literal_length(const ShortestDigits& decimal) {
   return plain_length(count, decimal.power - exponent) + (exponent < 10 ? 2 : 3);
 }
 
-// The digits of a number, two at a time, ending just before `end`.
-void write_digits(std::uint64_t n, char* end) {
-  static constexpr auto kPairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-      pairs[2 * i] = static_cast<char>('0' + i / 10);
-      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-  }();
-  for (; n >= 10; n /= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
-    *--end = kPairs[pair + 1];
-    *--end = kPairs[pair];
-  }
-  if (n != 0) *--end = static_cast<char>('0' + n);
-}
-
 // Writes the shortest literal of the decimal; `out` holds kLongestLiteral
 // characters. Returns the count written.
 constexpr std::size_t kLongestLiteral = 64;
@@ -1115,9 +1097,48 @@ std::optional<Real6> encode_real_exact(std::string_view literal) {
 
 double decode_real(const Real6& real) {
   if (real[0] == 0) return 0.0;
-  const double mantissa = static_cast<double>(real_fraction(real) | std::uint64_t{1} << kRealFractionBits);
-  const double magnitude = std::ldexp(mantissa, real[0] - kRealExponentBias - kRealFractionBits);
+  const RealParts parts = real_parts(real);
+  const double magnitude = std::ldexp(static_cast<double>(parts.mantissa), parts.power);
   return (real[5] & kRealSignBit) != 0 ? -magnitude : magnitude;
+}
+
+RealParts real_parts(const Real6& real) {
+  return {real_fraction(real) | std::uint64_t{1} << kRealFractionBits, real[0] - kRealExponentBias - kRealFractionBits};
+}
+
+char* write_digits(std::uint64_t n, char* end) {
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+  }();
+  const auto pair = [&end](std::uint32_t two) {
+    end -= 2;
+    std::copy_n(kPairs.data() + 2 * std::size_t{two}, 2, end);
+  };
+  // Eight digits at a time while more are left, in 32 bits: four and four,
+  // each two pairs (n * 5243 >> 19 is n / 100 below 43,699).
+  constexpr std::uint32_t kEight = 100'000'000;
+  while (n >= kEight) {
+    const auto eight = static_cast<std::uint32_t>(n % kEight);
+    n /= kEight;
+    for (std::uint32_t four : {eight % 10'000, eight / 10'000}) {
+      const std::uint32_t high = four * 5243 >> 19u;
+      pair(four - high * 100);
+      pair(high);
+    }
+  }
+  auto rest = static_cast<std::uint32_t>(n);
+  for (; rest >= 100; rest /= 100) pair(rest % 100);
+  if (rest >= 10) {
+    pair(rest);
+  } else {
+    *--end = static_cast<char>('0' + rest);
+  }
+  return end;
 }
 
 Real6 negate_real(Real6 value) {

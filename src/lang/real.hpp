@@ -66,6 +66,19 @@ std::optional<Real6> encode_real_exact(std::string_view literal);
 // The value of a 6-byte real. A double holds every one of them exactly.
 double decode_real(const Real6& real);
 
+// The magnitude of a real whose exponent byte is not 0 as an integer and a
+// power of two: mantissa * 2^power, the mantissa of 40 bits, its leading
+// bit set.
+struct RealParts {
+  std::uint64_t mantissa = 0;
+  int power = 0;
+};
+RealParts real_parts(const Real6& real);
+
+// Writes the decimal digits of n (one 0 for 0) to end just before `end`;
+// answers where they start. For the writers of a real's digits.
+char* write_digits(std::uint64_t n, char* end);
+
 // The shortest literal that encode_real turns back into the value with its
 // sign bit cleared (a minus sign is the caller's to write): the fewest
 // significant digits, then the nearest to the value, then the fewest
