@@ -94,17 +94,10 @@ struct Chars {
 
 // A number in decimal, at most 20 digits.
 void put_decimal(Chars& out, std::uint64_t value) {
-  if (value < 10) {
-    out.put(static_cast<char>('0' + value));
-    return;
-  }
-  std::array<char, 20> digits;  // only those written are read
-  std::size_t at = digits.size();
-  do {
-    digits[--at] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  out.put(std::string_view(digits.data() + at, digits.size() - at));
+  std::size_t count = 1;
+  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++count;
+  out.at += count;
+  write_digits(value, out.at);
 }
 
 // `$` and at least four upper-case hex digits.

@@ -18,7 +18,7 @@ namespace quorc::dis {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kIndent = "  ";
+constexpr std::size_t kIndentWidth = 2;  // blanks a level
 constexpr std::size_t kMacroLevel = 0;  // $MACRO and END_MACRO; the statements stand one level in
 constexpr std::size_t kNameField = 1 + mac::kNameMax;      // the length byte and eight bytes
 constexpr std::size_t kNameOffset = 2;                     // after the signature
@@ -39,9 +39,7 @@ struct Printer {
 };
 
 // The indentation of a line of the source: two blanks a level.
-void indent(std::string& out, std::size_t depth) {
-  for (std::size_t i = 0; i < depth; ++i) out += kIndent;
-}
+void indent(std::string& out, std::size_t depth) { out.append(depth * kIndentWidth, ' '); }
 
 // One line of the source, indented.
 void add_line(std::string& out, std::size_t depth, std::string_view text) {

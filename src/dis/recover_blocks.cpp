@@ -26,7 +26,7 @@ struct Walk {
   // The values not used yet. A block's bodies start with it empty, as the
   // condition is used first, and leave it so: they share it with the code
   // around them.
-  std::vector<Value>& stack;
+  ValueStack& stack;
 };
 
 // An address between statements.
@@ -83,7 +83,7 @@ std::string& add_plain(std::vector<Statement>& into, std::size_t address) {
 
 // The values a statement takes: exactly `count`, all that the stack holds.
 // The statement takes them off the stack once it is written.
-std::optional<std::span<Value>> statement_values(Walk& walk, std::vector<Value>& stack, std::size_t count,
+std::optional<std::span<Value>> statement_values(Walk& walk, ValueStack& stack, std::size_t count,
                                                  std::size_t address) {
   if (stack.size() > count) {
     set_fault(walk, stack.front().address, "a value that no statement uses");
@@ -103,7 +103,7 @@ void append_argument_list(std::string& text, Walk& walk, std::span<const Value> 
 
 // An assignment to a variable: the store opcode names the variable's type.
 void store_statement(Walk& walk, const mac::Instruction& ins, TypeCode variable, TypeCode value_type,
-                     std::vector<Value>& stack, std::vector<Statement>& into) {
+                     ValueStack& stack, std::vector<Statement>& into) {
   const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
   if (!values) return;
   std::string& text = add_plain(into, (*values)[0].address);
@@ -134,7 +134,7 @@ void key_list_statement(Walk& walk, const mac::Instruction& ins, std::vector<Sta
 }
 
 // MACRO_TO_KEY, CMD_TO_KEY and UNASSIGN_KEY: the key, what is bound, the mode.
-void key_binding_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack,
+void key_binding_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack,
                            std::vector<Statement>& into) {
   const Op op = ins.opcode->op;
   const std::size_t count = op == Op::unassign_key ? 2 : 3;
@@ -162,7 +162,7 @@ void key_binding_statement(Walk& walk, const mac::Instruction& ins, std::vector<
 }
 
 // GOTO and CALL to a label named by the address.
-void jump_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack, std::vector<Statement>& into) {
+void jump_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack, std::vector<Statement>& into) {
   if (!statement_values(walk, stack, 0, ins.address)) return;
   walk.out.labels.insert(ins.value);
   walk.gotos.push_back(ins.address);
@@ -174,7 +174,7 @@ void jump_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>&
 }
 
 // The fixed opcodes that end a statement; false for one that cannot.
-bool opcode_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack, std::vector<Statement>& into) {
+bool opcode_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack, std::vector<Statement>& into) {
   switch (ins.opcode->op) {
     case Op::store_integer: store_statement(walk, ins, TypeCode::integer, TypeCode::integer, stack, into); return true;
     case Op::store_string: store_statement(walk, ins, TypeCode::string, TypeCode::string, stack, into); return true;
@@ -224,7 +224,7 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value
 
 // An editor command, a system-variable assignment, or a fixed opcode that
 // ends a statement.
-void statement_at(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack, std::vector<Statement>& into) {
+void statement_at(Walk& walk, const mac::Instruction& ins, ValueStack& stack, std::vector<Statement>& into) {
   using enum mac::InstructionKind;
   if (ins.kind == simple_command) {
     if (statement_values(walk, stack, 0, ins.address)) (add_plain(into, ins.address) += ins.command->name) += ';';
@@ -288,7 +288,7 @@ std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_in
 // A WHILE or IF block from the conditional jump at index `at`, whose
 // condition is the value on the stack; the index after the block, or none
 // after a fault.
-std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::size_t depth, std::vector<Value>& stack,
+std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::size_t depth, ValueStack& stack,
                             std::vector<Statement>& into) {
   const mac::Instruction& ins = walk.all[at];
   const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
@@ -322,7 +322,7 @@ std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::si
 // The statements from the instruction `from` up to the address `end`; the
 // index of the instruction at `end`, or none after a fault.
 std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth, std::vector<Statement>& into) {
-  std::vector<Value>& stack = walk.stack;
+  ValueStack& stack = walk.stack;
   mark_boundary(walk, end);
   std::size_t i = from;
   while (i < walk.all.size() && walk.all[i].address < end && !walk.out.fault) {

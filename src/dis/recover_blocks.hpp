@@ -46,7 +46,7 @@ struct RecoveredCode {
 // and of the statements, and the literals of the real constants met.
 struct RecoveryStore {
   std::vector<mac::Instruction> instructions;
-  std::vector<Value> values;
+  ValueStack values;
   std::vector<bool> boundaries;
   RecoveredCode code;
   RealLiterals reals;

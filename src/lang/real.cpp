@@ -1018,24 +1018,29 @@ ShortestDigits shortest_digits(std::uint64_t mantissa, int power_of_two) {
   const bool narrow_below = mantissa == std::uint64_t{1} << kRealFractionBits;
   ScaledValue scaled = scale_value(mantissa, power_of_two - 2, narrow_below, even);
   // Digits off the end while a literal of the digits left converts, down to
-  // one digit: four at a time as long as that does, then one at a time.
-  int count = decimal_length(scaled.digits);
-  const auto take_off = [&]<int taken>() {
-    constexpr std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(taken)];
+  // one digit: four at a time as long as that does, then one at a time; the
+  // value's own digits follow once, all taken off together.
+  const int count = decimal_length(scaled.digits);
+  int taken = 0;
+  const auto take_off = [&]<int digits>() {
+    constexpr std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(digits)];
     const std::uint64_t least = (scaled.least + unit - 1) / unit;
     const std::uint64_t most = scaled.most / unit;
-    if (count <= taken || least > most) return false;
-    scaled.below = below_after(scaled.below, scaled.digits % unit, unit);
-    scaled.digits /= unit;
+    if (count - taken <= digits || least > most) return false;
     scaled.least = least;
     scaled.most = most;
-    scaled.power += taken;
-    count -= taken;
+    taken += digits;
     return true;
   };
   while (take_off.operator()<4>()) {
   }
   while (take_off.operator()<1>()) {
+  }
+  if (taken > 0) {
+    const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(taken)];
+    scaled.below = below_after(scaled.below, scaled.digits % unit, unit);
+    scaled.digits /= unit;
+    scaled.power += taken;
   }
   const std::uint64_t low = scaled.digits;
   if (scaled.below == Below::nothing) return trimmed(low, scaled.power);
@@ -1106,7 +1111,7 @@ RealParts real_parts(const Real6& real) {
   return {real_fraction(real) | std::uint64_t{1} << kRealFractionBits, real[0] - kRealExponentBias - kRealFractionBits};
 }
 
-char* write_digits(std::uint64_t n, char* end) {
+char* write_many_digits(std::uint64_t n, char* end) {
   static constexpr auto kPairs = [] {
     std::array<char, 200> pairs{};
     for (std::size_t i = 0; i < 100; ++i) {

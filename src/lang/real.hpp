@@ -76,8 +76,16 @@ struct RealParts {
 RealParts real_parts(const Real6& real);
 
 // Writes the decimal digits of n (one 0 for 0) to end just before `end`;
-// answers where they start. For the writers of a real's digits.
-char* write_digits(std::uint64_t n, char* end);
+// answers where they start. For the writers of a real's digits and of the
+// other numbers of a text; those of one or two digits, the most frequent,
+// in line.
+char* write_many_digits(std::uint64_t n, char* end);
+inline char* write_digits(std::uint64_t n, char* end) {
+  if (n >= 100) return write_many_digits(n, end);
+  if (n >= 10) *--end = static_cast<char>('0' + n % 10);
+  *--end = static_cast<char>('0' + (n >= 10 ? n / 10 : n));
+  return end;
+}
 
 // The shortest literal that encode_real turns back into the value with its
 // sign bit cleared (a minus sign is the caller's to write): the fewest
