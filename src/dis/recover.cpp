@@ -33,6 +33,7 @@ std::string end_macro_statement() { return std::string(keyword::end_macro) + std
 
 // What the printing of one record's statements shares.
 struct Printer {
+  const RecoveredCode& code;
   const std::set<std::size_t>& labels;
   std::set<std::size_t> placed;  // labels already written
   std::string& out;
@@ -99,7 +100,7 @@ void print_block(Printer& printer, const Statement& statement, std::size_t depth
   const std::string_view opening = loop ? keyword::while_loop : keyword::if_block;
   const std::string_view closing = loop ? keyword::loop_do : keyword::then;
   indent(printer.out, depth);
-  ((((printer.out += opening) += ' ') += statement.text) += ' ') += closing;
+  ((((printer.out += opening) += ' ') += statement_text(printer.code, statement)) += ' ') += closing;
   printer.out += kLineEnd;
   const Block& block = *statement.block;
   const bool code_after_body = loop || block.has_else;
@@ -119,7 +120,7 @@ void print_statements(Printer& printer, std::span<const Statement> statements, s
   for (const Statement& statement : statements) {
     place_label(printer, statement.address, depth);
     if (statement.kind == StatementKind::plain) {
-      add_line(printer.out, depth, statement.text);
+      add_line(printer.out, depth, statement_text(printer.code, statement));
     } else {
       print_block(printer, statement, depth);
     }
@@ -192,7 +193,7 @@ std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::strin
   vars.counts = record.head.variable_counts;
   print_declarations(vars, out);
   const RecoveredCode& code = recover_code(record.code, vars, store);
-  Printer printer{code.labels, {}, out};
+  Printer printer{code, code.labels, {}, out};
   // END_MACRO closes the macro: it stands at the level of $MACRO, after a
   // label at its address.
   std::span<const Statement> body = code.statements;
@@ -200,7 +201,7 @@ std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::strin
   print_statements(printer, body, std::nullopt, 1);
   if (!code.fault) {
     place_label(printer, code.statements.back().address, 1);
-    add_line(out, kMacroLevel, code.statements.back().text);
+    add_line(out, kMacroLevel, statement_text(code, code.statements.back()));
     return std::nullopt;
   }
   add_line(out, 1, "{ not recovered from " + address_text(code.fault->address) + ": " + code.fault->why + " }");

@@ -74,11 +74,20 @@ std::size_t block_nesting(const Walk& walk, std::size_t from, std::size_t end) {
 std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth, std::vector<Statement>& into);
 
 // A statement that begins where its first value does, its text the
-// caller's to write.
-std::string& add_plain(std::vector<Statement>& into, std::size_t address) {
+// caller's to write at the end of the code's texts, where it stands until
+// end_text.
+constexpr std::size_t kOpenText = std::numeric_limits<std::size_t>::max();
+std::string& add_plain(Walk& walk, std::vector<Statement>& into, std::size_t address) {
   Statement& statement = into.emplace_back();
   statement.address = address;
-  return statement.text;
+  statement.text_from = walk.out.texts.size();
+  statement.text_to = kOpenText;
+  return walk.out.texts;
+}
+
+// Ends the text of the last statement, if it is still being written.
+void end_text(Walk& walk, std::vector<Statement>& into) {
+  if (!into.empty() && into.back().text_to == kOpenText) into.back().text_to = walk.out.texts.size();
 }
 
 // The values a statement takes: exactly `count`, all that the stack holds.
@@ -106,7 +115,7 @@ void store_statement(Walk& walk, const mac::Instruction& ins, TypeCode variable,
                      ValueStack& stack, std::vector<Statement>& into) {
   const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
   if (!values) return;
-  std::string& text = add_plain(into, (*values)[0].address);
+  std::string& text = add_plain(walk, into, (*values)[0].address);
   append_variable(text, walk.vars, variable, ins.value, ins.address, walk.out.fault);
   text += ' ';
   text += keyword::assign;
@@ -122,7 +131,7 @@ void key_list_statement(Walk& walk, const mac::Instruction& ins, std::vector<Sta
     set_fault(walk, ins.address, "a KEY_IN position word not after its list");
     return;
   }
-  std::string& text = add_plain(into, ins.address);
+  std::string& text = add_plain(walk, into, ins.address);
   text += ins.opcode->name;
   text += '(';
   for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) {
@@ -140,7 +149,7 @@ void key_binding_statement(Walk& walk, const mac::Instruction& ins, ValueStack& 
   const std::size_t count = op == Op::unassign_key ? 2 : 3;
   const std::optional<std::span<Value>> values = statement_values(walk, stack, count, ins.address);
   if (!values) return;
-  std::string& text = add_plain(into, values->front().address);
+  std::string& text = add_plain(walk, into, values->front().address);
   text += ins.opcode->name;
   text += '(';
   append_key_argument(text, (*values)[0], walk.out.fault);
@@ -166,7 +175,7 @@ void jump_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack, 
   if (!statement_values(walk, stack, 0, ins.address)) return;
   walk.out.labels.insert(ins.value);
   walk.gotos.push_back(ins.address);
-  std::string& text = add_plain(into, ins.address);
+  std::string& text = add_plain(walk, into, ins.address);
   text += ins.opcode->name;
   text += ' ';
   text += label_name(ins.value);
@@ -183,7 +192,7 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack
     case Op::increment:
     case Op::decrement: {
       if (!statement_values(walk, stack, 0, ins.address)) return true;
-      std::string& text = add_plain(into, ins.address);
+      std::string& text = add_plain(walk, into, ins.address);
       text += ins.opcode->name;
       text += ' ';
       append_variable(text, walk.vars, TypeCode::integer, ins.value, ins.address, walk.out.fault);
@@ -227,11 +236,11 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack
 void statement_at(Walk& walk, const mac::Instruction& ins, ValueStack& stack, std::vector<Statement>& into) {
   using enum mac::InstructionKind;
   if (ins.kind == simple_command) {
-    if (statement_values(walk, stack, 0, ins.address)) (add_plain(into, ins.address) += ins.command->name) += ';';
+    if (statement_values(walk, stack, 0, ins.address)) (add_plain(walk, into, ins.address) += ins.command->name) += ';';
   } else if (ins.kind == command) {
     const std::optional<std::span<Value>> values = statement_values(walk, stack, ins.command->args.count, ins.address);
     if (!values) return;
-    std::string& text = add_plain(into, values->empty() ? ins.address : values->front().address);
+    std::string& text = add_plain(walk, into, values->empty() ? ins.address : values->front().address);
     text += ins.command->name;
     append_argument_list(text, walk, *values, ins.command->args);
     text += ';';
@@ -239,7 +248,7 @@ void statement_at(Walk& walk, const mac::Instruction& ins, ValueStack& stack, st
   } else if (ins.kind == sysvar_write) {
     const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
     if (!values) return;
-    std::string& text = add_plain(into, (*values)[0].address);
+    std::string& text = add_plain(walk, into, (*values)[0].address);
     text += ins.sysvar->name;
     text += ' ';
     text += keyword::assign;
@@ -306,7 +315,9 @@ std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::si
   }
   Statement statement;
   statement.address = condition.address;
-  append_argument(statement.text, condition, ArgType::integer, walk.vars, walk.out.fault);
+  statement.text_from = walk.out.texts.size();
+  append_argument(walk.out.texts, condition, ArgType::integer, walk.vars, walk.out.fault);
+  statement.text_to = walk.out.texts.size();
   stack.clear();
   statement.block = std::make_unique<Block>();
   const std::size_t next = choose_shape(walk, at, target_index, end, depth, statement);
@@ -335,6 +346,7 @@ std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::siz
       if (i == kNoIndex) return kNoIndex;
     } else {
       statement_at(walk, ins, stack, into);
+      end_text(walk, into);
       ++i;
     }
   }
@@ -379,6 +391,7 @@ void check_labels(Walk& walk) {
 const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars, RecoveryStore& store) {
   RecoveredCode& out = store.code;
   out.statements.clear();
+  out.texts.clear();
   out.labels.clear();
   out.fault.reset();
   mac::decode_instructions(code, store.instructions);
@@ -392,8 +405,13 @@ const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const Vari
   if (!end) return out;
   if (parse_region(walk, 0, *end, 0, out.statements) == kNoIndex) return out;
   check_labels(walk);
-  (add_plain(out.statements, *end) += keyword::end_macro) += ';';
+  (add_plain(walk, out.statements, *end) += keyword::end_macro) += ';';
+  end_text(walk, out.statements);
   return out;
+}
+
+std::string_view statement_text(const RecoveredCode& code, const Statement& statement) {
+  return std::string_view(code.texts).substr(statement.text_from, statement.text_to - statement.text_from);
 }
 
 }  // namespace quorc::dis
