@@ -826,8 +826,10 @@ std::optional<Real6> real_of_short_decimal(const ShortDecimal& decimal, int coun
 
 __extension__ using Uint128 = unsigned __int128;
 
-// Powers of five up to that of the smallest real's scale, 5^51 < 2^119.
+// Powers of five up to that of the smallest real's scale, 5^51 < 2^119; up
+// to 5^9, a 42-bit number times one fits in 64 bits.
 constexpr int kLargestScaleFive = 51;
+constexpr int kSmallScaleFive = 9;
 constexpr auto kWideFives = powers_of<Uint128, kLargestScaleFive + 1>(5);
 
 // floor(e * log10(2)), exact for |e| <= 2620.
@@ -837,9 +839,10 @@ constexpr int floor_log10_pow2(int e) { return (e * 315653) >> 20; }
 // more.
 enum class Below : std::uint8_t { nothing, less_than_half, half, more_than_half };
 
-Below below_of(Uint128 rest, Uint128 unit) {
+template <typename Number>
+Below below_of(Number rest, Number unit) {
   if (rest == 0) return Below::nothing;
-  const Uint128 twice = rest * 2;
+  const Number twice = rest * 2;
   return twice < unit ? Below::less_than_half : twice == unit ? Below::half : Below::more_than_half;
 }
 
@@ -855,16 +858,16 @@ struct ScaledValue {
 // The integers of the interval from v = (digits * unit + rest) / unit, for
 // a half interval of `lower` below and `upper` above it (in the same units),
 // the ends included when `closed`; `quotient` divides by the unit.
-template <typename Quotient>
-void fill_interval(ScaledValue& scaled, Uint128 rest, Uint128 unit, Uint128 lower, Uint128 upper, bool closed,
+template <typename Number, typename Quotient>
+void fill_interval(ScaledValue& scaled, Number rest, Number unit, Number lower, Number upper, bool closed,
                    Quotient quotient) {
-  const Uint128 open = closed ? 0 : 1;
+  const Number open = closed ? 0 : 1;
   scaled.below = below_of(rest, unit);
   // The most c with c * unit <= (or <) digits * unit + rest + upper.
   scaled.most = scaled.digits + quotient(rest + upper - open);
   // The least c with c * unit >= (or >) digits * unit + rest - lower: the
   // floor of (that value + unit - closed) / unit.
-  const Uint128 lifted = rest + unit - (1 - open);
+  const Number lifted = rest + unit - (1 - open);
   scaled.least = lifted >= lower ? scaled.digits + quotient(lifted - lower)
                                  : scaled.digits - quotient(lower - lifted + unit - 1);
 }
@@ -881,22 +884,33 @@ ScaledValue scale_value(std::uint64_t mantissa, int unit_power, bool narrow_belo
     const int shift = unit_power - scaled.power;
     const std::uint64_t five = kPowersOfFive[static_cast<std::size_t>(scaled.power)];
     const Uint128 value = Uint128{units} << static_cast<unsigned>(shift);
-    scaled.digits = static_cast<std::uint64_t>(value / five);
+    // A division in 64 bits where the value fits, else in 128.
+    scaled.digits = (value >> 64u) == 0 ? static_cast<std::uint64_t>(value) / five : static_cast<std::uint64_t>(value / five);
     const auto rest = static_cast<std::uint64_t>(value - Uint128{scaled.digits} * five);
     const std::uint64_t unit_step = std::uint64_t{1} << static_cast<unsigned>(shift);
     fill_interval(scaled, rest, five, narrow_below ? unit_step : 2 * unit_step, 2 * unit_step, closed,
-                  [five](Uint128 n) { return static_cast<std::uint64_t>(n) / five; });
+                  [five](std::uint64_t n) { return n / five; });
     return scaled;
   }
   // v / 10^p = 4m * 5^-p / 2^s with 5^-p, s = -(unit_power - p), from 2^s up
   // to 10 * 2^s: the product has up to 162 bits, taken in two parts; the
-  // rest and the half intervals fit in 128.
+  // rest and the half intervals fit in 128. Up to 5^9, about the values from
+  // 2^11 up, all of it fits in 64.
   const int shift = scaled.power - unit_power;
+  const auto bits = static_cast<unsigned>(shift);
+  if (-scaled.power <= kSmallScaleFive) {
+    const std::uint64_t five = kPowersOfFive[static_cast<std::size_t>(-scaled.power)];
+    const std::uint64_t value = units * five;
+    scaled.digits = value >> bits;
+    const std::uint64_t unit = std::uint64_t{1} << bits;
+    fill_interval(scaled, value & (unit - 1), unit, narrow_below ? five : 2 * five, 2 * five, closed,
+                  [bits](std::uint64_t n) { return n >> bits; });
+    return scaled;
+  }
   const Uint128 five = kWideFives[static_cast<std::size_t>(-scaled.power)];
   const Uint128 low = Uint128{units} * static_cast<std::uint64_t>(five);
   const Uint128 high = Uint128{units} * static_cast<std::uint64_t>(five >> 64u) + (low >> 64u);
   const auto low_word = static_cast<std::uint64_t>(low);
-  const auto bits = static_cast<unsigned>(shift);
   Uint128 rest = 0;
   if (bits >= 64) {
     scaled.digits = static_cast<std::uint64_t>(high >> (bits - 64));
@@ -1018,8 +1032,9 @@ ShortestDigits shortest_digits(std::uint64_t mantissa, int power_of_two) {
   const bool narrow_below = mantissa == std::uint64_t{1} << kRealFractionBits;
   ScaledValue scaled = scale_value(mantissa, power_of_two - 2, narrow_below, even);
   // Digits off the end while a literal of the digits left converts, down to
-  // one digit: four at a time as long as that does, then one at a time; the
-  // value's own digits follow once, all taken off together.
+  // one digit: as the counts that can go are all those up to the largest,
+  // trying 8, 4, 2 and 1 in turn finds it among the 14 at most. The value's
+  // own digits follow once, all taken off together.
   const int count = decimal_length(scaled.digits);
   int taken = 0;
   const auto take_off = [&]<int digits>() {
@@ -1032,10 +1047,10 @@ ShortestDigits shortest_digits(std::uint64_t mantissa, int power_of_two) {
     taken += digits;
     return true;
   };
-  while (take_off.operator()<4>()) {
-  }
-  while (take_off.operator()<1>()) {
-  }
+  take_off.operator()<8>();
+  take_off.operator()<4>();
+  take_off.operator()<2>();
+  take_off.operator()<1>();
   if (taken > 0) {
     const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(taken)];
     scaled.below = below_after(scaled.below, scaled.digits % unit, unit);
