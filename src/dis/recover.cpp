@@ -34,7 +34,6 @@ std::string end_macro_statement() { return std::string(keyword::end_macro) + std
 // What the printing of one record's statements shares.
 struct Printer {
   const RecoveredCode& code;
-  const std::set<std::size_t>& labels;
   std::set<std::size_t> placed;  // labels already written
   std::string& out;
 };
@@ -84,7 +83,7 @@ std::string macro_name_source(std::string_view name) {
 
 // The label standing at `address`, once, when a GOTO or CALL needs it.
 void place_label(Printer& printer, std::size_t address, std::size_t depth) {
-  if (!printer.labels.contains(address) || !printer.placed.insert(address).second) return;
+  if (!printer.code.labels.contains(address) || !printer.placed.insert(address).second) return;
   add_line(printer.out, depth == 0 ? 0 : depth - 1, label_name(address) + ":");
 }
 
@@ -193,7 +192,7 @@ std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::strin
   vars.counts = record.head.variable_counts;
   print_declarations(vars, out);
   const RecoveredCode& code = recover_code(record.code, vars, store);
-  Printer printer{code, code.labels, {}, out};
+  Printer printer{code, {}, out};
   // END_MACRO closes the macro: it stands at the level of $MACRO, after a
   // label at its address.
   std::span<const Statement> body = code.statements;
