@@ -33,6 +33,16 @@ std::size_t put_hex(char* to, std::uint64_t value, std::size_t digits) {
   return count;
 }
 
+// The two hex digits of every byte, for the bytes column.
+constexpr auto kHexPairs = [] {
+  std::array<char, 2 * 256> pairs{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    pairs[2 * i] = kHexDigits[i >> 4u];
+    pairs[2 * i + 1] = kHexDigits[i & 0xFu];
+  }
+  return pairs;
+}();
+
 // A byte as two upper-case hex digits.
 void append_hex_byte(std::string& out, std::uint8_t byte) {
   std::array<char, 2> digits{};
@@ -46,19 +56,22 @@ constexpr std::size_t kAddressColumns = 1 + kAddressDigits + 2;
 constexpr std::size_t kCodeColumns = kAddressColumns + kBytesColumn;
 std::size_t put_code_columns(char* to, std::size_t address, std::span<const std::uint8_t> bytes) {
   to[0] = '$';
-  std::size_t at = 1 + put_hex(to + 1, address, kAddressDigits);
+  std::size_t at = 1;
+  if (address <= 0xFFFF) {
+    // Four digits, the most frequent case, as two pairs.
+    std::copy_n(kHexPairs.data() + 2 * (address >> 8u), 2, to + 1);
+    std::copy_n(kHexPairs.data() + 2 * (address & 0xFFu), 2, to + 3);
+    at += kAddressDigits;
+  } else {
+    at += put_hex(to + 1, address, kAddressDigits);
+  }
   to[at++] = ' ';
-  to[at++] = ' ';
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) to[at++] = ' ';
-    at += put_hex(to + at, bytes[i], 2);
+  for (const std::uint8_t byte : bytes) {
+    to[at++] = ' ';
+    to[at++] = kHexPairs[2 * std::size_t{byte}];
+    to[at++] = kHexPairs[2 * std::size_t{byte} + 1];
   }
   return at;
-}
-
-// Blanks up to `width` characters after `from`.
-void pad_to(std::string& out, std::size_t from, std::size_t width) {
-  if (out.size() < from + width) out.append(from + width - out.size(), ' ');
 }
 
 // Ends the line that began at `from`, without its trailing blanks.
@@ -72,41 +85,70 @@ void end_line(std::string& out, std::size_t from) {
 // A byte inside a string literal: printable ASCII stays itself.
 bool plain_character(std::uint8_t c) { return c >= 0x20 && c < 0x7F && c != kStringQuote && c != kStringEscape; }
 
+// Characters written where there is room known to be enough for them.
+struct Chars {
+  char* at;
+  void put(char c) { *at++ = c; }
+  void put(std::string_view text) { at = std::copy(text.begin(), text.end(), at); }
+};
+
+// A number in decimal, at most 20 digits.
+void put_decimal(Chars& out, std::uint64_t value) {
+  std::size_t count = 1;
+  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++count;
+  out.at += count;
+  write_digits(value, out.at);
+}
+
+// `$` and at least four upper-case hex digits.
+void put_address(Chars& out, std::size_t address) {
+  out.put('$');
+  out.at += put_hex(out.at, address, kAddressDigits);
+}
+
 // A variable by its slot, as the code names it.
-void append_slot(std::string& out, std::uint32_t slot) {
-  out.append("slot ");
-  append_decimal(out, slot);
+void put_slot(Chars& out, std::uint32_t slot) {
+  out.put("slot ");
+  put_decimal(out, slot);
 }
 
 // A signed number in decimal.
-void append_signed(std::string& out, std::int32_t value) {
-  if (value < 0) out.push_back('-');
-  append_decimal(out, value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
-                                : static_cast<std::uint64_t>(value));
+void put_signed(Chars& out, std::int32_t value) {
+  if (value < 0) out.put('-');
+  put_decimal(out, value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
+                             : static_cast<std::uint64_t>(value));
 }
 
-// The operands of a fixed opcode.
-void append_fixed_operands(std::string& out, const mac::Instruction& ins) {
+// The operands of an instruction that take few characters: all but those
+// of a string constant and a key list, and a fault of a long text, which
+// long_operands tells.
+constexpr std::size_t kShortOperands = 48;
+static_assert(kShortOperands >= kLongestRealText && kShortOperands >= 1 + 2 * sizeof(std::size_t));
+
+bool long_operands(const mac::Instruction& ins) {
+  if (ins.kind == mac::InstructionKind::undecodable) return ins.fault.size() > kShortOperands;
+  return ins.kind == mac::InstructionKind::opcode &&
+         (ins.opcode->op == Op::string_constant || ins.opcode->op == Op::key_list);
+}
+
+// The operands of a fixed opcode but a string constant or a key list.
+void put_fixed_operands(Chars& out, const mac::Instruction& ins) {
   switch (ins.opcode->op) {
     case Op::byte_constant:
-    case Op::word_constant: append_decimal(out, ins.value); return;
-    case Op::dword_constant: append_signed(out, static_cast<std::int32_t>(ins.value)); return;
+    case Op::word_constant: put_decimal(out, ins.value); return;
+    case Op::dword_constant: put_signed(out, static_cast<std::int32_t>(ins.value)); return;
     case Op::call:
     case Op::jump:
-    case Op::jump_if_false: append_address(out, ins.value); return;
-    case Op::string_constant: append_quoted(out, ins.text); return;
+    case Op::jump_if_false: put_address(out, ins.value); return;
     case Op::read_real:
       if (ins.real) {
-        append_real(out, *ins.real);
+        out.at += put_real(out.at, *ins.real);
       } else {
-        append_slot(out, ins.value);
+        put_slot(out, ins.value);
       }
       return;
-    case Op::key_list:
-      for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) append_key(out, {ins.text[i], ins.text[i + 1]});
-      out.append(" end ");
-      append_address(out, ins.value);
-      return;
+    case Op::string_constant:
+    case Op::key_list: return;  // long_operands
     // These show a slot when they have a byte operand, else nothing.
     case Op::end_of_code:
     case Op::read_integer:
@@ -131,7 +173,35 @@ void append_fixed_operands(std::string& out, const mac::Instruction& ins) {
     case Op::segment:
     case Op::offset: break;
   }
-  if (ins.opcode->operands == Operands::byte) append_slot(out, ins.value);
+  if (ins.opcode->operands == Operands::byte) put_slot(out, ins.value);
+}
+
+// The operands of an instruction that takes few characters for them.
+void put_short_operands(Chars& out, const mac::Instruction& ins) {
+  using enum mac::InstructionKind;
+  switch (ins.kind) {
+    case opcode: put_fixed_operands(out, ins); return;
+    case sysvar_read: out.put("read"); return;
+    case sysvar_write: out.put("assign"); return;
+    case binary_operator: out.put(type_name(ins.binary_operator->operand)); return;
+    case undecodable: out.put(ins.fault); return;
+    case simple_command:
+    case command:
+    case function: break;
+  }
+}
+
+// The operands of a string constant or a key list.
+void append_long_operands(std::string& out, const mac::Instruction& ins) {
+  if (ins.kind != mac::InstructionKind::opcode) {
+    out.append(ins.fault);
+  } else if (ins.opcode->op == Op::string_constant) {
+    append_quoted(out, ins.text);
+  } else {
+    for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) append_key(out, {ins.text[i], ins.text[i + 1]});
+    out.append(" end ");
+    append_address(out, ins.value);
+  }
 }
 
 // The name of an instruction's row.
@@ -216,28 +286,67 @@ void list_head(const mac::RecordHead& head, std::string& out) {
   end_line(out, from);
 }
 
+// The longest name of a row, which stands in the mnemonic column.
+constexpr std::size_t kLongestMnemonic = [] {
+  std::size_t longest = kNoMeaning.size();
+  const auto fit = [&longest](const auto& table) {
+    for (const auto& row : table) longest = std::max(longest, row.name.size());
+  };
+  fit(kOpcodeTable);
+  fit(kCommandTable);
+  fit(kFunctionTable);
+  fit(kSysVarTable);
+  fit(kOperatorTable);
+  return longest;
+}();
+
+// Blanks enough to fill the bytes column after the bytes of a line, or the
+// mnemonic column after a mnemonic.
+constexpr std::string_view kBlankField = "                        ";
+static_assert(kBlankField.size() >= kBytesColumn && kBlankField.size() >= kMnemonicColumn);
+
+// Ends the line made in `line` up to `end` without its trailing blanks and
+// adds it to the text.
+void add_line(std::string& out, const char* line, char* end) {
+  while (end > line && end[-1] == ' ') --end;
+  end = std::copy(kLineEnd.begin(), kLineEnd.end(), end);
+  out.append(line, static_cast<std::size_t>(end - line));
+}
+
 // One instruction: its first bytes beside its mnemonic, the rest of its
-// bytes on lines of their own.
+// bytes on lines of their own. Each line is made in place and added at
+// once, but for operands that can be long, which are added to the text.
 void list_instruction(const mac::Instruction& ins, std::string& out) {
   const std::span<const std::uint8_t> bytes = ins.bytes;
   const std::size_t first = std::min(bytes.size(), kBytesPerLine);
-  // The columns up to the mnemonic are made in place and added at once.
-  std::array<char, 2 * sizeof(std::size_t) + kCodeColumns> columns{};
-  const std::size_t written = put_code_columns(columns.data(), ins.address, bytes.first(first));
-  const std::size_t width = std::max(written, kCodeColumns);
-  std::fill(columns.begin() + static_cast<std::ptrdiff_t>(written), columns.begin() + static_cast<std::ptrdiff_t>(width), ' ');
-  std::size_t from = out.size();
-  out.append(columns.data(), width);
-  const std::size_t mnemonic_from = out.size();
-  out.append(mnemonic(ins));
-  pad_to(out, mnemonic_from, kMnemonicColumn);
-  append_operands(out, ins);
-  end_line(out, from);
-  for (std::size_t at = first; at < bytes.size(); at += kBytesPerLine) {
-    from = out.size();
-    out.append(columns.data(), put_code_columns(columns.data(), ins.address + at,
-                                                bytes.subspan(at, std::min(kBytesPerLine, bytes.size() - at))));
+  // Room for the columns, a blank field written whole over what follows
+  // them, the mnemonic, and the operands. Only what is written is read.
+  std::array<char, 2 * sizeof(std::size_t) + kCodeColumns + kBlankField.size() + kLongestMnemonic + kShortOperands +
+                       kLineEnd.size()>
+      line;
+  Chars chars{line.data()};
+  chars.at += put_code_columns(chars.at, ins.address, bytes.first(first));
+  char* const mnemonic_from = std::max(chars.at, line.data() + kCodeColumns);
+  std::copy(kBlankField.begin(), kBlankField.end(), chars.at);
+  chars.at = mnemonic_from;
+  chars.put(mnemonic(ins));
+  char* const mnemonic_end = chars.at;
+  std::copy(kBlankField.begin(), kBlankField.end(), chars.at);
+  chars.at = std::max(chars.at, mnemonic_from + kMnemonicColumn);
+  if (long_operands(ins)) {
+    const std::size_t from = out.size();
+    out.append(line.data(), static_cast<std::size_t>(chars.at - line.data()));
+    append_long_operands(out, ins);
     end_line(out, from);
+  } else {
+    char* const operands_from = chars.at;
+    put_short_operands(chars, ins);
+    // Without operands, the blanks after the mnemonic go.
+    add_line(out, line.data(), chars.at == operands_from ? mnemonic_end : chars.at);
+  }
+  for (std::size_t at = first; at < bytes.size(); at += kBytesPerLine) {
+    const std::size_t count = std::min(kBytesPerLine, bytes.size() - at);
+    add_line(out, line.data(), line.data() + put_code_columns(line.data(), ins.address + at, bytes.subspan(at, count)));
   }
 }
 
@@ -289,12 +398,9 @@ void append_decimal(std::string& out, std::uint64_t value) {
     return;
   }
   std::array<char, 20> digits{};
-  std::size_t at = digits.size();
-  do {
-    digits[--at] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  out.append(digits.data() + at, digits.size() - at);
+  Chars chars{digits.data()};
+  put_decimal(chars, value);
+  out.append(digits.data(), static_cast<std::size_t>(chars.at - digits.data()));
 }
 
 void append_hex_bytes(std::string& out, std::span<const std::uint8_t> bytes) {
@@ -321,8 +427,10 @@ void append_hex(std::string& out, std::uint64_t value, std::size_t digits) {
 }
 
 void append_address(std::string& out, std::size_t address) {
-  out.push_back('$');
-  append_hex(out, address, kAddressDigits);
+  std::array<char, 1 + 2 * sizeof(std::size_t)> text{};
+  Chars chars{text.data()};
+  put_address(chars, address);
+  out.append(text.data(), static_cast<std::size_t>(chars.at - text.data()));
 }
 
 std::string address_text(std::size_t address) {
@@ -383,17 +491,14 @@ std::string key_text(KeyCode key) {
 }
 
 void append_operands(std::string& out, const mac::Instruction& ins) {
-  using enum mac::InstructionKind;
-  switch (ins.kind) {
-    case opcode: append_fixed_operands(out, ins); return;
-    case sysvar_read: out.append("read"); return;
-    case sysvar_write: out.append("assign"); return;
-    case binary_operator: out.append(type_name(ins.binary_operator->operand)); return;
-    case undecodable: out.append(ins.fault); return;
-    case simple_command:
-    case command:
-    case function: break;
+  if (long_operands(ins)) {
+    append_long_operands(out, ins);
+    return;
   }
+  std::array<char, kShortOperands> text{};
+  Chars chars{text.data()};
+  put_short_operands(chars, ins);
+  out.append(text.data(), static_cast<std::size_t>(chars.at - text.data()));
 }
 
 void list_record(const mac::Record& record, std::span<const SourceLine> lines, TextSink& out,

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string_view>
 
-#include "dis/listing.hpp"
 #include "lang/real.hpp"
 
 namespace quorc::dis {
@@ -23,8 +22,6 @@ constexpr int kDigits = 12;  // a 6-byte real's 39-bit fraction shows in 12 digi
 constexpr std::uint64_t kSmallestDigits = 100'000'000'000;    // 10^(kDigits - 1)
 constexpr std::uint64_t kBeyondDigits = 1'000'000'000'000;    // 10^kDigits
 constexpr int kLowestFixed = -4;                               // printf's %g: below this an exponent
-constexpr int kDoubleFractionBits = 52;
-constexpr int kDoubleExponentBias = 1075;  // with the fraction taken as an integer
 constexpr std::size_t kPowers = 39;        // 10^38 is the largest power of ten below 2^128
 
 constexpr auto kFives = powers_of<Wide, kPowers>(5);
@@ -90,12 +87,8 @@ struct Significant {
   int exponent = 0;
 };
 
-std::optional<Significant> significant_digits(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const int biased = static_cast<int>((bits >> kDoubleFractionBits) & 0x7FFu);
-  if (biased == 0 || biased == 0x7FF) return std::nullopt;  // zero, subnormal, infinite: the library's
-  std::uint64_t m = (bits & ((std::uint64_t{1} << kDoubleFractionBits) - 1)) | (std::uint64_t{1} << kDoubleFractionBits);
-  int e = biased - kDoubleExponentBias;
+// Of the value m * 2^e, m not 0.
+std::optional<Significant> significant_digits(std::uint64_t m, int e) {
   const int zeros = std::countr_zero(m);
   m >>= static_cast<unsigned>(zeros);
   e += zeros;
@@ -127,48 +120,66 @@ std::optional<Significant> significant_digits(double value) {
 
 // The digits in printf's %g form: fixed from 10^-4 to below 10^kDigits,
 // with an exponent of at least two digits otherwise; no trailing zeros
-// after the point, and no point without digits after it.
-void append_general(std::string& out, const Significant& value) {
+// after the point, and no point without digits after it. Answers the end of
+// what it wrote.
+char* put_general(char* out, const Significant& value) {
   std::array<char, kDigits> digits{};
-  std::uint64_t rest = value.digits;
-  for (std::size_t i = digits.size(); i > 0; --i, rest /= 10) digits[i - 1] = static_cast<char>('0' + rest % 10);
+  write_digits(value.digits, digits.data() + digits.size());
   std::size_t kept = digits.size();
   while (kept > 1 && digits[kept - 1] == '0') --kept;
   const std::string_view shown(digits.data(), kept);
+  const auto put = [&out](std::string_view text) { out = std::copy(text.begin(), text.end(), out); };
   const int exponent = value.exponent;
   if (exponent < kLowestFixed || exponent >= kDigits) {
-    out += shown.front();
-    if (kept > 1) (out += '.') += shown.substr(1);
-    out += exponent < 0 ? "e-" : "e+";
-    const auto magnitude = static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent);
-    if (magnitude < 10) out += '0';
-    append_decimal(out, magnitude);
+    *out++ = shown.front();
+    if (kept > 1) {
+      *out++ = '.';
+      put(shown.substr(1));
+    }
+    put(exponent < 0 ? "e-" : "e+");
+    const auto magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);  // at most 308
+    if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+    *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *out++ = static_cast<char>('0' + magnitude % 10);
   } else if (exponent >= 0) {
     const auto whole = static_cast<std::size_t>(exponent) + 1;
-    out += std::string_view(digits.data(), whole);
-    if (kept > whole) (out += '.') += shown.substr(whole);
+    put(std::string_view(digits.data(), whole));
+    if (kept > whole) {
+      *out++ = '.';
+      put(shown.substr(whole));
+    }
   } else {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-exponent - 1), '0');
-    out += shown;
+    put("0.");
+    out = std::fill_n(out, -exponent - 1, '0');
+    put(shown);
   }
+  return out;
 }
 
 }  // namespace
 
-void append_real(std::string& out, const Real6& real) {
-  const std::size_t from = out.size();
-  const double value = decode_real(real);
-  if (const std::optional<Significant> digits = significant_digits(value < 0 ? -value : value)) {
-    if (value < 0) out += '-';
-    append_general(out, *digits);
-  } else {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, kDigits);
-    out.append(text.data(), result.ptr);
+std::size_t put_real(char* to, const Real6& real) {
+  char* end = to;
+  std::optional<Significant> digits;
+  if (real[0] != 0) {
+    const RealParts parts = real_parts(real);
+    digits = significant_digits(parts.mantissa, parts.power);
   }
-  const std::string_view written = std::string_view(out).substr(from);
-  if (std::ranges::none_of(written, [](char c) { return c == '.' || c == 'e'; })) out += ".0";
+  if (digits) {
+    if ((real[5] & kRealSignBit) != 0) *end++ = '-';
+    end = put_general(end, *digits);
+  } else {
+    // 0, and the values the integers above do not hold: the library's.
+    constexpr std::size_t kLibraryRoom = 32;
+    end = std::to_chars(to, to + kLibraryRoom, decode_real(real), std::chars_format::general, kDigits).ptr;
+  }
+  if (std::none_of(to, end, [](char c) { return c == '.' || c == 'e'; })) end = std::copy_n(".0", 2, end);
+  return static_cast<std::size_t>(end - to);
+}
+
+void append_real(std::string& out, const Real6& real) {
+  std::array<char, kLongestRealText> text{};
+  out.append(text.data(), put_real(text.data(), real));
 }
 
 }  // namespace quorc::dis

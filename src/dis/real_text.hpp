@@ -2,6 +2,7 @@
 // digits, in the form printf's %.12g gives it ("65159.3", "8.208419e+18"),
 // followed by ".0" when that shows neither a point nor an exponent.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "lang/real.hpp"
@@ -9,5 +10,10 @@
 namespace quorc::dis {
 
 void append_real(std::string& out, const Real6& real);
+
+// The same written at `to`, which has room for kLongestRealText characters;
+// answers the count written.
+inline constexpr std::size_t kLongestRealText = 34;
+std::size_t put_real(char* to, const Real6& real);
 
 }  // namespace quorc::dis

@@ -18,7 +18,7 @@ namespace quorc::dis {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kIndent = "  ";
+constexpr std::size_t kIndentWidth = 2;  // blanks a level
 constexpr std::size_t kMacroLevel = 0;  // $MACRO and END_MACRO; the statements stand one level in
 constexpr std::size_t kNameField = 1 + mac::kNameMax;      // the length byte and eight bytes
 constexpr std::size_t kNameOffset = 2;                     // after the signature
@@ -33,15 +33,13 @@ std::string end_macro_statement() { return std::string(keyword::end_macro) + std
 
 // What the printing of one record's statements shares.
 struct Printer {
-  const std::set<std::size_t>& labels;
+  const RecoveredCode& code;
   std::set<std::size_t> placed;  // labels already written
   std::string& out;
 };
 
 // The indentation of a line of the source: two blanks a level.
-void indent(std::string& out, std::size_t depth) {
-  for (std::size_t i = 0; i < depth; ++i) out += kIndent;
-}
+void indent(std::string& out, std::size_t depth) { out.append(depth * kIndentWidth, ' '); }
 
 // One line of the source, indented.
 void add_line(std::string& out, std::size_t depth, std::string_view text) {
@@ -85,7 +83,7 @@ std::string macro_name_source(std::string_view name) {
 
 // The label standing at `address`, once, when a GOTO or CALL needs it.
 void place_label(Printer& printer, std::size_t address, std::size_t depth) {
-  if (!printer.labels.contains(address) || !printer.placed.insert(address).second) return;
+  if (!printer.code.labels.contains(address) || !printer.placed.insert(address).second) return;
   add_line(printer.out, depth == 0 ? 0 : depth - 1, label_name(address) + ":");
 }
 
@@ -101,7 +99,7 @@ void print_block(Printer& printer, const Statement& statement, std::size_t depth
   const std::string_view opening = loop ? keyword::while_loop : keyword::if_block;
   const std::string_view closing = loop ? keyword::loop_do : keyword::then;
   indent(printer.out, depth);
-  ((((printer.out += opening) += ' ') += statement.text) += ' ') += closing;
+  ((((printer.out += opening) += ' ') += statement_text(printer.code, statement)) += ' ') += closing;
   printer.out += kLineEnd;
   const Block& block = *statement.block;
   const bool code_after_body = loop || block.has_else;
@@ -121,7 +119,7 @@ void print_statements(Printer& printer, std::span<const Statement> statements, s
   for (const Statement& statement : statements) {
     place_label(printer, statement.address, depth);
     if (statement.kind == StatementKind::plain) {
-      add_line(printer.out, depth, statement.text);
+      add_line(printer.out, depth, statement_text(printer.code, statement));
     } else {
       print_block(printer, statement, depth);
     }
@@ -194,7 +192,7 @@ std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::strin
   vars.counts = record.head.variable_counts;
   print_declarations(vars, out);
   const RecoveredCode& code = recover_code(record.code, vars, store);
-  Printer printer{code.labels, {}, out};
+  Printer printer{code, {}, out};
   // END_MACRO closes the macro: it stands at the level of $MACRO, after a
   // label at its address.
   std::span<const Statement> body = code.statements;
@@ -202,7 +200,7 @@ std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::strin
   print_statements(printer, body, std::nullopt, 1);
   if (!code.fault) {
     place_label(printer, code.statements.back().address, 1);
-    add_line(out, kMacroLevel, code.statements.back().text);
+    add_line(out, kMacroLevel, statement_text(code, code.statements.back()));
     return std::nullopt;
   }
   add_line(out, 1, "{ not recovered from " + address_text(code.fault->address) + ": " + code.fault->why + " }");

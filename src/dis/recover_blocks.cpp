@@ -26,7 +26,7 @@ struct Walk {
   // The values not used yet. A block's bodies start with it empty, as the
   // condition is used first, and leave it so: they share it with the code
   // around them.
-  std::vector<Value>& stack;
+  ValueStack& stack;
 };
 
 // An address between statements.
@@ -74,16 +74,25 @@ std::size_t block_nesting(const Walk& walk, std::size_t from, std::size_t end) {
 std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth, std::vector<Statement>& into);
 
 // A statement that begins where its first value does, its text the
-// caller's to write.
-std::string& add_plain(std::vector<Statement>& into, std::size_t address) {
+// caller's to write at the end of the code's texts, where it stands until
+// end_text.
+constexpr std::size_t kOpenText = std::numeric_limits<std::size_t>::max();
+std::string& add_plain(Walk& walk, std::vector<Statement>& into, std::size_t address) {
   Statement& statement = into.emplace_back();
   statement.address = address;
-  return statement.text;
+  statement.text_from = walk.out.texts.size();
+  statement.text_to = kOpenText;
+  return walk.out.texts;
+}
+
+// Ends the text of the last statement, if it is still being written.
+void end_text(Walk& walk, std::vector<Statement>& into) {
+  if (!into.empty() && into.back().text_to == kOpenText) into.back().text_to = walk.out.texts.size();
 }
 
 // The values a statement takes: exactly `count`, all that the stack holds.
 // The statement takes them off the stack once it is written.
-std::optional<std::span<Value>> statement_values(Walk& walk, std::vector<Value>& stack, std::size_t count,
+std::optional<std::span<Value>> statement_values(Walk& walk, ValueStack& stack, std::size_t count,
                                                  std::size_t address) {
   if (stack.size() > count) {
     set_fault(walk, stack.front().address, "a value that no statement uses");
@@ -103,10 +112,10 @@ void append_argument_list(std::string& text, Walk& walk, std::span<const Value> 
 
 // An assignment to a variable: the store opcode names the variable's type.
 void store_statement(Walk& walk, const mac::Instruction& ins, TypeCode variable, TypeCode value_type,
-                     std::vector<Value>& stack, std::vector<Statement>& into) {
+                     ValueStack& stack, std::vector<Statement>& into) {
   const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
   if (!values) return;
-  std::string& text = add_plain(into, (*values)[0].address);
+  std::string& text = add_plain(walk, into, (*values)[0].address);
   append_variable(text, walk.vars, variable, ins.value, ins.address, walk.out.fault);
   text += ' ';
   text += keyword::assign;
@@ -122,7 +131,7 @@ void key_list_statement(Walk& walk, const mac::Instruction& ins, std::vector<Sta
     set_fault(walk, ins.address, "a KEY_IN position word not after its list");
     return;
   }
-  std::string& text = add_plain(into, ins.address);
+  std::string& text = add_plain(walk, into, ins.address);
   text += ins.opcode->name;
   text += '(';
   for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) {
@@ -134,13 +143,13 @@ void key_list_statement(Walk& walk, const mac::Instruction& ins, std::vector<Sta
 }
 
 // MACRO_TO_KEY, CMD_TO_KEY and UNASSIGN_KEY: the key, what is bound, the mode.
-void key_binding_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack,
+void key_binding_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack,
                            std::vector<Statement>& into) {
   const Op op = ins.opcode->op;
   const std::size_t count = op == Op::unassign_key ? 2 : 3;
   const std::optional<std::span<Value>> values = statement_values(walk, stack, count, ins.address);
   if (!values) return;
-  std::string& text = add_plain(into, values->front().address);
+  std::string& text = add_plain(walk, into, values->front().address);
   text += ins.opcode->name;
   text += '(';
   append_key_argument(text, (*values)[0], walk.out.fault);
@@ -162,11 +171,11 @@ void key_binding_statement(Walk& walk, const mac::Instruction& ins, std::vector<
 }
 
 // GOTO and CALL to a label named by the address.
-void jump_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack, std::vector<Statement>& into) {
+void jump_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack, std::vector<Statement>& into) {
   if (!statement_values(walk, stack, 0, ins.address)) return;
   walk.out.labels.insert(ins.value);
   walk.gotos.push_back(ins.address);
-  std::string& text = add_plain(into, ins.address);
+  std::string& text = add_plain(walk, into, ins.address);
   text += ins.opcode->name;
   text += ' ';
   text += label_name(ins.value);
@@ -174,7 +183,7 @@ void jump_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>&
 }
 
 // The fixed opcodes that end a statement; false for one that cannot.
-bool opcode_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack, std::vector<Statement>& into) {
+bool opcode_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack, std::vector<Statement>& into) {
   switch (ins.opcode->op) {
     case Op::store_integer: store_statement(walk, ins, TypeCode::integer, TypeCode::integer, stack, into); return true;
     case Op::store_string: store_statement(walk, ins, TypeCode::string, TypeCode::string, stack, into); return true;
@@ -183,7 +192,7 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value
     case Op::increment:
     case Op::decrement: {
       if (!statement_values(walk, stack, 0, ins.address)) return true;
-      std::string& text = add_plain(into, ins.address);
+      std::string& text = add_plain(walk, into, ins.address);
       text += ins.opcode->name;
       text += ' ';
       append_variable(text, walk.vars, TypeCode::integer, ins.value, ins.address, walk.out.fault);
@@ -224,14 +233,14 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, std::vector<Value
 
 // An editor command, a system-variable assignment, or a fixed opcode that
 // ends a statement.
-void statement_at(Walk& walk, const mac::Instruction& ins, std::vector<Value>& stack, std::vector<Statement>& into) {
+void statement_at(Walk& walk, const mac::Instruction& ins, ValueStack& stack, std::vector<Statement>& into) {
   using enum mac::InstructionKind;
   if (ins.kind == simple_command) {
-    if (statement_values(walk, stack, 0, ins.address)) (add_plain(into, ins.address) += ins.command->name) += ';';
+    if (statement_values(walk, stack, 0, ins.address)) (add_plain(walk, into, ins.address) += ins.command->name) += ';';
   } else if (ins.kind == command) {
     const std::optional<std::span<Value>> values = statement_values(walk, stack, ins.command->args.count, ins.address);
     if (!values) return;
-    std::string& text = add_plain(into, values->empty() ? ins.address : values->front().address);
+    std::string& text = add_plain(walk, into, values->empty() ? ins.address : values->front().address);
     text += ins.command->name;
     append_argument_list(text, walk, *values, ins.command->args);
     text += ';';
@@ -239,7 +248,7 @@ void statement_at(Walk& walk, const mac::Instruction& ins, std::vector<Value>& s
   } else if (ins.kind == sysvar_write) {
     const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
     if (!values) return;
-    std::string& text = add_plain(into, (*values)[0].address);
+    std::string& text = add_plain(walk, into, (*values)[0].address);
     text += ins.sysvar->name;
     text += ' ';
     text += keyword::assign;
@@ -288,7 +297,7 @@ std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_in
 // A WHILE or IF block from the conditional jump at index `at`, whose
 // condition is the value on the stack; the index after the block, or none
 // after a fault.
-std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::size_t depth, std::vector<Value>& stack,
+std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::size_t depth, ValueStack& stack,
                             std::vector<Statement>& into) {
   const mac::Instruction& ins = walk.all[at];
   const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
@@ -306,7 +315,9 @@ std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::si
   }
   Statement statement;
   statement.address = condition.address;
-  append_argument(statement.text, condition, ArgType::integer, walk.vars, walk.out.fault);
+  statement.text_from = walk.out.texts.size();
+  append_argument(walk.out.texts, condition, ArgType::integer, walk.vars, walk.out.fault);
+  statement.text_to = walk.out.texts.size();
   stack.clear();
   statement.block = std::make_unique<Block>();
   const std::size_t next = choose_shape(walk, at, target_index, end, depth, statement);
@@ -322,7 +333,7 @@ std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::si
 // The statements from the instruction `from` up to the address `end`; the
 // index of the instruction at `end`, or none after a fault.
 std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth, std::vector<Statement>& into) {
-  std::vector<Value>& stack = walk.stack;
+  ValueStack& stack = walk.stack;
   mark_boundary(walk, end);
   std::size_t i = from;
   while (i < walk.all.size() && walk.all[i].address < end && !walk.out.fault) {
@@ -335,6 +346,7 @@ std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::siz
       if (i == kNoIndex) return kNoIndex;
     } else {
       statement_at(walk, ins, stack, into);
+      end_text(walk, into);
       ++i;
     }
   }
@@ -379,6 +391,7 @@ void check_labels(Walk& walk) {
 const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars, RecoveryStore& store) {
   RecoveredCode& out = store.code;
   out.statements.clear();
+  out.texts.clear();
   out.labels.clear();
   out.fault.reset();
   mac::decode_instructions(code, store.instructions);
@@ -392,8 +405,13 @@ const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const Vari
   if (!end) return out;
   if (parse_region(walk, 0, *end, 0, out.statements) == kNoIndex) return out;
   check_labels(walk);
-  (add_plain(out.statements, *end) += keyword::end_macro) += ';';
+  (add_plain(walk, out.statements, *end) += keyword::end_macro) += ';';
+  end_text(walk, out.statements);
   return out;
+}
+
+std::string_view statement_text(const RecoveredCode& code, const Statement& statement) {
+  return std::string_view(code.texts).substr(statement.text_from, statement.text_to - statement.text_from);
 }
 
 }  // namespace quorc::dis

@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dis/recover_expr.hpp"
@@ -22,7 +23,10 @@ struct Block;
 struct Statement {
   std::size_t address = 0;  // where its code begins
   StatementKind kind = StatementKind::plain;
-  std::string text;         // a plain statement with its ";"; a block's condition
+  // A plain statement with its ";", a block's condition: the characters
+  // from `text_from` up to `text_to` of the code's texts.
+  std::size_t text_from = 0;
+  std::size_t text_to = 0;
   std::unique_ptr<Block> block;  // a loop's or branch's bodies; kept apart, as most statements are plain
 };
 
@@ -37,16 +41,20 @@ struct Block {
 
 struct RecoveredCode {
   std::vector<Statement> statements;  // END_MACRO the last of them unless a fault came first
+  std::string texts;                  // the statements' texts, one after another, as they were written
   std::set<std::size_t> labels;       // the addresses GOTO and CALL go to
   std::optional<CodeFault> fault;     // the first place that cannot be written as source
 };
+
+// The text of a statement of the code.
+std::string_view statement_text(const RecoveredCode& code, const Statement& statement);
 
 // What the recovery of one record keeps for the next: the storage of the
 // instructions, of the values computed, of the places between statements
 // and of the statements, and the literals of the real constants met.
 struct RecoveryStore {
   std::vector<mac::Instruction> instructions;
-  std::vector<Value> values;
+  ValueStack values;
   std::vector<bool> boundaries;
   RecoveredCode code;
   RealLiterals reals;

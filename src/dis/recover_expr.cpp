@@ -14,9 +14,12 @@ constexpr std::uint32_t kSmallestWord = 256;     // below this the compiler writ
 constexpr std::uint32_t kLargestWord = 0xFFFF;   // above this it writes four
 constexpr std::string_view kSmallestInteger = "$80000000";  // no decimal literal reaches it
 
+// Makes the value one made by default but for its text, which it keeps.
+void renew(Value& value) { static_cast<ValueForm&>(value) = ValueForm{}; }
+
 // A value that is an operand of its own, pushed on the stack where it is
 // made; its text is the caller's to write.
-Value& push_operand(std::vector<Value>& stack, TypeCode type, std::size_t address) {
+Value& push_operand(ValueStack& stack, TypeCode type, std::size_t address) {
   Value& value = stack.emplace_back();
   value.type = type;
   value.address = address;
@@ -33,7 +36,7 @@ bool plain_value(const Value& value, std::optional<CodeFault>& fault) {
 // An integer constant in the form its value takes: one byte up to 255, two
 // up to 65,535, four otherwise; the text is empty for a two-byte constant
 // that only a key literal gives.
-void integer_constant(const mac::Instruction& ins, std::vector<Value>& stack, std::optional<CodeFault>& fault) {
+void integer_constant(const mac::Instruction& ins, ValueStack& stack, std::optional<CodeFault>& fault) {
   Value& value = push_operand(stack, TypeCode::integer, ins.address);
   value.constant_form = ins.opcode->op;
   value.constant = ins.value;
@@ -68,7 +71,7 @@ const std::string& real_literal(RealLiterals& reals, const Real6& real) {
 
 // READ_REAL: a real variable, or a constant written as a literal.
 void real_operand(const mac::Instruction& ins, const VariableCounts& vars, RealLiterals& reals,
-                  std::vector<Value>& stack, std::optional<CodeFault>& fault) {
+                  ValueStack& stack, std::optional<CodeFault>& fault) {
   Value& value = push_operand(stack, TypeCode::real, ins.address);
   if (!ins.real) {
     append_variable(value.text, vars, TypeCode::real, ins.value, ins.address, fault);
@@ -83,7 +86,7 @@ void real_operand(const mac::Instruction& ins, const VariableCounts& vars, RealL
 }
 
 // A variable read: strings and characters as string values.
-void variable_operand(const mac::Instruction& ins, TypeCode type, const VariableCounts& vars, std::vector<Value>& stack,
+void variable_operand(const mac::Instruction& ins, TypeCode type, const VariableCounts& vars, ValueStack& stack,
                       std::optional<CodeFault>& fault) {
   Value& value = push_operand(stack, type == TypeCode::character ? TypeCode::string : type, ins.address);
   append_variable(value.text, vars, type, ins.value, ins.address, fault);
@@ -109,23 +112,24 @@ void append_addressed_variable(std::string& out, const Value& slot, const Value&
 }
 
 // SEG(variable) or OFS(variable).
-bool address_operand(const mac::Instruction& ins, const VariableCounts& vars, std::vector<Value>& stack,
+bool address_operand(const mac::Instruction& ins, const VariableCounts& vars, ValueStack& stack,
                      std::optional<CodeFault>& fault) {
   const std::optional<std::span<Value>> taken = top_values(stack, 2, ins.address, fault);
   if (!taken) return true;
-  std::string text(ins.opcode->name);
+  std::string& text = stack.scratch;
+  text.assign(ins.opcode->name);
   text += '(';
   append_addressed_variable(text, (*taken)[0], (*taken)[1], vars, fault);
   text += ')';
   const std::size_t address = (*taken)[0].address;
   stack.resize(stack.size() - 2);
-  push_operand(stack, TypeCode::integer, address).text = std::move(text);
+  push_operand(stack, TypeCode::integer, address).text.assign(text);
   return true;
 }
 
 // The fixed opcodes that yield a value.
 bool opcode_value(const mac::Instruction& ins, const VariableCounts& vars, RealLiterals& reals,
-                  std::vector<Value>& stack, std::optional<CodeFault>& fault) {
+                  ValueStack& stack, std::optional<CodeFault>& fault) {
   switch (ins.opcode->op) {
     case Op::read_integer: variable_operand(ins, TypeCode::integer, vars, stack, fault); return true;
     case Op::read_string: variable_operand(ins, TypeCode::string, vars, stack, fault); return true;
@@ -137,7 +141,7 @@ bool opcode_value(const mac::Instruction& ins, const VariableCounts& vars, RealL
     case Op::string_constant: {
       const std::optional<std::string> text = string_literal_text(ins.text);
       if (!text) set_fault(fault, ins.address, "a string constant longer than a literal may be");
-      push_operand(stack, TypeCode::string, ins.address).text = text.value_or("''");
+      push_operand(stack, TypeCode::string, ins.address).text.assign(text ? *text : "''");
       return true;
     }
     case Op::segment:
@@ -193,7 +197,7 @@ bool is_negation(const OperatorRow& row, const Value& left, const Value& right, 
 // A binary operator: the value before it on the left, its right operand in
 // parentheses when that is itself computed by an operator. The result takes
 // the place of the left operand.
-void operator_value(const OperatorRow& row, std::size_t address, std::vector<Value>& stack,
+void operator_value(const OperatorRow& row, std::size_t address, ValueStack& stack,
                     std::optional<CodeFault>& fault) {
   const std::optional<std::span<Value>> taken = top_values(stack, 2, address, fault);
   if (!taken) return;
@@ -202,36 +206,39 @@ void operator_value(const OperatorRow& row, std::size_t address, std::vector<Val
   if (plain_value(left, fault) && plain_value(right, fault) && (left.type != row.operand || right.type != row.operand)) {
     set_fault(fault, address, "operands of another type than the operator takes");
   }
-  Value result;
-  result.type = row.result;
-  result.address = left.address;
+  // The result takes the left operand's place, and its text's storage.
   const Value* negated = nullptr;
-  if (is_negation(row, left, right, negated)) {
-    result.text.reserve(1 + negated->text.size());
-    result.text += '-';
-    result.text += negated->text;
+  const bool negation = is_negation(row, left, right, negated);
+  if (negation) {
+    std::string& text = stack.scratch;
+    text.assign(1, '-');
+    text += negated->text;
+    left.text.assign(text);
   } else {
     // The left operand's text grows in place: a long chain of operators is
     // written in time proportional to its length.
-    result.text = std::move(left.text);
-    result.text += ' ';
-    result.text += row.name;
-    result.text += ' ';
-    if (right.compound) result.text += '(';
-    result.text += right.text;
-    if (right.compound) result.text += ')';
-    result.compound = true;
+    left.text += ' ';
+    left.text += row.name;
+    left.text += ' ';
+    if (right.compound) left.text += '(';
+    left.text += right.text;
+    if (right.compound) left.text += ')';
   }
+  const std::size_t address_of_left = left.address;
+  renew(left);
+  left.type = row.result;
+  left.address = address_of_left;
+  left.compound = !negation;
   stack.pop_back();
-  stack.back() = std::move(result);
 }
 
 // A function call: its name, and its arguments in parentheses when it has any.
-void function_value(const FunctionRow& row, std::size_t address, const VariableCounts& vars, std::vector<Value>& stack,
+void function_value(const FunctionRow& row, std::size_t address, const VariableCounts& vars, ValueStack& stack,
                     std::optional<CodeFault>& fault) {
   const std::optional<std::span<Value>> taken = top_values(stack, row.args.count, address, fault);
   if (!taken) return;
-  std::string text(row.name);
+  std::string& text = stack.scratch;
+  text.assign(row.name);
   for (std::size_t i = 0; i < taken->size(); ++i) {
     text += i == 0 ? "(" : ", ";
     append_argument(text, (*taken)[i], row.args.types[i], vars, fault);
@@ -239,10 +246,18 @@ void function_value(const FunctionRow& row, std::size_t address, const VariableC
   if (!taken->empty()) text += ')';
   const std::size_t first = taken->empty() ? address : taken->front().address;
   stack.resize(stack.size() - taken->size());
-  push_operand(stack, row.result, first).text = std::move(text);
+  push_operand(stack, row.result, first).text.assign(text);
 }
 
 }  // namespace
+
+Value& ValueStack::emplace_back() {
+  if (count == slots.size()) return slots.emplace_back(), slots[count++];
+  Value& value = slots[count++];
+  renew(value);
+  value.text.clear();
+  return value;
+}
 
 void set_fault(std::optional<CodeFault>& fault, std::size_t address, std::string why) {
   if (!fault) fault = CodeFault{address, std::move(why)};
@@ -266,12 +281,12 @@ void append_variable(std::string& out, const VariableCounts& vars, TypeCode type
 }
 
 bool apply_value_instruction(const mac::Instruction& ins, const VariableCounts& vars, RealLiterals& reals,
-                             std::vector<Value>& stack, std::optional<CodeFault>& fault) {
+                             ValueStack& stack, std::optional<CodeFault>& fault) {
   using enum mac::InstructionKind;
   switch (ins.kind) {
     case opcode: return opcode_value(ins, vars, reals, stack, fault);
     case function: function_value(*ins.function, ins.address, vars, stack, fault); return true;
-    case sysvar_read: push_operand(stack, ins.sysvar->type, ins.address).text = ins.sysvar->name; return true;
+    case sysvar_read: push_operand(stack, ins.sysvar->type, ins.address).text.assign(ins.sysvar->name); return true;
     case binary_operator: operator_value(*ins.binary_operator, ins.address, stack, fault); return true;
     case simple_command:
     case command:
@@ -324,13 +339,13 @@ void append_key_argument(std::string& out, const Value& value, std::optional<Cod
   out += value.text;
 }
 
-std::optional<std::span<Value>> top_values(std::vector<Value>& stack, std::size_t count, std::size_t address,
+std::optional<std::span<Value>> top_values(ValueStack& stack, std::size_t count, std::size_t address,
                                            std::optional<CodeFault>& fault) {
   if (stack.size() < count) {
     set_fault(fault, address, "an operation without the values it takes");
     return std::nullopt;
   }
-  return std::span(stack).last(count);
+  return stack.values().last(count);
 }
 
 }  // namespace quorc::dis

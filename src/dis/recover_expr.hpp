@@ -17,9 +17,8 @@
 
 namespace quorc::dis {
 
-// A value computed by code that no statement has used yet.
-struct Value {
-  std::string text;          // as an operand: in parentheses when `compound` and on the right
+// What a value computed by code is, but for its text.
+struct ValueForm {
   TypeCode type = TypeCode::integer;
   bool compound = false;     // an operator is its last operation
   std::size_t address = 0;   // where its code begins
@@ -27,6 +26,32 @@ struct Value {
   std::uint32_t constant = 0;       // its value
   bool is_variable = false;         // a lone variable read
   std::optional<Real6> real_constant;  // a lone real literal's value
+};
+
+// A value computed by code that no statement has used yet.
+struct Value : ValueForm {
+  std::string text;  // as an operand: in parentheses when `compound` and on the right
+};
+
+// The values not used yet, as a stack. A value taken off keeps its text's
+// storage for one pushed later, so that the recovery of a long file makes
+// text storage only while its values outgrow all before them; `scratch` is
+// where a value's text is made from those it takes the place of. Its calls
+// are those of a vector that the recovery uses.
+struct ValueStack {
+  std::vector<Value> slots;  // the values, then from `count` on those taken off
+  std::size_t count = 0;
+  std::string scratch;
+
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  Value& front() { return slots.front(); }
+  Value& back() { return slots[count - 1]; }
+  Value& emplace_back();  // as made by default, but for its text's storage
+  void pop_back() { --count; }
+  void resize(std::size_t smaller) { count = smaller; }
+  void clear() { count = 0; }
+  std::span<Value> values() { return std::span(slots).first(count); }
 };
 
 // Why the code cannot be written as source, and where.
@@ -67,7 +92,7 @@ void append_variable(std::string& out, const VariableCounts& vars, TypeCode type
 // function) to the stack; false when it is none of these, with the stack as
 // it was. A fault is set when the value cannot be written.
 bool apply_value_instruction(const mac::Instruction& ins, const VariableCounts& vars, RealLiterals& reals,
-                             std::vector<Value>& stack, std::optional<CodeFault>& fault);
+                             ValueStack& stack, std::optional<CodeFault>& fault);
 
 // Appends the text of a value as the argument of a function, a command or a
 // statement whose argument has the type `arg`; "?" and a fault when the
@@ -82,7 +107,7 @@ void append_key_argument(std::string& out, const Value& value, std::optional<Cod
 
 // The last `count` values on the stack, in the order they were pushed, for
 // the caller to use and then take off; a fault when fewer are there.
-std::optional<std::span<Value>> top_values(std::vector<Value>& stack, std::size_t count, std::size_t address,
+std::optional<std::span<Value>> top_values(ValueStack& stack, std::size_t count, std::size_t address,
                                            std::optional<CodeFault>& fault);
 
 }  // namespace quorc::dis

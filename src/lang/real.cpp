@@ -363,11 +363,12 @@ constexpr auto kPowersOfFive = powers_of<std::uint64_t, kShortPowerOfTen + 1>(5)
 constexpr std::size_t kWordChars = 8;
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;  // times a byte: that byte in each
 
-constexpr auto kPowersOfTen = powers_of<std::uint64_t, kWordChars + 1>(10);
+// 10^0 to 10^19, all that fit in 64 bits.
+constexpr auto kPowersOfTen = powers_of<std::uint64_t, 20>(10);
 
 // `count` bytes (at most 8) from `at` as a word, the first the lowest.
 template <std::size_t count>
-std::uint64_t load_bytes(const char* at) {
+std::uint64_t load_bytes(const void* at) {
   std::array<unsigned char, count> bytes{};
   std::memcpy(bytes.data(), at, count);
   if constexpr (std::endian::native == std::endian::little) {
@@ -661,8 +662,7 @@ std::uint64_t quick_real_word(const RealDigits& decimal) {
 
 // The 39 fraction bits of a real, sign bit cleared.
 std::uint64_t real_fraction(const Real6& real) {
-  std::uint64_t fraction = 0;
-  for (std::size_t i = 5; i > 0; --i) fraction = fraction << 8u | real[i];
+  const std::uint64_t fraction = load_bytes<4>(real.data() + 1) | std::uint64_t{real[5]} << 32u;
   return fraction & ((std::uint64_t{1} << kRealFractionBits) - 1);
 }
 
@@ -807,6 +807,274 @@ std::optional<Real6> real_of_short_decimal(const ShortDecimal& decimal, int coun
   return real_of_decimal(decimal_digits(decimal));
 }
 
+
+// The shortest literal by integers alone. The literals that convert back to
+// a real v = m * 2^e are those of the values between the midpoints to its
+// neighbours, 2^(e-1) either side (2^(e-2) below at a power of two, whose
+// lower neighbour is of the exponent below), the midpoints themselves
+// included when m is even (ties go to the even mantissa). This holds at the
+// ends of the range too: the smallest real's lower midpoint is where values
+// start to round to 0, and the largest real's mantissa is odd, so that its
+// upper midpoint, which rounds beyond it, is left out.
+//
+// Worked out at a scale 10^p with 10^p no more than the narrower half
+// interval, which therefore holds a multiple of 10^p: v / 10^p as an integer
+// `digits` and what lies below it, and the least and the most integers c
+// with c * 10^p in the interval. Each digit taken off the end divides all
+// three by ten (the least rounded up), while the least stays no more than
+// the most: then some literal of that many digits converts.
+
+__extension__ using Uint128 = unsigned __int128;
+
+// Powers of five up to that of the smallest real's scale, 5^51 < 2^119; up
+// to 5^9, a 42-bit number times one fits in 64 bits.
+constexpr int kLargestScaleFive = 51;
+constexpr int kSmallScaleFive = 9;
+constexpr auto kWideFives = powers_of<Uint128, kLargestScaleFive + 1>(5);
+
+// floor(e * log10(2)), exact for |e| <= 2620.
+constexpr int floor_log10_pow2(int e) { return (e * 315653) >> 20; }
+
+// What lies below an integer part: nothing, less than half a unit, half,
+// more.
+enum class Below : std::uint8_t { nothing, less_than_half, half, more_than_half };
+
+template <typename Number>
+Below below_of(Number rest, Number unit) {
+  if (rest == 0) return Below::nothing;
+  const Number twice = rest * 2;
+  return twice < unit ? Below::less_than_half : twice == unit ? Below::half : Below::more_than_half;
+}
+
+// v / 10^p and the literals of that scale that convert back to v.
+struct ScaledValue {
+  std::uint64_t digits = 0;  // floor(v / 10^p)
+  Below below = Below::nothing;
+  std::uint64_t least = 0;  // the least c with c * 10^p in the interval
+  std::uint64_t most = 0;   // the most
+  int power = 0;            // p
+};
+
+// The integers of the interval from v = (digits * unit + rest) / unit, for
+// a half interval of `lower` below and `upper` above it (in the same units),
+// the ends included when `closed`; `quotient` divides by the unit.
+template <typename Number, typename Quotient>
+void fill_interval(ScaledValue& scaled, Number rest, Number unit, Number lower, Number upper, bool closed,
+                   Quotient quotient) {
+  const Number open = closed ? 0 : 1;
+  scaled.below = below_of(rest, unit);
+  // The most c with c * unit <= (or <) digits * unit + rest + upper.
+  scaled.most = scaled.digits + quotient(rest + upper - open);
+  // The least c with c * unit >= (or >) digits * unit + rest - lower: the
+  // floor of (that value + unit - closed) / unit.
+  const Number lifted = rest + unit - (1 - open);
+  scaled.least = lifted >= lower ? scaled.digits + quotient(lifted - lower)
+                                 : scaled.digits - quotient(lower - lifted + unit - 1);
+}
+
+// v = 4m * 2^unit_power at the scale 10^p, p = floor(unit_power * log10 2),
+// with the half intervals 2 units above and 2 (or 1) below.
+ScaledValue scale_value(std::uint64_t mantissa, int unit_power, bool narrow_below, bool closed) {
+  const std::uint64_t units = mantissa * 4;
+  ScaledValue scaled;
+  scaled.power = floor_log10_pow2(unit_power);
+  if (unit_power >= 0) {
+    // v / 10^p = 4m * 2^s / 5^p with 2^s, s = unit_power - p, from 5^p up
+    // to 10 * 5^p: the rest and the half intervals are below 2^63.
+    const int shift = unit_power - scaled.power;
+    const std::uint64_t five = kPowersOfFive[static_cast<std::size_t>(scaled.power)];
+    const Uint128 value = Uint128{units} << static_cast<unsigned>(shift);
+    // A division in 64 bits where the value fits, else in 128.
+    scaled.digits = (value >> 64u) == 0 ? static_cast<std::uint64_t>(value) / five : static_cast<std::uint64_t>(value / five);
+    const auto rest = static_cast<std::uint64_t>(value - Uint128{scaled.digits} * five);
+    const std::uint64_t unit_step = std::uint64_t{1} << static_cast<unsigned>(shift);
+    fill_interval(scaled, rest, five, narrow_below ? unit_step : 2 * unit_step, 2 * unit_step, closed,
+                  [five](std::uint64_t n) { return n / five; });
+    return scaled;
+  }
+  // v / 10^p = 4m * 5^-p / 2^s with 5^-p, s = -(unit_power - p), from 2^s up
+  // to 10 * 2^s: the product has up to 162 bits, taken in two parts; the
+  // rest and the half intervals fit in 128. Up to 5^9, about the values from
+  // 2^11 up, all of it fits in 64.
+  const int shift = scaled.power - unit_power;
+  const auto bits = static_cast<unsigned>(shift);
+  if (-scaled.power <= kSmallScaleFive) {
+    const std::uint64_t five = kPowersOfFive[static_cast<std::size_t>(-scaled.power)];
+    const std::uint64_t value = units * five;
+    scaled.digits = value >> bits;
+    const std::uint64_t unit = std::uint64_t{1} << bits;
+    fill_interval(scaled, value & (unit - 1), unit, narrow_below ? five : 2 * five, 2 * five, closed,
+                  [bits](std::uint64_t n) { return n >> bits; });
+    return scaled;
+  }
+  const Uint128 five = kWideFives[static_cast<std::size_t>(-scaled.power)];
+  const Uint128 low = Uint128{units} * static_cast<std::uint64_t>(five);
+  const Uint128 high = Uint128{units} * static_cast<std::uint64_t>(five >> 64u) + (low >> 64u);
+  const auto low_word = static_cast<std::uint64_t>(low);
+  Uint128 rest = 0;
+  if (bits >= 64) {
+    scaled.digits = static_cast<std::uint64_t>(high >> (bits - 64));
+    rest = (high & ((Uint128{1} << (bits - 64)) - 1)) << 64u | low_word;
+  } else {
+    const Uint128 value = high << 64u | low_word;  // below 2^(64 + s): no bit lost
+    scaled.digits = static_cast<std::uint64_t>(value >> bits);
+    rest = value & ((Uint128{1} << bits) - 1);
+  }
+  fill_interval(scaled, rest, Uint128{1} << bits, narrow_below ? five : 2 * five, 2 * five, closed,
+                [bits](Uint128 n) { return static_cast<std::uint64_t>(n >> bits); });
+  return scaled;
+}
+
+// The count of decimal digits of a non-zero number below 10^19: from its
+// bits, floor(bits * log10 2) + 1 or one more (1233 / 4096 is log10 2 to
+// four places, close enough for 64 bits).
+int decimal_length(std::uint64_t n) {
+  const int guess = (static_cast<int>(std::bit_width(n)) * 1233) >> 12;
+  return guess + (n >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// A positive decimal as a number: digits * 10^power, `count` digits, the
+// last not 0.
+struct ShortestDigits {
+  std::uint64_t digits = 0;
+  int count = 0;
+  int power = 0;
+};
+
+ShortestDigits trimmed(std::uint64_t digits, int power) {
+  while (digits % 10 == 0) {
+    digits /= 10;
+    ++power;
+  }
+  return {digits, decimal_length(digits), power};
+}
+
+// What lies below digits * 10^p once the digits `removed` (fewer than 10^t)
+// are taken off the end, of a value with `below` below those: the removed
+// part over 10^t, plus below's share of a unit of it.
+Below below_after(Below below, std::uint64_t removed, std::uint64_t unit) {
+  if (removed == 0 && below == Below::nothing) return Below::nothing;
+  const std::uint64_t twice = removed * 2;
+  if (twice < unit) return Below::less_than_half;
+  if (twice > unit || below != Below::nothing) return Below::more_than_half;
+  return Below::half;
+}
+
+// The exponent part of the shortest literal of a decimal, none (-1) when
+// the plain form is as short: with `zeros` 0s after its digits, the plain
+// form takes count + zeros + 1 characters, and the form with the exponent E
+// takes count + 2 + (the digits of E) + (zeros - E, where positive). Fewer
+// than three zeros, or a point inside the digits, are never written shorter.
+// Of several exponents as short, the one of the first digit comes first
+// ("1.5E3"), then the least: below the first digit's, none is shorter than
+// that of the zeros, and none before it as short (9 ties with 10, whose
+// first digit's exponent is then as short).
+int literal_exponent(const ShortestDigits& decimal) {
+  const int zeros = decimal.power;
+  if (zeros < 3) return -1;
+  const auto digits_of = [](int exponent) { return exponent < 10 ? 1 : 2; };
+  const int lead = decimal.power + decimal.count - 1;  // at most 38
+  int best = -1;
+  int best_length = decimal.count + zeros + 1;
+  if (decimal.count + 2 + digits_of(lead) < best_length) {
+    best = lead;
+    best_length = decimal.count + 2 + digits_of(lead);
+  }
+  if (decimal.count > 1 && decimal.count + 2 + digits_of(zeros) < best_length) best = zeros;
+  return best;
+}
+
+// The length of the shortest literal of the decimal.
+std::size_t literal_length(const ShortestDigits& decimal) {
+  const int exponent = literal_exponent(decimal);
+  const auto count = static_cast<std::size_t>(decimal.count);
+  if (exponent < 0) return plain_length(count, decimal.power);
+  return plain_length(count, decimal.power - exponent) + (exponent < 10 ? 2 : 3);
+}
+
+// Writes the shortest literal of the decimal; `out` holds kLongestLiteral
+// characters. Returns the count written.
+constexpr std::size_t kLongestLiteral = 64;
+std::size_t write_literal(const ShortestDigits& decimal, char* out) {
+  const int exponent = literal_exponent(decimal);
+  const int power = decimal.power - std::max(exponent, 0);
+  std::array<char, 20> digits{};
+  const auto count = static_cast<std::size_t>(decimal.count);
+  write_digits(decimal.digits, digits.data() + count);
+  char* at = out;
+  if (power >= 0) {
+    at = std::copy_n(digits.data(), count, at);
+    at = std::fill_n(at, power, '0');
+    *at++ = '.';
+  } else if (const auto places = static_cast<std::size_t>(-power); places < count) {
+    at = std::copy_n(digits.data(), count - places, at);
+    *at++ = '.';
+    at = std::copy_n(digits.data() + count - places, places, at);
+  } else {
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, places - count, '0');
+    at = std::copy_n(digits.data(), count, at);
+  }
+  if (exponent >= 0) {
+    *at++ = 'E';
+    if (exponent >= 10) *at++ = static_cast<char>('0' + exponent / 10);
+    *at++ = static_cast<char>('0' + exponent % 10);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+// The decimal of the shortest literal of m * 2^e (m of 40 bits, leading bit
+// set): the fewest digits, then the nearest to the value, then the shorter
+// literal, then the even last digit.
+ShortestDigits shortest_digits(std::uint64_t mantissa, int power_of_two) {
+  const bool even = mantissa % 2 == 0;
+  const bool narrow_below = mantissa == std::uint64_t{1} << kRealFractionBits;
+  ScaledValue scaled = scale_value(mantissa, power_of_two - 2, narrow_below, even);
+  // Digits off the end while a literal of the digits left converts, down to
+  // one digit: as the counts that can go are all those up to the largest,
+  // trying 8, 4, 2 and 1 in turn finds it among the 14 at most. The value's
+  // own digits follow once, all taken off together.
+  const int count = decimal_length(scaled.digits);
+  int taken = 0;
+  const auto take_off = [&]<int digits>() {
+    constexpr std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(digits)];
+    const std::uint64_t least = (scaled.least + unit - 1) / unit;
+    const std::uint64_t most = scaled.most / unit;
+    if (count - taken <= digits || least > most) return false;
+    scaled.least = least;
+    scaled.most = most;
+    taken += digits;
+    return true;
+  };
+  take_off.operator()<8>();
+  take_off.operator()<4>();
+  take_off.operator()<2>();
+  take_off.operator()<1>();
+  if (taken > 0) {
+    const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(taken)];
+    scaled.below = below_after(scaled.below, scaled.digits % unit, unit);
+    scaled.digits /= unit;
+    scaled.power += taken;
+  }
+  const std::uint64_t low = scaled.digits;
+  if (scaled.below == Below::nothing) return trimmed(low, scaled.power);
+  // The value lies strictly between low and low + 1 (in units of 10^p), of
+  // which one at least converts.
+  const bool low_converts = scaled.least <= low;
+  const bool high_converts = low + 1 <= scaled.most;
+  const bool nearer_low = scaled.below == Below::less_than_half;
+  if (!high_converts || (low_converts && nearer_low)) return trimmed(low, scaled.power);
+  if (!low_converts || scaled.below == Below::more_than_half) return trimmed(low + 1, scaled.power);
+  // Both, halfway: the shorter literal, then the even digit.
+  const ShortestDigits lower = trimmed(low, scaled.power);
+  const ShortestDigits upper = trimmed(low + 1, scaled.power);
+  const std::size_t lower_length = literal_length(lower);
+  const std::size_t upper_length = literal_length(upper);
+  if (lower_length != upper_length) return lower_length < upper_length ? lower : upper;
+  return low % 2 == 0 ? lower : upper;
+}
+
 }  // namespace
 
 std::optional<RealDigits> read_real_digits(std::string_view literal) {
@@ -849,9 +1117,48 @@ std::optional<Real6> encode_real_exact(std::string_view literal) {
 
 double decode_real(const Real6& real) {
   if (real[0] == 0) return 0.0;
-  const double mantissa = static_cast<double>(real_fraction(real) | std::uint64_t{1} << kRealFractionBits);
-  const double magnitude = std::ldexp(mantissa, real[0] - kRealExponentBias - kRealFractionBits);
+  const RealParts parts = real_parts(real);
+  const double magnitude = std::ldexp(static_cast<double>(parts.mantissa), parts.power);
   return (real[5] & kRealSignBit) != 0 ? -magnitude : magnitude;
+}
+
+RealParts real_parts(const Real6& real) {
+  return {real_fraction(real) | std::uint64_t{1} << kRealFractionBits, real[0] - kRealExponentBias - kRealFractionBits};
+}
+
+char* write_many_digits(std::uint64_t n, char* end) {
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+  }();
+  const auto pair = [&end](std::uint32_t two) {
+    end -= 2;
+    std::copy_n(kPairs.data() + 2 * std::size_t{two}, 2, end);
+  };
+  // Eight digits at a time while more are left, in 32 bits: four and four,
+  // each two pairs (n * 5243 >> 19 is n / 100 below 43,699).
+  constexpr std::uint32_t kEight = 100'000'000;
+  while (n >= kEight) {
+    const auto eight = static_cast<std::uint32_t>(n % kEight);
+    n /= kEight;
+    for (std::uint32_t four : {eight % 10'000, eight / 10'000}) {
+      const std::uint32_t high = four * 5243 >> 19u;
+      pair(four - high * 100);
+      pair(high);
+    }
+  }
+  auto rest = static_cast<std::uint32_t>(n);
+  for (; rest >= 100; rest /= 100) pair(rest % 100);
+  if (rest >= 10) {
+    pair(rest);
+  } else {
+    *--end = static_cast<char>('0' + rest);
+  }
+  return end;
 }
 
 Real6 negate_real(Real6 value) {
@@ -859,7 +1166,7 @@ Real6 negate_real(Real6 value) {
   return value;
 }
 
-std::string shortest_real_literal(const Real6& value) {
+std::string shortest_real_literal_exact(const Real6& value) {
   Real6 magnitude = value;
   magnitude[5] = static_cast<std::uint8_t>(magnitude[5] & ~kRealSignBit);
   const std::uint64_t fraction = real_fraction(magnitude);
@@ -931,6 +1238,15 @@ std::string shortest_real_literal(const Real6& value) {
     return (exact.digits[count - 1] - '0') % 2 == 0 ? low : high;
   }
   return literal_text(exact);
+}
+
+std::string shortest_real_literal(const Real6& value) {
+  const std::uint64_t fraction = real_fraction(value);
+  if (value[0] == 0) return fraction == 0 ? "0." : "";
+  const ShortestDigits decimal =
+      shortest_digits(fraction | std::uint64_t{1} << kRealFractionBits, value[0] - kRealExponentBias - kRealFractionBits);
+  std::array<char, kLongestLiteral> text{};
+  return std::string(text.data(), write_literal(decimal, text.data()));
 }
 
 }  // namespace quorc

@@ -66,6 +66,27 @@ std::optional<Real6> encode_real_exact(std::string_view literal);
 // The value of a 6-byte real. A double holds every one of them exactly.
 double decode_real(const Real6& real);
 
+// The magnitude of a real whose exponent byte is not 0 as an integer and a
+// power of two: mantissa * 2^power, the mantissa of 40 bits, its leading
+// bit set.
+struct RealParts {
+  std::uint64_t mantissa = 0;
+  int power = 0;
+};
+RealParts real_parts(const Real6& real);
+
+// Writes the decimal digits of n (one 0 for 0) to end just before `end`;
+// answers where they start. For the writers of a real's digits and of the
+// other numbers of a text; those of one or two digits, the most frequent,
+// in line.
+char* write_many_digits(std::uint64_t n, char* end);
+inline char* write_digits(std::uint64_t n, char* end) {
+  if (n >= 100) return write_many_digits(n, end);
+  if (n >= 10) *--end = static_cast<char>('0' + n % 10);
+  *--end = static_cast<char>('0' + (n >= 10 ? n / 10 : n));
+  return end;
+}
+
 // The shortest literal that encode_real turns back into the value with its
 // sign bit cleared (a minus sign is the caller's to write): the fewest
 // significant digits, then the nearest to the value, then the fewest
@@ -73,6 +94,10 @@ double decode_real(const Real6& real);
 // exponent: "1.", "0.1", "1500.", "1.E10", "0." for 0. Empty for the only
 // patterns no literal gives, an exponent byte 0 with a fraction bit set.
 std::string shortest_real_literal(const Real6& value);
+
+// The same literal found by the exact decimal expansion of the value and
+// conversions back, which the fast way must agree with; for checking it.
+std::string shortest_real_literal_exact(const Real6& value);
 
 // Flips the sign of a non-zero real.
 Real6 negate_real(Real6 value);

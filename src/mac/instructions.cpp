@@ -12,8 +12,15 @@ constexpr std::string_view kNoMeaning = "decodes as nothing";
 constexpr std::string_view kCutOff = "operands cut off by the end of the code";
 constexpr std::size_t kKeyBytes = 2;  // a key in a KEY_IN list: character byte, scan byte
 
-// Bytes low first, as the code stores numbers.
+// Bytes low first, as the code stores numbers: one, two or four of them.
 std::uint32_t little_endian(std::span<const std::uint8_t> bytes) {
+  const auto byte = [bytes](std::size_t i) { return std::uint32_t{bytes[i]} << (8 * i); };
+  switch (bytes.size()) {
+    case 1: return byte(0);
+    case 2: return byte(0) | byte(1);
+    case 4: return byte(0) | byte(1) | byte(2) | byte(3);
+    default: break;
+  }
   std::uint32_t value = 0;
   for (std::size_t i = bytes.size(); i > 0; --i) value = value << 8 | bytes[i - 1];
   return value;
@@ -225,8 +232,12 @@ void decode_instruction(std::span<const std::uint8_t> code, std::size_t address,
 
 void decode_instructions(std::span<const std::uint8_t> code, std::vector<Instruction>& into) {
   std::size_t count = 0;
+  std::size_t made = into.size();  // kept apart: the size of a vector of these takes a division
   for (std::size_t at = first_instruction(code); at < code.size(); at += into[count++].bytes.size()) {
-    if (count == into.size()) into.emplace_back();
+    if (count == made) {
+      into.emplace_back();
+      ++made;
+    }
     decode_instruction(code, at, into[count]);
   }
   into.resize(count);

@@ -1,8 +1,9 @@
 // The one-pass reading of real literals and the fast ways of converting
 // them, held to the exact big-number way on texts of every shape and length
-// (valid or not) and on values at the edges of each fast way; and the digits
+// (valid or not) and on values at the edges of each fast way; the digits
 // the reading gathers, as a scanner would hand them over, held to a plain
-// character-by-character reading.
+// character-by-character reading; and the shortest literal of a real, found
+// by integers alone, held to the one found by the exact expansion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,6 +197,94 @@ TEST(RealFastWay, AgreesWithTheExactWayAtTheEdgesOfItsWays) {
   for (const std::string& digits : near_limits) {
     for (int power = -30; power <= 30; ++power) {
       for (const std::string& literal : literals_of(digits, power)) expect_agreement(literal);
+    }
+  }
+}
+
+// A real of a biased exponent and 39 fraction bits, sign clear; as one
+// number, exponent above fraction, the next real up is one more.
+Real6 real_of_bits(std::uint64_t bits) {
+  Real6 real{};
+  real[0] = static_cast<std::uint8_t>(bits >> kRealFractionBits);
+  for (std::size_t i = 0; i < 5; ++i) real[i + 1] = static_cast<std::uint8_t>(bits >> (8 * i));
+  real[5] = static_cast<std::uint8_t>(real[5] & ~kRealSignBit);
+  return real;
+}
+
+std::uint64_t bits_of_real(const Real6& real) {
+  std::uint64_t fraction = 0;
+  for (std::size_t i = 5; i > 0; --i) fraction = fraction << 8u | real[i];
+  fraction &= (std::uint64_t{1} << kRealFractionBits) - 1;
+  return std::uint64_t{real[0]} << kRealFractionBits | fraction;
+}
+
+void expect_same_literal(const Real6& real) {
+  EXPECT_EQ(shortest_real_literal(real), shortest_real_literal_exact(real))
+      << "exponent " << int{real[0]} << " fraction " << (bits_of_real(real) & ((std::uint64_t{1} << kRealFractionBits) - 1));
+}
+
+constexpr std::uint64_t kFractionEnd = std::uint64_t{1} << kRealFractionBits;
+constexpr std::uint64_t kLargestBits = (std::uint64_t{255} << kRealFractionBits) | (kFractionEnd - 1);
+constexpr std::uint64_t kSmallestBits = std::uint64_t{1} << kRealFractionBits;
+
+// Every exponent byte, with the fractions at the ends of each binade (the
+// power of two itself, whose interval is narrower below, and its neighbours),
+// each single bit, and random ones; every top 16 bits of the fraction at the
+// smallest exponent, about 1, about 2^40 and the largest (with no lower bits,
+// values of few digits, such as 1.5 or 0.375).
+TEST(RealFastWay, ShortestLiteralAgreesWithTheExactOneAtEveryExponent) {
+  std::mt19937_64 random(1939);
+  expect_same_literal(Real6{});
+  for (std::uint64_t exponent = 1; exponent <= 255; ++exponent) {
+    std::vector<std::uint64_t> fractions = {0, 1, 2, 3, kFractionEnd - 1, kFractionEnd - 2, kFractionEnd / 2,
+                                            kFractionEnd / 2 - 1, kFractionEnd / 2 + 1};
+    for (unsigned bit = 0; bit < kRealFractionBits; ++bit) fractions.push_back(std::uint64_t{1} << bit);
+    for (int i = 0; i < 48; ++i) fractions.push_back(random() % kFractionEnd);
+    for (const std::uint64_t fraction : fractions) expect_same_literal(real_of_bits(exponent << kRealFractionBits | fraction));
+  }
+  constexpr unsigned kBelowTop = kRealFractionBits - 16;
+  for (const std::uint64_t exponent : {1u, 129u, 168u, 255u}) {
+    for (std::uint64_t top = 0; top < (std::uint64_t{1} << 16u); ++top) {
+      expect_same_literal(real_of_bits(exponent << kRealFractionBits | top << kBelowTop));
+    }
+  }
+}
+
+// The reals about the interval ends: those next to a literal of one to six
+// digits, which lies just beyond their interval (or on its end), at every
+// power of ten of the range; and the two reals either side of a midpoint
+// that a literal of few digits writes exactly, odd * 10^p with odd * 5^p of
+// 41 bits, which converts to the even one of the two only.
+TEST(RealFastWay, ShortestLiteralAgreesWithTheExactOneAtTheEndsOfIntervals) {
+  std::mt19937_64 random(2024);
+  const std::uint64_t ceilings[] = {10, 100, 1000, 10'000, 100'000, 1'000'000};
+  for (int power = -45; power <= 38; ++power) {
+    for (int i = 0; i < 40; ++i) {
+      const std::uint64_t digits = 1 + random() % ceilings[random() % std::size(ceilings)];
+      const std::optional<Real6> real = encode_real(literals_of(std::to_string(digits), power - 5).front());
+      if (!real || *real == Real6{}) continue;
+      const std::uint64_t bits = bits_of_real(*real);
+      for (std::uint64_t near = std::max(bits, kSmallestBits + 2) - 2; near <= std::min(bits + 2, kLargestBits); ++near) {
+        expect_same_literal(real_of_bits(near));
+      }
+    }
+  }
+  for (int power = 0; power <= 17; ++power) {
+    std::uint64_t five = 1;
+    for (int i = 0; i < power; ++i) five *= 5;
+    const std::uint64_t least = ((kFractionEnd * 2 + five - 1) / five) | 1;
+    const std::uint64_t beyond = kFractionEnd * 4 / five;
+    for (int i = 0; i < 60; ++i) {
+      const std::uint64_t odd = least + 2 * (random() % std::max<std::uint64_t>((beyond - least + 1) / 2, 1));
+      if (odd >= beyond) continue;
+      // The midpoint odd * 5^p * 2^p between the mantissas (odd * 5^p - 1) / 2
+      // and one more, of the power of two p + 1.
+      const std::uint64_t below = (odd * five - 1) / 2;
+      if (below + 1 >= 2 * kFractionEnd) continue;
+      const std::uint64_t exponent = static_cast<std::uint64_t>(power + 1 + 168);
+      for (const std::uint64_t mantissa : {below, below + 1}) {
+        expect_same_literal(real_of_bits(exponent << kRealFractionBits | (mantissa - kFractionEnd)));
+      }
     }
   }
 }
