@@ -12,20 +12,6 @@ constexpr std::string_view kNoMeaning = "decodes as nothing";
 constexpr std::string_view kCutOff = "operands cut off by the end of the code";
 constexpr std::size_t kKeyBytes = 2;  // a key in a KEY_IN list: character byte, scan byte
 
-// Bytes low first, as the code stores numbers: one, two or four of them.
-std::uint32_t little_endian(std::span<const std::uint8_t> bytes) {
-  const auto byte = [bytes](std::size_t i) { return std::uint32_t{bytes[i]} << (8 * i); };
-  switch (bytes.size()) {
-    case 1: return byte(0);
-    case 2: return byte(0) | byte(1);
-    case 4: return byte(0) | byte(1) | byte(2) | byte(3);
-    default: break;
-  }
-  std::uint32_t value = 0;
-  for (std::size_t i = bytes.size(); i > 0; --i) value = value << 8 | bytes[i - 1];
-  return value;
-}
-
 // The length of a KEY_IN list's operands from its position word through its
 // end mark; none when the code ends first.
 std::optional<std::size_t> key_list_length(std::span<const std::uint8_t> operands) {
@@ -36,51 +22,54 @@ std::optional<std::size_t> key_list_length(std::span<const std::uint8_t> operand
 }
 
 // The length of the operands that `shape` puts after an opcode, read from
-// the bytes that follow it; none when the code ends first.
-std::optional<std::size_t> operand_length(Operands shape, std::span<const std::uint8_t> operands) {
-  std::size_t length = 0;
+// the bytes that follow it, with the fields they set; none, and no field
+// set, when the code ends first. Numbers are stored low byte first.
+std::optional<std::size_t> read_operands(Operands shape, std::span<const std::uint8_t> operands, Instruction& ins) {
+  const std::size_t left = operands.size();
+  const std::uint8_t* const at = operands.data();
   switch (shape) {
     case Operands::none:
-    case Operands::page_prefix: length = 0; break;
-    case Operands::byte: length = 1; break;
-    case Operands::word: length = 2; break;
-    case Operands::dword: length = 4; break;
-    case Operands::counted_string:
-      if (operands.empty()) return std::nullopt;
-      length = 1 + std::size_t{operands[0]};
-      break;
-    case Operands::real:
-      if (operands.empty()) return std::nullopt;
-      length = operands[0] == kRealConstantSlot ? 1 + std::tuple_size_v<Real6> : 1;
-      break;
-    case Operands::key_list: return operands.size() < 2 ? std::nullopt : key_list_length(operands);
-  }
-  if (length > operands.size()) return std::nullopt;
-  return length;
-}
-
-// The fields of a fixed opcode's operands, whose bytes are whole.
-void read_operands(Instruction& ins, std::span<const std::uint8_t> operands) {
-  switch (ins.opcode->operands) {
+    case Operands::page_prefix: return 0;
     case Operands::byte:
+      if (left < 1) return std::nullopt;
+      ins.value = at[0];
+      return 1;
     case Operands::word:
-    case Operands::dword: ins.value = little_endian(operands); break;
-    case Operands::counted_string: ins.text = operands.subspan(1); break;
-    case Operands::real:
-      ins.value = operands[0];
-      if (operands.size() > 1) {
-        Real6 real{};
-        std::ranges::copy(operands.subspan(1), real.begin());
-        ins.real = real;
+      if (left < 2) return std::nullopt;
+      ins.value = std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8u;
+      return 2;
+    case Operands::dword:
+      if (left < 4) return std::nullopt;
+      ins.value = std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8u | std::uint32_t{at[2]} << 16u |
+                  std::uint32_t{at[3]} << 24u;
+      return 4;
+    case Operands::counted_string: {
+      if (left < 1 || left < 1 + std::size_t{at[0]}) return std::nullopt;
+      ins.text = operands.subspan(1, at[0]);
+      return 1 + std::size_t{at[0]};
+    }
+    case Operands::real: {
+      if (left < 1) return std::nullopt;
+      if (at[0] != kRealConstantSlot) {
+        ins.value = at[0];
+        return 1;
       }
-      break;
-    case Operands::key_list:
-      ins.value = little_endian(operands.first(2));
-      ins.text = operands.subspan(2, operands.size() - 3);
-      break;
-    case Operands::none:
-    case Operands::page_prefix: break;
+      if (left < 1 + std::tuple_size_v<Real6>) return std::nullopt;
+      ins.value = at[0];
+      Real6 real{};
+      std::copy_n(at + 1, real.size(), real.begin());
+      ins.real = real;
+      return 1 + real.size();
+    }
+    case Operands::key_list: {
+      const std::optional<std::size_t> length = left < 2 ? std::nullopt : key_list_length(operands);
+      if (!length) return std::nullopt;
+      ins.value = std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8u;
+      ins.text = operands.subspan(2, *length - 3);
+      return length;
+    }
   }
+  return std::nullopt;
 }
 
 // The row that a page and a code name, worked out once from the tables in
@@ -91,6 +80,7 @@ void read_operands(Instruction& ins, std::span<const std::uint8_t> operands) {
 // the order of the opcode table.
 struct CodeEntry {
   InstructionKind kind = InstructionKind::undecodable;  // `opcode` for a fixed opcode
+  std::uint8_t page = 0;                                // of the codes after a page prefix; 0 for the rest
   std::uint16_t row = 0;                                // in the table of the kind
 };
 
@@ -112,7 +102,7 @@ constexpr void enter(CodeTable& table, std::uint8_t prefix, std::uint8_t code, I
   const std::uint8_t page = prefix == 0 ? 0 : table.page_of[prefix];
   if (page == kNoPage) return;
   CodeEntry& entry = table.entries[page * kCodes + code];
-  if (entry.kind == InstructionKind::undecodable) entry = {kind, static_cast<std::uint16_t>(row)};
+  if (entry.kind == InstructionKind::undecodable) entry = {kind, 0, static_cast<std::uint16_t>(row)};
 }
 
 constexpr CodeTable build_code_table() {
@@ -125,6 +115,11 @@ constexpr CodeTable build_code_table() {
   }
   using enum InstructionKind;
   for (std::size_t i = 0; i < kOpcodeTable.size(); ++i) enter(table, kOpcodeTable[i].page, kOpcodeTable[i].code, opcode, i);
+  // A page prefix leads to its page when the unprefixed code reads as it.
+  for (std::size_t code = 0; code < kCodes; ++code) {
+    CodeEntry& entry = table.entries[code];
+    if (entry.kind == opcode && kOpcodeTable[entry.row].operands == Operands::page_prefix) entry.page = table.page_of[code];
+  }
   for (std::size_t i = 0; i < kCommandTable.size(); ++i) {
     const CommandRow& row = kCommandTable[i];
     if (row.kind == CommandKind::own_opcode) enter(table, row.prefix, row.code, command, i);
@@ -156,7 +151,7 @@ const CommandRow* simple_command(std::uint8_t number) {
 // A fixed opcode whose code takes `opcode_bytes` bytes at the start of `rest`.
 void fixed_opcode(const OpcodeRow& row, std::span<const std::uint8_t> rest, std::size_t opcode_bytes, Instruction& ins) {
   ins.opcode = &row;
-  const std::optional<std::size_t> length = operand_length(row.operands, rest.subspan(opcode_bytes));
+  const std::optional<std::size_t> length = read_operands(row.operands, rest.subspan(opcode_bytes), ins);
   if (!length) {
     ins.bytes = rest;
     ins.fault = kCutOff;
@@ -164,7 +159,6 @@ void fixed_opcode(const OpcodeRow& row, std::span<const std::uint8_t> rest, std:
   }
   ins.bytes = rest.first(opcode_bytes + *length);
   ins.kind = InstructionKind::opcode;
-  read_operands(ins, ins.bytes.subspan(opcode_bytes));
   if (row.op == Op::editor_command) {
     ins.command = simple_command(static_cast<std::uint8_t>(ins.value));
     ins.kind = ins.command != nullptr ? InstructionKind::simple_command : InstructionKind::undecodable;
@@ -198,13 +192,13 @@ void table_instruction(const CodeEntry& entry, std::span<const std::uint8_t> res
 // and the code after it.
 void read_instruction(std::span<const std::uint8_t> rest, Instruction& ins) {
   const CodeEntry& entry = kCodeTable.entries[rest[0]];
-  if (entry.kind != InstructionKind::opcode || kOpcodeTable[entry.row].operands != Operands::page_prefix) {
+  if (entry.page == 0) {
     table_instruction(entry, rest, 1, ins);
   } else if (rest.size() < 2) {
     ins.bytes = rest;
     ins.fault = kCutOff;
   } else {
-    table_instruction(kCodeTable.entries[kCodeTable.page_of[rest[0]] * kCodes + rest[1]], rest, 2, ins);
+    table_instruction(kCodeTable.entries[entry.page * kCodes + rest[1]], rest, 2, ins);
   }
 }
 
