@@ -393,8 +393,15 @@ void pass_on_all(TextSink& sink) {
 }
 
 void append_decimal(std::string& out, std::uint64_t value) {
+  // One or two digits, the most frequent, a character at a time: a short
+  // append of several costs a copy call.
   if (value < 10) {
     out.push_back(static_cast<char>('0' + value));
+    return;
+  }
+  if (value < 100) {
+    out.push_back(static_cast<char>('0' + value / 10));
+    out.push_back(static_cast<char>('0' + value % 10));
     return;
   }
   std::array<char, 20> digits{};
