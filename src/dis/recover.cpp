@@ -129,10 +129,10 @@ void print_statements(Printer& printer, std::span<const Statement> statements, s
 
 // The header options of a record: its key, mode and flags; a fault text
 // when the header holds what no option gives.
-std::string header_options(const mac::RecordHead& head, std::string& why) {
+std::string header_options(const mac::RecordHead& head, KeyLiterals& keys, std::string& why) {
   std::string text;
   if (head.key != KeyCode{}) {
-    const std::optional<std::string> key = key_literal(head.key);
+    const std::optional<std::string>& key = key_literal(keys, head.key);
     if (!key) why = "a key that no key name gives";
     text += " " + std::string(keyword::to) + " " + key.value_or("?");
   }
@@ -180,7 +180,7 @@ void print_declarations(const VariableCounts& vars, std::string& out) {
 // One record's macro; its fault, if any.
 std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::string& out, RecoveryStore& store) {
   std::string why = header_fault(record);
-  const std::string options = header_options(record.head, why);
+  const std::string options = header_options(record.head, store.keys, why);
   const std::string name = why.empty() ? macro_name_source(record.head.name) : record.head.name;
   add_line(out, 0, std::string(kMacroDirective) + " " + name + options + ";");
   if (!why.empty()) {

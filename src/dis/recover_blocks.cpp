@@ -20,6 +20,7 @@ struct Walk {
   std::span<const mac::Instruction> all;
   const VariableCounts& vars;
   RealLiterals& reals;
+  KeyLiterals& keys;
   RecoveredCode& out;
   std::vector<bool>& boundaries;     // by address: between statements, where a label may stand
   std::vector<std::size_t> gotos;    // addresses of the GOTO and CALL statements
@@ -135,7 +136,7 @@ void key_list_statement(Walk& walk, const mac::Instruction& ins, std::vector<Sta
   text += ins.opcode->name;
   text += '(';
   for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) {
-    const std::optional<std::string> key = key_literal({ins.text[i], ins.text[i + 1]});
+    const std::optional<std::string>& key = key_literal(walk.keys, {ins.text[i], ins.text[i + 1]});
     if (!key) set_fault(walk, ins.address, "a key that no key name gives");
     text += key.value_or("?");
   }
@@ -152,7 +153,7 @@ void key_binding_statement(Walk& walk, const mac::Instruction& ins, ValueStack& 
   std::string& text = add_plain(walk, into, values->front().address);
   text += ins.opcode->name;
   text += '(';
-  append_key_argument(text, (*values)[0], walk.out.fault);
+  append_key_argument(text, (*values)[0], walk.keys, walk.out.fault);
   if (op == Op::macro_to_key) {
     text += ", ";
     append_argument(text, (*values)[1], ArgType::string, walk.vars, walk.out.fault);
@@ -398,7 +399,7 @@ const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const Vari
   store.values.clear();
   // Every address a jump inside the code can name, and the one after it.
   store.boundaries.assign(code.size() + 1, false);
-  Walk walk{store.instructions, vars, store.reals, out, store.boundaries, {}, store.values};
+  Walk walk{store.instructions, vars, store.reals, store.keys, out, store.boundaries, {}, store.values};
   // A statement takes a few instructions: room for most of them at once.
   out.statements.reserve(store.instructions.size() / 4);
   const std::optional<std::size_t> end = end_macro_address(walk);

@@ -58,6 +58,7 @@ struct RecoveryStore {
   std::vector<bool> boundaries;
   RecoveredCode code;
   RealLiterals reals;
+  KeyLiterals keys;
 };
 
 // The statements of a code block, prefix included in `code`; they stand in

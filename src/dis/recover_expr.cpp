@@ -319,10 +319,10 @@ void append_argument(std::string& out, const Value& value, ArgType arg, const Va
   out += value.text;
 }
 
-void append_key_argument(std::string& out, const Value& value, std::optional<CodeFault>& fault) {
+void append_key_argument(std::string& out, const Value& value, KeyLiterals& keys, std::optional<CodeFault>& fault) {
   if (value.constant_form == Op::word_constant) {
     const KeyCode key{static_cast<std::uint8_t>(value.constant & 0xFF), static_cast<std::uint8_t>(value.constant >> 8)};
-    if (const std::optional<std::string> literal = key_literal(key)) {
+    if (const std::optional<std::string>& literal = key_literal(keys, key)) {
       out += *literal;
       return;
     }

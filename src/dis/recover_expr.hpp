@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dis/recover_text.hpp"
 #include "lang/real.hpp"
 #include "lang/types.hpp"
 #include "mac/instructions.hpp"
@@ -103,7 +104,7 @@ void append_argument(std::string& out, const Value& value, ArgType arg, const Va
 // Appends the text of the key argument of a key-binding statement: a key
 // literal for the two-byte constant of a named key, else an integer
 // expression; "?" and a fault when it is neither.
-void append_key_argument(std::string& out, const Value& value, std::optional<CodeFault>& fault);
+void append_key_argument(std::string& out, const Value& value, KeyLiterals& keys, std::optional<CodeFault>& fault);
 
 // The last `count` values on the stack, in the order they were pushed, for
 // the caller to use and then take off; a fault when fewer are there.

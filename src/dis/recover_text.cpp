@@ -107,4 +107,14 @@ std::optional<std::string> key_literal(KeyCode key) {
   return key_text(key);
 }
 
+const std::optional<std::string>& key_literal(KeyLiterals& keys, KeyCode key) {
+  KeyLiterals::Known& known = keys.known[(key.character + 131u * key.scan) % keys.known.size()];
+  if (!known.set || known.key != key) {
+    known.key = key;
+    known.set = true;
+    known.text = key_literal(key);
+  }
+  return known.text;
+}
+
 }  // namespace quorc::dis

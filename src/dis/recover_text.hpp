@@ -1,6 +1,7 @@
 // The words of a recovered source: names made up for variables and labels,
 // and literals written so that the compiler reads back the very bytes.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,5 +33,21 @@ std::optional<std::string> string_literal_text(std::span<const std::uint8_t> cha
 
 // A key as a source writes it in angle brackets; none for two bytes no key has.
 std::optional<std::string> key_literal(KeyCode key);
+
+// The literals of the keys met so far, by a hash of their bytes, one for
+// each hash: a file binds a few keys again and again, and each literal takes
+// a search of the key table.
+struct KeyLiterals {
+  struct Known {
+    KeyCode key;
+    bool set = false;
+    std::optional<std::string> text;
+  };
+  std::array<Known, 256> known;
+};
+
+// key_literal of the key, worked out once for each key that is met again
+// before another takes its place.
+const std::optional<std::string>& key_literal(KeyLiterals& keys, KeyCode key);
 
 }  // namespace quorc::dis
