@@ -195,6 +195,35 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"no END_MACRO at the end", "00 00 00 00 AA 92 3A 00", "X.MAC(A $0007): ERROR: code not ending in END_MACRO"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return test_name_of(param.param.name); });
 
+// The source of a record that stops short holds the statements before the
+// fault, less the blocks it stopped inside; a jump found bad only once the
+// whole code is read leaves END_MACRO among the statements.
+TEST(Recover, AFaultKeepsTheStatementsBeforeItAndDropsTheBlocksAroundIt) {
+  struct Case {
+    std::string_view name;
+    std::string_view code_hex;
+    std::vector<std::string_view> body;
+  };
+  const std::string_view slot_fault = "  { not recovered from $0013: slot 2 of no declared integer variable }";
+  for (const Case& c : {
+           Case{"inside an IF", "00 01 00 00 AA 92 3A E4 01 09 10 00 CA 02 02 01 05 05 05 00",
+                {"  CR;", "  { not recovered from $000C: slot 2 of no declared integer variable }"}},
+           Case{"inside an IF inside a WHILE",
+                "00 01 00 00 AA 92 3A E4 01 09 1A 00 92 3A E4 01 09 17 00 CA 02 02 01 08 07 00 05 05 05 00",
+                {"  CR;", slot_fault}},
+           Case{"a GOTO into a statement", "00 01 00 00 AA 08 09 00 E4 01 02 01 05 05 05 00",
+                {"  GOTO L0009;", "  I1 := 1;", "  END_MACRO;",
+                 "  { not recovered from $0005: a jump to $0009, which is no place between statements }"}},
+       }) {
+    TempDir dir;
+    const SourceResult result = recover_file(record({"A", c.code_hex}));
+    EXPECT_EQ(result.status, 1) << c.name;
+    std::string source = lines({"$MACRO_FILE x.mac;", "", "$MACRO A;", "  DEF_INT(I1);"});
+    for (const std::string_view line : c.body) source += lines({line});
+    EXPECT_EQ(result.out, source + lines({"END_MACRO;"})) << c.name;
+  }
+}
+
 TEST(Recover, HeadersAndFilesNoSourceGivesAreReported) {
   TempDir dir;
   const std::string record_a = record({"A", std::string(kEmptyMacroCode), 0x01, 7, 0});

@@ -18,7 +18,6 @@ namespace quorc::dis {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kIndentWidth = 2;  // blanks a level
 constexpr std::size_t kMacroLevel = 0;  // $MACRO and END_MACRO; the statements stand one level in
 constexpr std::size_t kNameField = 1 + mac::kNameMax;      // the length byte and eight bytes
 constexpr std::size_t kNameOffset = 2;                     // after the signature
@@ -30,16 +29,6 @@ constexpr std::string_view kStatementEnd = ";";
 
 // END_MACRO and its ";", the last statement of every macro.
 std::string end_macro_statement() { return std::string(keyword::end_macro) + std::string(kStatementEnd); }
-
-// What the printing of one record's statements shares.
-struct Printer {
-  const RecoveredCode& code;
-  std::set<std::size_t> placed;  // labels already written
-  std::string& out;
-};
-
-// The indentation of a line of the source: two blanks a level.
-void indent(std::string& out, std::size_t depth) { out.append(depth * kIndentWidth, ' '); }
 
 // One line of the source, indented.
 void add_line(std::string& out, std::size_t depth, std::string_view text) {
@@ -81,50 +70,20 @@ std::string macro_name_source(std::string_view name) {
   return text + kStringQuote;
 }
 
-// The label standing at `address`, once, when a GOTO or CALL needs it.
-void place_label(Printer& printer, std::size_t address, std::size_t depth) {
-  if (!printer.code.labels.contains(address) || !printer.placed.insert(address).second) return;
-  add_line(printer.out, depth == 0 ? 0 : depth - 1, label_name(address) + ":");
-}
-
-void print_statements(Printer& printer, std::span<const Statement> statements, std::optional<std::size_t> end,
-                      std::size_t depth);
-
-// A WHILE or IF block with its bodies. A label at the end of a body that
-// code follows (the jump back of a WHILE, the jump over an else branch)
-// stands inside; one at the end of an IF stands after its END, which adds
-// no code.
-void print_block(Printer& printer, const Statement& statement, std::size_t depth) {
-  const bool loop = statement.kind == StatementKind::loop;
-  const std::string_view opening = loop ? keyword::while_loop : keyword::if_block;
-  const std::string_view closing = loop ? keyword::loop_do : keyword::then;
-  indent(printer.out, depth);
-  ((((printer.out += opening) += ' ') += statement_text(printer.code, statement)) += ' ') += closing;
-  printer.out += kLineEnd;
-  const Block& block = *statement.block;
-  const bool code_after_body = loop || block.has_else;
-  print_statements(printer, block.body, code_after_body ? std::optional(block.body_end) : std::nullopt, depth + 1);
-  if (block.has_else) {
-    add_line(printer.out, depth, std::string(keyword::else_branch));
-    print_statements(printer, block.else_body, std::nullopt, depth + 1);
-  }
-  indent(printer.out, depth);
-  ((printer.out += keyword::end) += kStatementEnd) += kLineEnd;
-}
-
-// Statements in order, each after the label at its address, and the label
-// at `end` when there is one.
-void print_statements(Printer& printer, std::span<const Statement> statements, std::optional<std::size_t> end,
-                      std::size_t depth) {
-  for (const Statement& statement : statements) {
-    place_label(printer, statement.address, depth);
-    if (statement.kind == StatementKind::plain) {
-      add_line(printer.out, depth, statement_text(printer.code, statement));
-    } else {
-      print_block(printer, statement, depth);
+// The lines of the statements with each label a GOTO or CALL needs at
+// the first place of its address, on a line of its own.
+void print_code(const RecoveredCode& code, std::string& out) {
+  std::size_t from = 0;
+  if (!code.labels.empty()) {
+    std::set<std::size_t> placed;
+    for (const LabelPlace& place : code.places) {
+      if (!code.labels.contains(place.address) || !placed.insert(place.address).second) continue;
+      out.append(code.texts, from, place.at - from);
+      add_line(out, place.depth, label_name(place.address) + ":");
+      from = place.at;
     }
   }
-  if (end) place_label(printer, *end, depth);
+  out.append(code.texts, from);
 }
 
 // The header options of a record: its key, mode and flags; a fault text
@@ -192,17 +151,8 @@ std::optional<RecoveryFault> recover_macro(const mac::Record& record, std::strin
   vars.counts = record.head.variable_counts;
   print_declarations(vars, out);
   const RecoveredCode& code = recover_code(record.code, vars, store);
-  Printer printer{code, {}, out};
-  // END_MACRO closes the macro: it stands at the level of $MACRO, after a
-  // label at its address.
-  std::span<const Statement> body = code.statements;
-  if (!code.fault) body = body.first(body.size() - 1);
-  print_statements(printer, body, std::nullopt, 1);
-  if (!code.fault) {
-    place_label(printer, code.statements.back().address, 1);
-    add_line(out, kMacroLevel, statement_text(code, code.statements.back()));
-    return std::nullopt;
-  }
+  print_code(code, out);
+  if (!code.fault) return std::nullopt;
   add_line(out, 1, "{ not recovered from " + address_text(code.fault->address) + ": " + code.fault->why + " }");
   add_line(out, kMacroLevel, end_macro_statement());
   return RecoveryFault{record.head.name, code.fault->address, record.head.name + " " + address_text(code.fault->address),

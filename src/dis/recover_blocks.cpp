@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::size_t kNoIndex = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kEndMacroOpcodes = 3;  // END_MACRO compiles to three of them
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kIndentWidth = 2;  // blanks a level
+constexpr std::string_view kStatementEnd = ";";
 
 // What the walk over one record's instructions shares.
 struct Walk {
@@ -28,6 +31,8 @@ struct Walk {
   // condition is used first, and leave it so: they share it with the code
   // around them.
   ValueStack& stack;
+  std::size_t depth = 0;   // of the blocks around the statements being read
+  bool line_open = false;  // a statement's line is being written
 };
 
 // An address between statements.
@@ -72,23 +77,33 @@ std::size_t block_nesting(const Walk& walk, std::size_t from, std::size_t end) {
   return most;
 }
 
-std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth, std::vector<Statement>& into);
+std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth);
 
-// A statement that begins where its first value does, its text the
-// caller's to write at the end of the code's texts, where it stands until
-// end_text.
-constexpr std::size_t kOpenText = std::numeric_limits<std::size_t>::max();
-std::string& add_plain(Walk& walk, std::vector<Statement>& into, std::size_t address) {
-  Statement& statement = into.emplace_back();
-  statement.address = address;
-  statement.text_from = walk.out.texts.size();
-  statement.text_to = kOpenText;
+// A place for a label at the end of the lines, at that depth.
+void add_label_place(Walk& walk, std::size_t address, std::size_t depth) {
+  walk.out.places.push_back({address, walk.out.texts.size(), depth});
+}
+
+// A line of a block, one level in from its blocks.
+void add_block_line(Walk& walk, std::string_view text) {
+  indent(walk.out.texts, walk.depth + 1);
+  (walk.out.texts += text) += kLineEnd;
+}
+
+// A statement that begins where its first value does, on a line of its own
+// after the place of a label; its text is the caller's to write at the end
+// of the lines, and the line is ended by end_text.
+std::string& add_plain(Walk& walk, std::size_t address) {
+  add_label_place(walk, address, walk.depth);
+  indent(walk.out.texts, walk.depth + 1);
+  walk.line_open = true;
   return walk.out.texts;
 }
 
-// Ends the text of the last statement, if it is still being written.
-void end_text(Walk& walk, std::vector<Statement>& into) {
-  if (!into.empty() && into.back().text_to == kOpenText) into.back().text_to = walk.out.texts.size();
+// Ends the line of the last statement, if it is still being written.
+void end_text(Walk& walk) {
+  if (walk.line_open) walk.out.texts += kLineEnd;
+  walk.line_open = false;
 }
 
 // The values a statement takes: exactly `count`, all that the stack holds.
@@ -113,10 +128,10 @@ void append_argument_list(std::string& text, Walk& walk, std::span<const Value> 
 
 // An assignment to a variable: the store opcode names the variable's type.
 void store_statement(Walk& walk, const mac::Instruction& ins, TypeCode variable, TypeCode value_type,
-                     ValueStack& stack, std::vector<Statement>& into) {
+                     ValueStack& stack) {
   const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
   if (!values) return;
-  std::string& text = add_plain(walk, into, (*values)[0].address);
+  std::string& text = add_plain(walk, (*values)[0].address);
   append_variable(text, walk.vars, variable, ins.value, ins.address, walk.out.fault);
   text += ' ';
   text += keyword::assign;
@@ -127,12 +142,12 @@ void store_statement(Walk& walk, const mac::Instruction& ins, TypeCode variable,
 }
 
 // KEY_IN and its list of keys, which ends where its position word says.
-void key_list_statement(Walk& walk, const mac::Instruction& ins, std::vector<Statement>& into) {
+void key_list_statement(Walk& walk, const mac::Instruction& ins) {
   if (ins.value != ins.address + ins.bytes.size()) {
     set_fault(walk, ins.address, "a KEY_IN position word not after its list");
     return;
   }
-  std::string& text = add_plain(walk, into, ins.address);
+  std::string& text = add_plain(walk, ins.address);
   text += ins.opcode->name;
   text += '(';
   for (std::size_t i = 0; i + 1 < ins.text.size(); i += 2) {
@@ -144,13 +159,12 @@ void key_list_statement(Walk& walk, const mac::Instruction& ins, std::vector<Sta
 }
 
 // MACRO_TO_KEY, CMD_TO_KEY and UNASSIGN_KEY: the key, what is bound, the mode.
-void key_binding_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack,
-                           std::vector<Statement>& into) {
+void key_binding_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack) {
   const Op op = ins.opcode->op;
   const std::size_t count = op == Op::unassign_key ? 2 : 3;
   const std::optional<std::span<Value>> values = statement_values(walk, stack, count, ins.address);
   if (!values) return;
-  std::string& text = add_plain(walk, into, values->front().address);
+  std::string& text = add_plain(walk, values->front().address);
   text += ins.opcode->name;
   text += '(';
   append_key_argument(text, (*values)[0], walk.keys, walk.out.fault);
@@ -172,11 +186,11 @@ void key_binding_statement(Walk& walk, const mac::Instruction& ins, ValueStack& 
 }
 
 // GOTO and CALL to a label named by the address.
-void jump_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack, std::vector<Statement>& into) {
+void jump_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack) {
   if (!statement_values(walk, stack, 0, ins.address)) return;
   walk.out.labels.insert(ins.value);
   walk.gotos.push_back(ins.address);
-  std::string& text = add_plain(walk, into, ins.address);
+  std::string& text = add_plain(walk, ins.address);
   text += ins.opcode->name;
   text += ' ';
   text += label_name(ins.value);
@@ -184,16 +198,16 @@ void jump_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack, 
 }
 
 // The fixed opcodes that end a statement; false for one that cannot.
-bool opcode_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack, std::vector<Statement>& into) {
+bool opcode_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack) {
   switch (ins.opcode->op) {
-    case Op::store_integer: store_statement(walk, ins, TypeCode::integer, TypeCode::integer, stack, into); return true;
-    case Op::store_string: store_statement(walk, ins, TypeCode::string, TypeCode::string, stack, into); return true;
-    case Op::store_real: store_statement(walk, ins, TypeCode::real, TypeCode::real, stack, into); return true;
-    case Op::store_character: store_statement(walk, ins, TypeCode::character, TypeCode::string, stack, into); return true;
+    case Op::store_integer: store_statement(walk, ins, TypeCode::integer, TypeCode::integer, stack); return true;
+    case Op::store_string: store_statement(walk, ins, TypeCode::string, TypeCode::string, stack); return true;
+    case Op::store_real: store_statement(walk, ins, TypeCode::real, TypeCode::real, stack); return true;
+    case Op::store_character: store_statement(walk, ins, TypeCode::character, TypeCode::string, stack); return true;
     case Op::increment:
     case Op::decrement: {
       if (!statement_values(walk, stack, 0, ins.address)) return true;
-      std::string& text = add_plain(walk, into, ins.address);
+      std::string& text = add_plain(walk, ins.address);
       text += ins.opcode->name;
       text += ' ';
       append_variable(text, walk.vars, TypeCode::integer, ins.value, ins.address, walk.out.fault);
@@ -201,13 +215,13 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack
       return true;
     }
     case Op::call:
-    case Op::jump: jump_statement(walk, ins, stack, into); return true;
+    case Op::jump: jump_statement(walk, ins, stack); return true;
     case Op::key_list:
-      if (statement_values(walk, stack, 0, ins.address)) key_list_statement(walk, ins, into);
+      if (statement_values(walk, stack, 0, ins.address)) key_list_statement(walk, ins);
       return true;
     case Op::macro_to_key:
     case Op::cmd_to_key:
-    case Op::unassign_key: key_binding_statement(walk, ins, stack, into); return true;
+    case Op::unassign_key: key_binding_statement(walk, ins, stack); return true;
     // These end no statement of their own.
     case Op::end_of_code:
     case Op::read_integer:
@@ -234,14 +248,14 @@ bool opcode_statement(Walk& walk, const mac::Instruction& ins, ValueStack& stack
 
 // An editor command, a system-variable assignment, or a fixed opcode that
 // ends a statement.
-void statement_at(Walk& walk, const mac::Instruction& ins, ValueStack& stack, std::vector<Statement>& into) {
+void statement_at(Walk& walk, const mac::Instruction& ins, ValueStack& stack) {
   using enum mac::InstructionKind;
   if (ins.kind == simple_command) {
-    if (statement_values(walk, stack, 0, ins.address)) (add_plain(walk, into, ins.address) += ins.command->name) += ';';
+    if (statement_values(walk, stack, 0, ins.address)) (add_plain(walk, ins.address) += ins.command->name) += ';';
   } else if (ins.kind == command) {
     const std::optional<std::span<Value>> values = statement_values(walk, stack, ins.command->args.count, ins.address);
     if (!values) return;
-    std::string& text = add_plain(walk, into, values->empty() ? ins.address : values->front().address);
+    std::string& text = add_plain(walk, values->empty() ? ins.address : values->front().address);
     text += ins.command->name;
     append_argument_list(text, walk, *values, ins.command->args);
     text += ';';
@@ -249,7 +263,7 @@ void statement_at(Walk& walk, const mac::Instruction& ins, ValueStack& stack, st
   } else if (ins.kind == sysvar_write) {
     const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
     if (!values) return;
-    std::string& text = add_plain(walk, into, (*values)[0].address);
+    std::string& text = add_plain(walk, (*values)[0].address);
     text += ins.sysvar->name;
     text += ' ';
     text += keyword::assign;
@@ -259,28 +273,34 @@ void statement_at(Walk& walk, const mac::Instruction& ins, ValueStack& stack, st
     stack.clear();
   } else if (ins.kind == undecodable) {
     set_fault(walk, ins.address, undecodable_text(ins));
-  } else if (ins.kind != opcode || !opcode_statement(walk, ins, stack, into)) {
+  } else if (ins.kind != opcode || !opcode_statement(walk, ins, stack)) {
     set_fault(walk, ins.address, std::string(ins.kind == opcode ? ins.opcode->name : "an instruction") + " where no statement can have it");
   }
 }
 
+// The shape of a WHILE or IF block and where its bodies end.
+struct BlockShape {
+  bool loop = false;
+  std::size_t body_end = 0;  // the address after the body's last statement
+  bool has_else = false;
+  std::size_t else_end = 0;
+};
+
 // The shape of the block whose conditional jump at index `at` goes to the
 // instruction `target_index`, decided by the jump just before that target:
-// back to the condition for a WHILE, forward past an else branch for an IF
-// with ELSE, neither for a plain IF (whose body then ends in the GOTO that
-// jump is). An else branch is taken only where the blocks inside it stay
-// within the nesting limit. Sets the block's kind and bodies' ends; answers
-// the index after the block.
+// back to the condition at `start` for a WHILE, forward past an else branch
+// for an IF with ELSE, neither for a plain IF (whose body then ends in the
+// GOTO that jump is). An else branch is taken only where the blocks inside
+// it stay within the nesting limit. Sets the block's shape and bodies' ends;
+// answers the index after the block.
 std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_index, std::size_t end, std::size_t depth,
-                         Statement& statement) {
-  Block& block = *statement.block;
-  statement.kind = StatementKind::branch;
+                         std::size_t start, BlockShape& block) {
   block.body_end = walk.all[at].value;
   const mac::Instruction* last = target_index > at + 1 ? &walk.all[target_index - 1] : nullptr;
   if (last == nullptr || !is_op(*last, Op::jump) || !well_nested(walk, at + 1, last->address)) return target_index;
   const std::size_t over = last->value;
-  if (over == statement.address) {
-    statement.kind = StatementKind::loop;
+  if (over == start) {
+    block.loop = true;
     block.body_end = last->address;
     return target_index;
   }
@@ -297,9 +317,11 @@ std::size_t choose_shape(const Walk& walk, std::size_t at, std::size_t target_in
 
 // A WHILE or IF block from the conditional jump at index `at`, whose
 // condition is the value on the stack; the index after the block, or none
-// after a fault.
-std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::size_t depth, ValueStack& stack,
-                            std::vector<Statement>& into) {
+// after a fault, which takes the block's lines back. A label at the end of a
+// body that code follows (the jump back of a WHILE, the jump over an else
+// branch) stands inside; one at the end of an IF stands after its END,
+// which adds no code.
+std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::size_t depth, ValueStack& stack) {
   const mac::Instruction& ins = walk.all[at];
   const std::optional<std::span<Value>> values = statement_values(walk, stack, 1, ins.address);
   if (!values) return kNoIndex;
@@ -314,27 +336,39 @@ std::size_t block_statement(Walk& walk, std::size_t at, std::size_t end, std::si
     set_fault(walk, ins.address, "blocks nested more than " + std::to_string(kMaxNesting) + " deep");
     return kNoIndex;
   }
-  Statement statement;
-  statement.address = condition.address;
-  statement.text_from = walk.out.texts.size();
-  append_argument(walk.out.texts, condition, ArgType::integer, walk.vars, walk.out.fault);
-  statement.text_to = walk.out.texts.size();
+  BlockShape block;
+  const std::size_t next = choose_shape(walk, at, target_index, end, depth, condition.address, block);
+  const std::size_t lines_before = walk.out.texts.size();
+  const std::size_t places_before = walk.out.places.size();
+  std::string& texts = add_plain(walk, condition.address);
+  ((texts += block.loop ? keyword::while_loop : keyword::if_block) += ' ');
+  append_argument(texts, condition, ArgType::integer, walk.vars, walk.out.fault);
+  ((texts += ' ') += block.loop ? keyword::loop_do : keyword::then) += kLineEnd;
+  walk.line_open = false;
   stack.clear();
-  statement.block = std::make_unique<Block>();
-  const std::size_t next = choose_shape(walk, at, target_index, end, depth, statement);
-  Block& block = *statement.block;
-  if (parse_region(walk, at + 1, block.body_end, depth + 1, block.body) == kNoIndex) return kNoIndex;
-  if (block.has_else && parse_region(walk, target_index, block.else_end, depth + 1, block.else_body) == kNoIndex) {
+  const auto take_back = [&walk, lines_before, places_before] {
+    walk.out.texts.resize(lines_before);
+    walk.out.places.resize(places_before);
     return kNoIndex;
+  };
+  if (parse_region(walk, at + 1, block.body_end, depth + 1) == kNoIndex) return take_back();
+  if (block.loop || block.has_else) add_label_place(walk, block.body_end, depth + 1);
+  walk.depth = depth;
+  if (block.has_else) {
+    add_block_line(walk, keyword::else_branch);
+    if (parse_region(walk, target_index, block.else_end, depth + 1) == kNoIndex) return take_back();
+    walk.depth = depth;
   }
-  into.push_back(std::move(statement));
+  indent(walk.out.texts, depth + 1);
+  ((walk.out.texts += keyword::end) += kStatementEnd) += kLineEnd;
   return next;
 }
 
 // The statements from the instruction `from` up to the address `end`; the
 // index of the instruction at `end`, or none after a fault.
-std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth, std::vector<Statement>& into) {
+std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::size_t depth) {
   ValueStack& stack = walk.stack;
+  walk.depth = depth;
   mark_boundary(walk, end);
   std::size_t i = from;
   while (i < walk.all.size() && walk.all[i].address < end && !walk.out.fault) {
@@ -343,11 +377,12 @@ std::size_t parse_region(Walk& walk, std::size_t from, std::size_t end, std::siz
     if (apply_value_instruction(ins, walk.vars, walk.reals, stack, walk.out.fault)) {
       ++i;
     } else if (is_op(ins, Op::jump_if_false)) {
-      i = block_statement(walk, i, end, depth, stack, into);
+      i = block_statement(walk, i, end, depth, stack);
       if (i == kNoIndex) return kNoIndex;
+      walk.depth = depth;
     } else {
-      statement_at(walk, ins, stack, into);
-      end_text(walk, into);
+      statement_at(walk, ins, stack);
+      end_text(walk);
       ++i;
     }
   }
@@ -389,10 +424,12 @@ void check_labels(Walk& walk) {
 
 }  // namespace
 
+void indent(std::string& out, std::size_t depth) { out.append(depth * kIndentWidth, ' '); }
+
 const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const VariableCounts& vars, RecoveryStore& store) {
   RecoveredCode& out = store.code;
-  out.statements.clear();
   out.texts.clear();
+  out.places.clear();
   out.labels.clear();
   out.fault.reset();
   mac::decode_instructions(code, store.instructions);
@@ -400,19 +437,16 @@ const RecoveredCode& recover_code(std::span<const std::uint8_t> code, const Vari
   // Every address a jump inside the code can name, and the one after it.
   store.boundaries.assign(code.size() + 1, false);
   Walk walk{store.instructions, vars, store.reals, store.keys, out, store.boundaries, {}, store.values};
-  // A statement takes a few instructions: room for most of them at once.
-  out.statements.reserve(store.instructions.size() / 4);
   const std::optional<std::size_t> end = end_macro_address(walk);
   if (!end) return out;
-  if (parse_region(walk, 0, *end, 0, out.statements) == kNoIndex) return out;
+  if (parse_region(walk, 0, *end, 0) == kNoIndex) return out;
   check_labels(walk);
-  (add_plain(walk, out.statements, *end) += keyword::end_macro) += ';';
-  end_text(walk, out.statements);
+  // END_MACRO closes the macro at the level of $MACRO, after a label at
+  // its address; after a fault it stands with the statements before it.
+  add_label_place(walk, *end, 0);
+  indent(out.texts, out.fault ? 1 : 0);
+  ((out.texts += keyword::end_macro) += kStatementEnd) += kLineEnd;
   return out;
-}
-
-std::string_view statement_text(const RecoveredCode& code, const Statement& statement) {
-  return std::string_view(code.texts).substr(statement.text_from, statement.text_to - statement.text_from);
 }
 
 }  // namespace quorc::dis
