@@ -441,6 +441,11 @@ namespace {
   scan_end(scan);
 }
 
+// Where the token before the next one ends, for the stream.
+void note_previous_end(Scanner& scan) {
+  scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
+}
+
 // The token asked for, whatever is pushed back.
 void cut_next_token(Scanner& scan) {
   if (scan.ways.pushed_back) return cut_token_after_pushed_back(scan);
@@ -459,10 +464,15 @@ void cut_next_token(Scanner& scan) {
 // scan_token where the source has ended, something is pushed back, the
 // spelling is kept or the diagnostics stream asks where the token before ended.
 void scan_token_carefully(Scanner& scan) {
-  if (scan.ways.stopped) return;
-  if (scan.ways.explaining) {
-    scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
+  // While the stream is on, that is the only way taken for most tokens: it
+  // is told by one test.
+  constexpr ScanWays kOnlyExplaining{.explaining = true};
+  if (std::memcmp(&scan.ways, &kOnlyExplaining, sizeof kOnlyExplaining) == 0) {
+    note_previous_end(scan);
+    return cut_token(scan);
   }
+  if (scan.ways.stopped) return;
+  if (scan.ways.explaining) note_previous_end(scan);
   if (scan.ways.keep_spelling) return cut_spelled_token(scan);
   cut_next_token(scan);
 }
