@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
+#include "diag/stream_text.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint32_t kTabStop = 8;
 constexpr std::size_t kGutterWidth = 5;
+constexpr std::string_view kUnder = "       | ";  // before a caret: a blank, the gutter, " | "
+static_assert(kUnder.size() == kGutterWidth + 4);
 
 // The escape sequences of the parts of a diagnostic, as terminals show them.
 constexpr std::string_view kBold = "\x1b[01m";
@@ -24,134 +26,156 @@ constexpr std::string_view kReset = "\x1b[m";
 
 constexpr std::size_t kWriteBlock = 1 << 16;  // the stream is written in blocks of about this size
 
-// Appends `part` in a colour, when colours are on.
-void append_painted(std::string& text, StreamStyle style, std::string_view color, std::string_view part) {
+// Adds `part` in a colour, when colours are on.
+void add_painted(StreamText& text, StreamStyle style, std::string_view color, std::string_view part) {
   if (!style.color || part.empty()) {
-    text += part;
+    add(text, part);
     return;
   }
-  text += color;
-  text += part;
-  text += kReset;
+  add(text, color);
+  add(text, part);
+  add(text, kReset);
 }
 
-// Appends a number in decimal.
-void append_decimal(std::string& text, std::uint32_t value) {
-  std::array<char, 10> digits{};
-  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  text.append(digits.data(), end);
+// Adds the text with each control byte written as \xNN; most have none.
+void add_escaped_controls(StreamText& text, std::string_view part) {
+  if (find_picked<ControlByte>(part, 0) == part.size()) {
+    add(text, part);
+    return;
+  }
+  add(text, escaped_controls(part));
 }
 
-// Appends the line as a terminal shows it: tabs expanded, other control
-// bytes as blanks; the runs between them are appended whole.
-void append_displayed(std::string& text, std::string_view line) {
-  const std::size_t first = text.size();
+// Adds the line as a terminal shows it: tabs expanded, other control bytes
+// as blanks; the runs between them are added whole.
+void add_displayed(StreamText& text, std::string_view line) {
+  const std::size_t first = text.size;
   std::size_t run = 0;
-  for (std::size_t at = 0; at < line.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(line[at]);
-    if (byte >= 0x20 && byte != 0x7F) continue;
-    text.append(line, run, at - run);
+  for (std::size_t at = find_picked<ControlByte>(line, 0); at < line.size(); at = find_picked<ControlByte>(line, at + 1)) {
+    add(text, line.substr(run, at - run));
     run = at + 1;
-    text.append(line[at] == '\t' ? kTabStop - (text.size() - first) % kTabStop : 1, ' ');
+    add_repeated(text, line[at] == '\t' ? kTabStop - (text.size - first) % kTabStop : 1, ' ');
   }
-  text.append(line, run);
+  add(text, line.substr(run));
 }
 
-// Appends what stands in brackets after the message: the error's number, or
+// Adds what stands in brackets after the message: the error's number, or
 // the warning's option, as -Werror made it an error.
-void append_tag(std::string& text, const Diagnostics& diag, const StreamEntry& entry) {
+void add_tag(StreamText& text, const Diagnostics& diag, const StreamEntry& entry) {
   if (entry.warning && entry.number != Error::macro_file_defined) {
-    text += diag.warnings.as_errors ? "-Werror=" : "-W";
-    text += warning_row(*entry.warning).name;
+    add(text, diag.warnings.as_errors ? "-Werror=" : "-W");
+    add(text, warning_row(*entry.warning).name);
     return;
   }
-  append_decimal(text, static_cast<std::uint16_t>(entry.number));
+  add_decimal(text, static_cast<std::uint16_t>(entry.number));
 }
 
-const SourceLine* find_line(const SourceLines& lines, std::uint32_t number) {
-  const auto at = std::lower_bound(lines.begin(), lines.end(), number,
-                                   [](const SourceLine& line, std::uint32_t n) { return line.number < n; });
-  return at != lines.end() && at->number == number ? &*at : nullptr;
+// The column a reader sees for a byte column of a line whose first tab is at
+// `first_tab` (npos: none): the byte column itself up to that tab.
+std::uint32_t column_seen(std::string_view line, std::size_t first_tab, std::uint32_t byte_column) {
+  if (byte_column == 0) return 1;
+  if (first_tab >= byte_column - 1) return byte_column;
+  auto column = static_cast<std::uint32_t>(first_tab);
+  for (auto i = static_cast<std::uint32_t>(first_tab); i + 1 < byte_column; ++i) {
+    column = i < line.size() && line[i] == '\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
+  }
+  return column + 1;
 }
 
-// Appends "path:line:column: " in bold, or the program's name before a
-// source is known; `path` is the source's, as the stream shows it.
-void append_locus(std::string& text, std::string_view path, const SourceLines& lines, const Span& where, bool located,
-                  StreamStyle style) {
+// The line a diagnostic points at, when the stream has it, with where its
+// first tab is and its number in digits, found once for the place and for
+// the excerpt.
+struct ShownLine {
+  const SourceLine* line = nullptr;
+  std::size_t first_tab = std::string_view::npos;
+  Digits number{};
+};
+
+ShownLine shown_line(const SourceLines& lines, const Span& where, std::size_t& hint) {
+  ShownLine shown;
+  shown.number = digits_of(where.start.line);
+  shown.line = find_source_line(lines, where.start.line, hint);
+  if (shown.line != nullptr) shown.first_tab = shown.line->text.find('\t');
+  return shown;
+}
+
+// Adds "path:line:column: " in bold, or the program's name before a source
+// is known; `path` is the source's, as the stream shows it.
+void add_locus(StreamText& text, std::string_view path, const ShownLine& shown, const Span& where, bool located,
+               StreamStyle style) {
   if (!located) {
-    append_painted(text, style, kBold, "quorc:");
-    text += ' ';
+    add_painted(text, style, kBold, "quorc:");
+    add(text, ' ');
     return;
   }
-  const SourceLine* line = find_line(lines, where.start.line);
-  const std::uint32_t column = line != nullptr ? display_column(line->text, where.start.column) : where.start.column;
-  if (style.color) text += kBold;
-  text += path;
-  text += ':';
-  append_decimal(text, where.start.line);
-  text += ':';
-  append_decimal(text, column);
-  text += ':';
-  if (style.color) text += kReset;
-  text += ' ';
+  const std::uint32_t column =
+      shown.line != nullptr ? column_seen(shown.line->text, shown.first_tab, where.start.column) : where.start.column;
+  if (style.color) add(text, kBold);
+  add(text, path);
+  add(text, ':');
+  add(text, quorc::shown(shown.number));
+  add(text, ':');
+  add_decimal(text, column);
+  add(text, ':');
+  if (style.color) add(text, kReset);
+  add(text, ' ');
 }
 
-// Appends the source line under a diagnostic, the caret and range below it,
+// Adds the source line under a diagnostic, the caret and range below it,
 // and the fix below those.
-void append_excerpt(std::string& text, const SourceLines& lines, const Span& where, std::string_view insert,
-                    StreamStyle style) {
-  const SourceLine* line = find_line(lines, where.start.line);
-  if (line == nullptr) return;
-  std::string number;
-  append_decimal(number, where.start.line);
-  text += ' ';
-  text.append(kGutterWidth - std::min(kGutterWidth, number.size()), ' ');
-  text += number;
-  text += " | ";
-  append_displayed(text, line->text);
-  text += '\n';
+void add_excerpt(StreamText& text, const ShownLine& shown, const Span& where, std::string_view insert, StreamStyle style) {
+  if (shown.line == nullptr) return;
+  const std::string_view line = shown.line->text;
+  const std::string_view number = quorc::shown(shown.number);
+  add(text, ' ');
+  add_repeated(text, kGutterWidth - std::min(kGutterWidth, number.size()), ' ');
+  add(text, number);
+  add(text, " | ");
+  add_displayed(text, line);
+  add(text, '\n');
   // The range stays on the line shown, which may be the first part of a longer one.
-  const auto shown = static_cast<std::uint32_t>(line->text.size());
-  const std::uint32_t start = std::min(where.start.column, shown + 1);
-  const std::uint32_t end = std::min(start + std::max<std::uint32_t>(where.length, 1), shown + 2);
-  const std::uint32_t from = display_column(line->text, start);
-  const std::uint32_t to = display_column(line->text, end);
+  const auto size = static_cast<std::uint32_t>(line.size());
+  const std::uint32_t start = std::min(where.start.column, size + 1);
+  const std::uint32_t end = std::min(start + std::max<std::uint32_t>(where.length, 1), size + 2);
+  const std::uint32_t from = column_seen(line, shown.first_tab, start);
+  const std::uint32_t to = column_seen(line, shown.first_tab, end);
   const auto under = [&text, from] {
-    text.append(kGutterWidth + 1, ' ');
-    text += " | ";
-    text.append(from - 1, ' ');
+    add(text, kUnder);
+    add_repeated(text, from - 1, ' ');
   };
   under();
-  if (style.color) text += kCaretColor;
-  text += '^';
-  if (to > from + 1) text.append(to - from - 1, '~');
-  if (style.color) text += kReset;
-  text += '\n';
+  if (style.color) add(text, kCaretColor);
+  add(text, '^');
+  if (to > from + 1) add_repeated(text, to - from - 1, '~');
+  if (style.color) add(text, kReset);
+  add(text, '\n');
   if (insert.empty()) return;
   under();
-  append_painted(text, style, kFixColor, insert);
-  text += '\n';
+  add_painted(text, style, kFixColor, insert);
+  add(text, '\n');
 }
 
-// Appends one entry with its excerpt and its notes.
-void append_entry(std::string& text, const Diagnostics& diag, std::string_view path, const SourceLines& lines,
-                  const StreamEntry& entry, StreamStyle style) {
+// Adds one entry with its excerpt and its notes.
+void add_entry(StreamText& text, const Diagnostics& diag, std::string_view path, const SourceLines& lines,
+               std::size_t& hint, const StreamEntry& entry, StreamStyle style) {
   const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
-  append_locus(text, path, lines, entry.where, entry.located, style);
-  append_painted(text, style, warning ? kWarningColor : kErrorColor, warning ? "warning:" : "error:");
-  text += ' ';
-  append_escaped_controls(text, entry.message);
-  text += " [";
-  append_tag(text, diag, entry);
-  text += "]\n";
-  if (entry.located) append_excerpt(text, lines, entry.where, entry.insert, style);
+  const ShownLine shown = entry.located ? shown_line(lines, entry.where, hint) : ShownLine{};
+  add_locus(text, path, shown, entry.where, entry.located, style);
+  add_painted(text, style, warning ? kWarningColor : kErrorColor, warning ? "warning:" : "error:");
+  add(text, ' ');
+  add_escaped_controls(text, entry.message);
+  add(text, " [");
+  add_tag(text, diag, entry);
+  add(text, "]\n");
+  if (entry.located) add_excerpt(text, shown, entry.where, entry.insert, style);
   for (const Note& note : entry.notes) {
-    append_locus(text, path, lines, note.where, true, style);
-    append_painted(text, style, kNoteColor, "note:");
-    text += ' ';
-    append_escaped_controls(text, note.message);
-    text += '\n';
-    append_excerpt(text, lines, note.where, {}, style);
+    const ShownLine note_line = shown_line(lines, note.where, hint);
+    add_locus(text, path, note_line, note.where, true, style);
+    add_painted(text, style, kNoteColor, "note:");
+    add(text, ' ');
+    add_escaped_controls(text, note.message);
+    add(text, '\n');
+    add_excerpt(text, note_line, note.where, {}, style);
   }
 }
 
@@ -169,12 +193,20 @@ std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries)
   return numbers;
 }
 
-std::uint32_t display_column(std::string_view line, std::uint32_t byte_column) {
-  std::uint32_t column = 0;
-  for (std::uint32_t i = 0; i + 1 < byte_column; ++i) {
-    column = i < line.size() && line[i] == '\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
+const SourceLine* find_source_line(const SourceLines& lines, std::uint32_t number, std::size_t& hint) {
+  std::size_t at = hint < lines.size() && lines[hint].number <= number ? hint : 0;
+  if (at + 1 < lines.size() && lines[at + 1].number <= number) {
+    at = static_cast<std::size_t>(std::lower_bound(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(), number,
+                                                   [](const SourceLine& line, std::uint32_t n) { return line.number < n; }) -
+                                  lines.begin());
   }
-  return column + 1;
+  if (at >= lines.size() || lines[at].number != number) return nullptr;
+  hint = at + 1;
+  return &lines[at];
+}
+
+std::uint32_t display_column(std::string_view line, std::uint32_t byte_column) {
+  return column_seen(line, line.find('\t'), byte_column);
 }
 
 std::string count_line(const Diagnostics& diag) {
@@ -190,16 +222,18 @@ std::string count_line(const Diagnostics& diag) {
 
 void write_gnu_stream(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, StreamStyle style) {
   const std::string path = escaped_controls(diag.host_path);
-  std::string text;
+  StreamText text;
+  text.room.resize(kWriteBlock * 2);
+  std::size_t hint = 0;
   const auto write = [&err, &text] {
-    err.write(text.data(), static_cast<std::streamsize>(text.size()));
-    text.clear();
+    err.write(text.room.data(), static_cast<std::streamsize>(text.size));
+    text.size = 0;
   };
   for (const StreamEntry& entry : diag.entries) {
-    append_entry(text, diag, path, lines, entry, style);
-    if (text.size() >= kWriteBlock) write();
+    add_entry(text, diag, path, lines, hint, entry, style);
+    if (text.size >= kWriteBlock) write();
   }
-  if (!diag.entries.empty()) text += count_line(diag) + "\n";
+  if (!diag.entries.empty()) add(text, count_line(diag) + "\n");
   write();
   err.flush();
 }

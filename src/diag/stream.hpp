@@ -2,6 +2,7 @@
 // code-scanning services read: every report of the run with its cause, its
 // place and the source line under it. The console is not touched.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -26,6 +27,11 @@ using SourceLines = std::vector<SourceLine>;
 
 // The numbers of the lines the entries point at, ascending, each once.
 std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries);
+
+// The line of that number, if the stream has it. Entries mostly point at
+// lines in ascending order, so the one after the line found last (`hint`,
+// which the search moves on) is tried before a search.
+const SourceLine* find_source_line(const SourceLines& lines, std::uint32_t number, std::size_t& hint);
 
 // The column a reader of the line sees for a byte column: a tab moves to the
 // next multiple of 8.
