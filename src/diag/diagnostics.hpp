@@ -93,6 +93,10 @@ inline bool warning_on(const Diagnostics& diag, Warning warning) { return diag.w
 // current token when none), when it is on; the console is not touched.
 void warn(Diagnostics& diag, Warning warning, Explanation why);
 
+// The same at `where`, with its message and notes, as the checks of the
+// parser give them.
+void warn(Diagnostics& diag, Warning warning, Span where, std::string message, std::vector<Note> notes);
+
 // Whether a warning went to the stream (the second $MACRO_FILE among them).
 bool warned(const Diagnostics& diag);
 

@@ -1,12 +1,14 @@
 #include "parse/lint.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "codegen/macro_tables.hpp"
 #include "lang/commands.hpp"
 #include "lang/sysvars.hpp"
 #include "lang/tokens.hpp"
+#include "parse/fixed_names.hpp"
 #include "parse/parser.hpp"
 #include "scan/scanner.hpp"
 #include "text/text.hpp"
@@ -23,30 +25,53 @@ constexpr std::array kComparisons = {std::string_view("="), std::string_view("<>
 
 bool is_comparison(const OperatorRow& op) {
   for (const std::string_view name : kComparisons) {
-    if (op.name == name) return true;
+    if (same_name(op.name, name)) return true;
   }
   return false;
 }
 
+// The lengths of the statement words, one bit each: most names declared are
+// of no such length and need no comparison with them.
+constexpr std::uint64_t kStatementWordLengths = [] {
+  std::uint64_t lengths = 0;
+  for (const std::string_view word : keyword::statement_words) lengths |= std::uint64_t{1} << word.size();
+  return lengths;
+}();
+static_assert([] {
+  for (const std::string_view word : keyword::statement_words) {
+    if (word.size() >= 64) return false;
+  }
+  return true;
+}());
 
 // What a statement that begins with `name` is, when it is no variable's.
 std::string meaning_before_variable(std::string_view name) {
-  for (const std::string_view word : keyword::statement_words) {
-    if (same_name(name, word)) return "the statement " + std::string(word);
+  if (name.size() < 64 && (kStatementWordLengths >> name.size() & 1u) != 0) {
+    for (const std::string_view word : keyword::statement_words) {
+      if (same_name(name, word)) return "the statement " + std::string(word);
+    }
   }
-  if (find_command(name) != nullptr) return "the editor command " + std::string(name);
-  if (find_sysvar(name_key(name)) != nullptr) return "the system variable " + std::string(name);
+  // The fixed names answer for the commands and the system variables at once.
+  const FixedName& fixed = find_fixed_name(name_key(name));
+  if (command_of(fixed) != nullptr) return "the editor command " + std::string(name);
+  if (sysvar_of(fixed) != nullptr) return "the system variable " + std::string(name);
   return {};
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// The parts one after another, in one string made at once.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view part : parts) text += part;
+  return text;
+}
+
+std::string quoted(std::string_view text) { return joined({"'", text, "'"}); }
 
 void warn_at(Parser& p, Warning warning, Span where, std::string message, std::vector<Note> notes = {}) {
-  Explanation why;
-  why.message = std::move(message);
-  why.where = where;
-  why.notes = std::move(notes);
-  warn(p.diag, warning, std::move(why));
+  warn(p.diag, warning, where, std::move(message), std::move(notes));
 }
 
 }  // namespace
@@ -141,10 +166,10 @@ void check_macro_end_checked(Parser& p) {
     const std::uint8_t uses = i < p.macro.variable_uses.size() ? p.macro.variable_uses[i] : 0;
     const std::string& name = tables.variables[i].name;
     if (unused && (uses & kRead) == 0) {
-      warn_at(p, Warning::unused_variable, p.macro.declarations[i], "the variable " + quoted(name) + " is never read");
+      warn_at(p, Warning::unused_variable, p.macro.declarations[i], joined({"the variable '", name, "' is never read"}));
     } else if (unset && (uses & kSet) == 0) {
       warn_at(p, Warning::unset_variable, p.macro.declarations[i],
-              "the variable " + quoted(name) + " is read but never assigned: its value is 0 or empty");
+              joined({"the variable '", name, "' is read but never assigned: its value is 0 or empty"}));
     }
   }
   for (const auto& [number, where] : p.macro.label_definitions) {

@@ -15,7 +15,7 @@ namespace quorc {
 // A variable read, assigned or both.
 void note_variable_use_checked(Parser& p, VariableRef var, bool read, bool set);
 inline void note_variable_use(Parser& p, VariableRef var, bool read, bool set) {
-  if (p.diag.warnings.any_option) note_variable_use_checked(p, var, read, set);
+  if (p.diag.warnings.any_option && var.number != 0) note_variable_use_checked(p, var, read, set);
 }
 // A declared name: shadow and name-cut, and where it stands.
 void note_declaration(Parser& p, std::string_view name, Span where);
@@ -25,7 +25,7 @@ void note_label_definition(Parser& p, std::uint16_t number, Span where);
 // label makes reachable.
 void check_reachable_checked(Parser& p);
 inline void check_reachable(Parser& p) {
-  if (p.diag.warnings.any_option) check_reachable_checked(p);
+  if (p.diag.warnings.any_option && p.macro.after_jump) check_reachable_checked(p);
 }
 // An unconditional jump (GOTO, RET) just compiled.
 void note_jump_checked(Parser& p, Span where);
@@ -35,7 +35,7 @@ inline void note_jump(Parser& p, Span where) {
 // An operator after another: a comparison's result used without parentheses.
 void check_precedence_checked(Parser& p, const OperatorRow* previous, Span previous_place, const OperatorRow& op);
 inline void check_precedence(Parser& p, const OperatorRow* previous, Span previous_place, const OperatorRow& op) {
-  if (p.diag.warnings.any_option) check_precedence_checked(p, previous, previous_place, op);
+  if (p.diag.warnings.any_option && previous != nullptr) check_precedence_checked(p, previous, previous_place, op);
 }
 // A key of a KEY_IN list: a comma or blank between bracketed keys.
 void check_key_list_item_checked(Parser& p, std::string_view name, bool after_bracketed);
