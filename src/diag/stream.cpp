@@ -24,8 +24,6 @@ constexpr std::string_view kCaretColor = "\x1b[01;32m";
 constexpr std::string_view kFixColor = "\x1b[32m";
 constexpr std::string_view kReset = "\x1b[m";
 
-constexpr std::size_t kWriteBlock = 1 << 16;  // the stream is written in blocks of about this size
-
 // Adds `part` in a colour, when colours are on.
 void add_painted(StreamText& text, StreamStyle style, std::string_view color, std::string_view part) {
   if (!style.color || part.empty()) {
@@ -222,19 +220,14 @@ std::string count_line(const Diagnostics& diag) {
 
 void write_gnu_stream(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, StreamStyle style) {
   const std::string path = escaped_controls(diag.host_path);
-  StreamText text;
-  text.room.resize(kWriteBlock * 2);
+  StreamText text = stream_text();
   std::size_t hint = 0;
-  const auto write = [&err, &text] {
-    err.write(text.room.data(), static_cast<std::streamsize>(text.size));
-    text.size = 0;
-  };
   for (const StreamEntry& entry : diag.entries) {
     add_entry(text, diag, path, lines, hint, entry, style);
-    if (text.size >= kWriteBlock) write();
+    if (text.size >= kWriteBlock) write_out(err, text);
   }
   if (!diag.entries.empty()) add(text, count_line(diag) + "\n");
-  write();
+  write_out(err, text);
   err.flush();
 }
 

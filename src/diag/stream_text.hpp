@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -53,5 +54,20 @@ inline std::string_view shown(const Digits& digits) {
 inline void add_decimal(StreamText& text, std::uint64_t value) { add(text, shown(digits_of(value))); }
 
 inline std::string_view written(const StreamText& text) { return {text.room.data(), text.size}; }
+
+// The stream is written in blocks of about this size, once one is full.
+inline constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
+
+inline StreamText stream_text() {
+  StreamText text;
+  text.room.resize(2 * kWriteBlock);
+  return text;
+}
+
+// Writes what the text holds and empties it.
+inline void write_out(std::ostream& err, StreamText& text) {
+  err.write(text.room.data(), static_cast<std::streamsize>(text.size));
+  text.size = 0;
+}
 
 }  // namespace quorc
