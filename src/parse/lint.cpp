@@ -1,5 +1,6 @@
 #include "parse/lint.hpp"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -16,12 +17,6 @@
 namespace quorc {
 
 namespace {
-
-constexpr std::uint8_t kRead = 1;
-constexpr std::uint8_t kSet = 2;
-
-constexpr std::array kComparisons = {std::string_view("="), std::string_view("<>"), std::string_view("<"),
-                                     std::string_view(">"), std::string_view("<="), std::string_view(">=")};
 
 bool is_comparison(const OperatorRow& op) {
   for (const std::string_view name : kComparisons) {
@@ -62,9 +57,9 @@ std::string meaning_before_variable(std::string_view name) {
 std::string joined(std::initializer_list<std::string_view> parts) {
   std::size_t size = 0;
   for (const std::string_view part : parts) size += part.size();
-  std::string text;
-  text.reserve(size);
-  for (const std::string_view part : parts) text += part;
+  std::string text(size, ' ');
+  char* at = text.data();
+  for (const std::string_view part : parts) at = std::copy(part.begin(), part.end(), at);
   return text;
 }
 
@@ -75,14 +70,6 @@ void warn_at(Parser& p, Warning warning, Span where, std::string message, std::v
 }
 
 }  // namespace
-
-void note_variable_use_checked(Parser& p, VariableRef var, bool read, bool set) {
-  if (var.number == 0) return;
-  if (!warning_on(p.diag, Warning::unused_variable) && !warning_on(p.diag, Warning::unset_variable)) return;
-  std::vector<std::uint8_t>& uses = p.macro.variable_uses;
-  if (uses.size() < var.number) uses.resize(var.number, 0);
-  uses[var.number - 1u] = static_cast<std::uint8_t>(uses[var.number - 1u] | (read ? kRead : 0) | (set ? kSet : 0));
-}
 
 void note_declaration(Parser& p, std::string_view name, Span where) {
   if (warning_on(p.diag, Warning::unused_variable) || warning_on(p.diag, Warning::unset_variable)) {
@@ -124,10 +111,10 @@ void note_jump_checked(Parser& p, Span where) {
   if (warning_on(p.diag, Warning::unreachable)) p.macro.after_jump = where;
 }
 
-void check_precedence_checked(Parser& p, const OperatorRow* previous, Span previous_place, const OperatorRow& op) {
-  if (previous == nullptr || !is_comparison(*previous) || !warning_on(p.diag, Warning::precedence)) return;
+void check_precedence_checked(Parser& p, const OperatorRow& previous, Span previous_place, const OperatorRow& op) {
+  if (!is_comparison(previous) || !warning_on(p.diag, Warning::precedence)) return;
   warn_at(p, Warning::precedence, token_span(p.diag),
-          quoted(op.name) + " after the comparison " + quoted(previous->name) +
+          quoted(op.name) + " after the comparison " + quoted(previous.name) +
               ": operators apply from left to right, so the comparison's result (0 or 1) is its left operand; "
               "put the comparison in parentheses",
           {{previous_place, "this comparison is computed first"}});
@@ -165,9 +152,9 @@ void check_macro_end_checked(Parser& p) {
   for (std::size_t i = 0; (unused || unset) && i < p.macro.declarations.size() && i < tables.variables.size(); ++i) {
     const std::uint8_t uses = i < p.macro.variable_uses.size() ? p.macro.variable_uses[i] : 0;
     const std::string& name = tables.variables[i].name;
-    if (unused && (uses & kRead) == 0) {
+    if (unused && (uses & kVariableRead) == 0) {
       warn_at(p, Warning::unused_variable, p.macro.declarations[i], joined({"the variable '", name, "' is never read"}));
-    } else if (unset && (uses & kSet) == 0) {
+    } else if (unset && (uses & kVariableSet) == 0) {
       warn_at(p, Warning::unset_variable, p.macro.declarations[i],
               joined({"the variable '", name, "' is read but never assigned: its value is 0 or empty"}));
     }
