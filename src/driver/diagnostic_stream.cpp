@@ -1,6 +1,7 @@
 #include "driver/diagnostic_stream.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <iostream>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "io/byte_source.hpp"
 #include "io/line_reader.hpp"
 #include "io/process.hpp"
+#include "lang/table_search.hpp"
+#include "text/text.hpp"
 
 namespace quorc {
 
@@ -32,7 +35,7 @@ unsigned line_ends_in(const char* block) {
 // and how many line ends there were up to there: fewer than `count` only
 // when the text ends first. A carriage return that ends the text is a line
 // end of its own, as the reader hands out whole lines. Blocks are passed by
-// their count of line ends, the bytes of the block with the last one by one.
+// their count of line ends.
 struct LinesPassed {
   std::size_t at = 0;
   std::size_t ends = 0;
@@ -48,9 +51,32 @@ void pass_blocks(std::string_view text, std::size_t count, LinesPassed& passed) 
   }
 }
 
+// The line ends among the eight bytes at `at`, marked by the high bit of
+// each byte that ends a line; the byte after them must be there too.
+std::uint64_t line_end_marks(const char* at) {
+  const std::uint64_t word = load_word<8>(at);
+  const std::uint64_t next = load_word<8>(at + 1);
+  return bytes_equal(word, '\n') | (bytes_equal(word, '\r') & ~bytes_equal(next, '\n'));
+}
+
 LinesPassed pass_line_ends(std::string_view text, std::size_t at, std::size_t count) {
   LinesPassed passed{at, 0};
-  pass_blocks<32>(text, count, passed);
+  pass_blocks<64>(text, count, passed);
+  // In the block with the last end sought: a word at a time, and in the word
+  // with it the end is picked out of the marks.
+  while (passed.ends < count && text.size() - passed.at > sizeof(std::uint64_t)) {
+    std::uint64_t marks = line_end_marks(text.data() + passed.at);
+    const unsigned ends = count_marked(marks);
+    if (passed.ends + ends < count) {
+      passed.ends += ends;
+      passed.at += sizeof(std::uint64_t);
+      continue;
+    }
+    for (std::size_t left = count - passed.ends; left > 1; --left) marks &= marks - 1;
+    passed.at += static_cast<std::size_t>(std::countr_zero(marks)) / 8 + 1;
+    passed.ends = count;
+    return passed;
+  }
   for (; passed.ends < count && passed.at < text.size(); ++passed.at) {
     const char byte = text[passed.at];
     if (byte == '\n' || (byte == '\r' && (passed.at + 1 == text.size() || text[passed.at + 1] != '\n'))) ++passed.ends;

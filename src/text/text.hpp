@@ -40,6 +40,14 @@ constexpr bool any_byte_below(std::uint64_t word, std::uint8_t limit) {
   return ((word - kEveryByte * limit) & ~word & kEveryHighBit) != 0;
 }
 constexpr bool any_byte_is(std::uint64_t word, std::uint8_t byte) { return any_byte_below(word ^ (kEveryByte * byte), 1); }
+// The high bit of every byte that is `byte`, and of no other.
+constexpr std::uint64_t bytes_equal(std::uint64_t word, std::uint8_t byte) {
+  constexpr std::uint64_t kLowBits = ~kEveryHighBit;
+  const std::uint64_t differ = word ^ (kEveryByte * byte);
+  return ~(((differ & kLowBits) + kLowBits) | differ) & kEveryHighBit;
+}
+// How many bytes have their high bit set in a word of bytes_equal.
+constexpr unsigned count_marked(std::uint64_t marks) { return static_cast<unsigned>(((marks >> 7) * kEveryByte) >> 56); }
 
 // The index of the first byte at or after `from` that `Pick` picks, or the
 // text's size: Pick::in_word tells whether any of eight bytes is picked,
