@@ -181,6 +181,7 @@ void add_entry(StreamText& text, const Diagnostics& diag, std::string_view path,
 
 std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries) {
   std::vector<std::uint32_t> numbers;
+  numbers.reserve(entries.size());
   for (const StreamEntry& entry : entries) {
     if (!entry.located) continue;
     numbers.push_back(entry.where.start.line);
@@ -192,14 +193,15 @@ std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries)
 }
 
 const SourceLine* find_source_line(const SourceLines& lines, std::uint32_t number, std::size_t& hint) {
-  std::size_t at = hint < lines.size() && lines[hint].number <= number ? hint : 0;
-  if (at + 1 < lines.size() && lines[at + 1].number <= number) {
-    at = static_cast<std::size_t>(std::lower_bound(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(), number,
+  std::size_t at = hint;
+  if (at >= lines.size() || lines[at].number != number) ++at;
+  if (at >= lines.size() || lines[at].number != number) {
+    at = static_cast<std::size_t>(std::lower_bound(lines.begin(), lines.end(), number,
                                                    [](const SourceLine& line, std::uint32_t n) { return line.number < n; }) -
                                   lines.begin());
+    if (at >= lines.size() || lines[at].number != number) return nullptr;
   }
-  if (at >= lines.size() || lines[at].number != number) return nullptr;
-  hint = at + 1;
+  hint = at;
   return &lines[at];
 }
 

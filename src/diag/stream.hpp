@@ -29,8 +29,8 @@ using SourceLines = std::vector<SourceLine>;
 std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries);
 
 // The line of that number, if the stream has it. Entries mostly point at
-// lines in ascending order, so the one after the line found last (`hint`,
-// which the search moves on) is tried before a search.
+// lines in ascending order, so the line found last (`hint`, which the
+// search moves on) and the one after it are tried before a search.
 const SourceLine* find_source_line(const SourceLines& lines, std::uint32_t number, std::size_t& hint);
 
 // The column a reader of the line sees for a byte column: a tab moves to the

@@ -139,8 +139,7 @@ void note_bound_key_checked(Parser& p, KeyCode key, Span where) {
   p.macro.bound_keys.emplace_back(key, where);
 }
 
-void check_block_body(Parser& p, const NestEntry& entry, std::string_view what, std::optional<Span> place) {
-  if (entry.has_statement || !warning_on(p.diag, Warning::empty_block)) return;
+void check_block_body_checked(Parser& p, const NestEntry& entry, std::string_view what, std::optional<Span> place) {
   warn_at(p, Warning::empty_block, place.value_or(token_span(p.diag)), "the " + std::string(what) + " has no statement",
           {{entry.opened, "it begins here"}});
 }

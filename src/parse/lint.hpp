@@ -72,7 +72,10 @@ inline void note_bound_key(Parser& p, KeyCode key, Span where) {
   if (p.diag.warnings.any_option) note_bound_key_checked(p, key, where);
 }
 // A block or branch that ends at `place` (the current token when none): empty.
-void check_block_body(Parser& p, const NestEntry& entry, std::string_view what, std::optional<Span> place = {});
+void check_block_body_checked(Parser& p, const NestEntry& entry, std::string_view what, std::optional<Span> place);
+inline void check_block_body(Parser& p, const NestEntry& entry, std::string_view what, std::optional<Span> place = {}) {
+  if (!entry.has_statement && warning_on(p.diag, Warning::empty_block)) check_block_body_checked(p, entry, what, place);
+}
 // The end of a macro: variables never read or never set, labels never named.
 void check_macro_end_checked(Parser& p);
 inline void check_macro_end(Parser& p) {
