@@ -89,7 +89,7 @@ void add_region(StreamText& text, const SourceLines& lines, std::size_t& hint, c
   add_decimal(text, where.start.column);
   add(text, ", \"endColumn\": ");
   add_decimal(text, static_cast<std::uint32_t>(where.start.column + where.length));
-  if (const SourceLine* line = find_source_line(lines, where.start.line, hint)) {
+  if (const SourceLine* line = find_source_line(lines.lines, where.start.line, hint)) {
     add(text, ", \"byteOffset\": ");
     add_decimal(text, line->offset + where.start.column - 1);
     add(text, ", \"byteLength\": ");

@@ -92,7 +92,7 @@ struct ShownLine {
 ShownLine shown_line(const SourceLines& lines, const Span& where, std::size_t& hint) {
   ShownLine shown;
   shown.number = digits_of(where.start.line);
-  shown.line = find_source_line(lines, where.start.line, hint);
+  shown.line = find_source_line(lines.lines, where.start.line, hint);
   if (shown.line != nullptr) shown.first_tab = shown.line->text.find('\t');
   return shown;
 }
@@ -192,7 +192,7 @@ std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries)
   return numbers;
 }
 
-const SourceLine* find_source_line(const SourceLines& lines, std::uint32_t number, std::size_t& hint) {
+const SourceLine* find_source_line(const std::vector<SourceLine>& lines, std::uint32_t number, std::size_t& hint) {
   std::size_t at = hint;
   if (at >= lines.size() || lines[at].number != number) ++at;
   if (at >= lines.size() || lines[at].number != number) {
@@ -203,6 +203,20 @@ const SourceLine* find_source_line(const SourceLines& lines, std::uint32_t numbe
   }
   hint = at;
   return &lines[at];
+}
+
+void keep_source_line(SourceLines& lines, std::uint32_t number, std::uint64_t offset, std::string_view text) {
+  constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+  if (lines.room < text.size()) {
+    lines.room = std::max(kBlockSize, text.size());
+    lines.blocks.push_back(std::make_unique_for_overwrite<char[]>(lines.room));
+    lines.free = lines.blocks.back().get();
+  }
+  const std::string_view kept(lines.free, text.size());
+  std::copy(text.begin(), text.end(), lines.free);
+  lines.free += text.size();
+  lines.room -= text.size();
+  lines.lines.push_back({number, offset, kept});
 }
 
 std::uint32_t display_column(std::string_view line, std::uint32_t byte_column) {

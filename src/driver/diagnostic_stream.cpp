@@ -102,6 +102,7 @@ SourceLines read_source_lines(Run& run, const std::vector<std::uint32_t>& number
   }
   std::vector<std::uint8_t> block(run.source_block.size());
   if (!io::fits_line_reader(block)) return lines;
+  lines.lines.reserve(numbers.size());
   io::LineReader reader;
   io::start_line_reader(reader, std::move(source), block);
   std::string spill;
@@ -116,7 +117,7 @@ SourceLines read_source_lines(Run& run, const std::vector<std::uint32_t>& number
     if (!in_place) {
       // A line longer than a part shows its first part; the rest is read past.
       if (number == numbers[wanted]) {
-        lines.push_back({number, offset, std::string(text)});
+        keep_source_line(lines, number, offset, text);
         ++wanted;
       }
       ++number;
@@ -135,7 +136,7 @@ SourceLines read_source_lines(Run& run, const std::vector<std::uint32_t>& number
       if (at == text.size()) break;
       const std::size_t feed = std::min(text.find('\n', at), text.size());
       const std::size_t end = std::min(text.substr(0, feed).find('\r', at), feed);
-      lines.push_back({number, offset + at, std::string(text.substr(at, end - at))});
+      keep_source_line(lines, number, offset + at, text.substr(at, end - at));
       ++wanted;
     }
   }
