@@ -11,6 +11,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -63,6 +64,10 @@ struct StreamEntry {
   std::optional<Warning> warning{};  // a named warning, shown by its name rather than a number
 };
 
+// The reports kept for the stream. A run may keep one for every few lines
+// of a long source: they are added in blocks, none ever moved.
+using StreamEntries = std::deque<StreamEntry>;
+
 enum class StreamFormat : std::uint8_t { none, gnu, sarif };
 
 struct Diagnostics {
@@ -74,7 +79,7 @@ struct Diagnostics {
   std::ostream* err = nullptr;               // standard error
   StreamFormat stream = StreamFormat::none;  // the diagnostics stream asked for
   std::string host_path{};                   // the source as named on disk, for the stream
-  std::vector<StreamEntry> entries{};        // kept for the stream, in the order reported
+  StreamEntries entries{};                   // kept for the stream, in the order reported
   bool quiet = false;                        // on while the parser looks ahead for a cause: nothing is reported
   WarningSet warnings{};                     // the warnings asked for
   std::uint32_t end_line = 0;                // the line number the end of the source has, once it was met

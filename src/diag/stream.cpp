@@ -179,7 +179,7 @@ void add_entry(StreamText& text, const Diagnostics& diag, std::string_view path,
 
 }  // namespace
 
-std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries) {
+std::vector<std::uint32_t> lines_needed(const StreamEntries& entries) {
   std::vector<std::uint32_t> numbers;
   numbers.reserve(entries.size());
   for (const StreamEntry& entry : entries) {
@@ -224,7 +224,7 @@ std::uint32_t display_column(std::string_view line, std::uint32_t byte_column) {
 }
 
 std::string count_line(const Diagnostics& diag) {
-  const std::vector<StreamEntry>& entries = diag.entries;
+  const StreamEntries& entries = diag.entries;
   const bool as_errors = diag.warnings.as_errors;
   const auto errors = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [as_errors](const StreamEntry& e) {
     return e.severity == Severity::error || as_errors;

@@ -38,7 +38,7 @@ struct SourceLines {
 void keep_source_line(SourceLines& lines, std::uint32_t number, std::uint64_t offset, std::string_view text);
 
 // The numbers of the lines the entries point at, ascending, each once.
-std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries);
+std::vector<std::uint32_t> lines_needed(const StreamEntries& entries);
 
 // The line of that number, if the stream has it. Entries mostly point at
 // lines in ascending order, so the line found last (`hint`, which the
