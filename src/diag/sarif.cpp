@@ -1,5 +1,6 @@
 // The SARIF form of the diagnostics stream, written by hand: the standard
 // library is all the compiler uses.
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -138,15 +139,33 @@ std::string rules() {
   return text;
 }
 
+// The JSON strings that most results repeat, made once for the log: the
+// ids of the named warnings and the levels.
+struct RepeatedTexts {
+  std::array<std::string, kWarningTable.size()> warning_ids;
+  std::string warning = json_string("warning");
+  std::string error = json_string("error");
+};
+
+RepeatedTexts repeated_texts() {
+  RepeatedTexts texts;
+  for (const WarningRow& row : kWarningTable) texts.warning_ids[static_cast<std::size_t>(row.id)] = json_string(row.name);
+  return texts;
+}
+
 void add_result(StreamText& text, const Diagnostics& diag, const StreamEntry& entry, const SourceLines& lines,
-                std::size_t& hint) {
+                std::size_t& hint, const RepeatedTexts& repeated) {
   const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
   add(text, "        {\"ruleId\": ");
-  add_json_string(text, entry_rule_id(entry));
+  if (entry.warning && entry.number != Error::macro_file_defined) {
+    add(text, repeated.warning_ids[static_cast<std::size_t>(*entry.warning)]);
+  } else {
+    add_json_string(text, entry_rule_id(entry));
+  }
   add(text, ", \"ruleIndex\": ");
   add_decimal(text, rule_index(entry));
   add(text, ", \"level\": ");
-  add_json_string(text, warning ? "warning" : "error");
+  add(text, warning ? repeated.warning : repeated.error);
   add(text, ", \"message\": {\"text\": ");
   add_json_string(text, entry.message);
   add(text, '}');
@@ -196,9 +215,12 @@ void write_sarif_log(std::ostream& err, const Diagnostics& diag, const SourceLin
   }
   add(text, "      \"columnKind\": \"unicodeCodePoints\",\n      \"results\": [");
   std::size_t hint = 0;
-  for (std::size_t i = 0; i < diag.entries.size(); ++i) {
-    add(text, i == 0 ? "\n" : ",\n");
-    add_result(text, diag, diag.entries[i], lines, hint);
+  const RepeatedTexts repeated = repeated_texts();
+  bool first = true;
+  for (const StreamEntry& entry : diag.entries) {
+    add(text, first ? "\n" : ",\n");
+    first = false;
+    add_result(text, diag, entry, lines, hint, repeated);
     if (text.size >= kWriteBlock) write_out(err, text);
   }
   add(text, diag.entries.empty() ? "]\n" : "\n      ]\n");

@@ -81,17 +81,14 @@ std::uint32_t column_seen(std::string_view line, std::size_t first_tab, std::uin
 }
 
 // The line a diagnostic points at, when the stream has it, with where its
-// first tab is and its number in digits, found once for the place and for
-// the excerpt.
+// first tab is, found once for the place and for the excerpt.
 struct ShownLine {
   const SourceLine* line = nullptr;
   std::size_t first_tab = std::string_view::npos;
-  Digits number{};
 };
 
 ShownLine shown_line(const SourceLines& lines, const Span& where, std::size_t& hint) {
   ShownLine shown;
-  shown.number = digits_of(where.start.line);
   shown.line = find_source_line(lines.lines, where.start.line, hint);
   if (shown.line != nullptr) shown.first_tab = shown.line->text.find('\t');
   return shown;
@@ -111,7 +108,7 @@ void add_locus(StreamText& text, std::string_view path, const ShownLine& shown, 
   if (style.color) add(text, kBold);
   add(text, path);
   add(text, ':');
-  add(text, quorc::shown(shown.number));
+  add_decimal(text, where.start.line);
   add(text, ':');
   add_decimal(text, column);
   add(text, ':');
@@ -124,10 +121,9 @@ void add_locus(StreamText& text, std::string_view path, const ShownLine& shown, 
 void add_excerpt(StreamText& text, const ShownLine& shown, const Span& where, std::string_view insert, StreamStyle style) {
   if (shown.line == nullptr) return;
   const std::string_view line = shown.line->text;
-  const std::string_view number = quorc::shown(shown.number);
   add(text, ' ');
-  add_repeated(text, kGutterWidth - std::min(kGutterWidth, number.size()), ' ');
-  add(text, number);
+  add_repeated(text, kGutterWidth - std::min(kGutterWidth, decimal_digits(where.start.line)), ' ');
+  add_decimal(text, where.start.line);
   add(text, " | ");
   add_displayed(text, line);
   add(text, '\n');

@@ -35,23 +35,41 @@ inline void add_repeated(StreamText& text, std::size_t count, char c) {
   if (count != 0) std::memset(take_room(text, count), c, count);
 }
 
-// The decimal digits of a number, without leading zeros.
-struct Digits {
-  std::array<char, 20> chars{};
-  std::size_t first = 20;  // chars[first] onwards
-};
-inline Digits digits_of(std::uint64_t value) {
-  Digits digits;
-  do {
-    digits.chars[--digits.first] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return digits;
+// How many decimal digits a number has.
+inline std::size_t decimal_digits(std::uint64_t value) {
+  std::size_t digits = 1;
+  for (; value >= 100; value /= 100) digits += 2;
+  return value >= 10 ? digits + 1 : digits;
 }
-inline std::string_view shown(const Digits& digits) {
-  return {digits.chars.data() + digits.first, digits.chars.size() - digits.first};
+
+// The numbers 00 to 99 in two digits each, so that a number is written two
+// digits at a time.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Adds a number in decimal, without leading zeros.
+inline void add_decimal(StreamText& text, std::uint64_t value) {
+  char* at = take_room(text, decimal_digits(value));
+  at += decimal_digits(value);
+  for (; value >= 100; value /= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+    at -= 2;
+    at[0] = kDigitPairs[pair];
+    at[1] = kDigitPairs[pair + 1];
+  }
+  if (value >= 10) {
+    at[-2] = kDigitPairs[2 * value];
+    at[-1] = kDigitPairs[2 * value + 1];
+  } else {
+    at[-1] = static_cast<char>('0' + value);
+  }
 }
-inline void add_decimal(StreamText& text, std::uint64_t value) { add(text, shown(digits_of(value))); }
 
 inline std::string_view written(const StreamText& text) { return {text.room.data(), text.size}; }
 
