@@ -57,15 +57,34 @@ void add_displayed(StreamText& text, std::string_view line) {
   add(text, line.substr(run));
 }
 
-// Adds what stands in brackets after the message: the error's number, or
-// the warning's option, as -Werror made it an error.
-void add_tag(StreamText& text, const Diagnostics& diag, const StreamEntry& entry) {
+// What the stream writes alike for every entry of a kind, made once: the
+// source's path as shown, and for each named warning what stands after its
+// message, " [-Wname]" (the option that -Werror made it an error by) and
+// the line end.
+struct GnuTexts {
+  std::string path;
+  std::array<std::string, kWarningTable.size()> tags{};
+};
+
+GnuTexts gnu_texts(const Diagnostics& diag) {
+  GnuTexts texts{escaped_controls(diag.host_path)};
+  for (const WarningRow& row : kWarningTable) {
+    texts.tags[static_cast<std::size_t>(row.id)] =
+        std::string(" [") + (diag.warnings.as_errors ? "-Werror=" : "-W") + std::string(row.name) + "]\n";
+  }
+  return texts;
+}
+
+// Adds what stands in brackets after the message, and the line end: the
+// error's number, or the warning's option.
+void add_tag(StreamText& text, const GnuTexts& texts, const StreamEntry& entry) {
   if (entry.warning && entry.number != Error::macro_file_defined) {
-    add(text, diag.warnings.as_errors ? "-Werror=" : "-W");
-    add(text, warning_row(*entry.warning).name);
+    add(text, texts.tags[static_cast<std::size_t>(*entry.warning)]);
     return;
   }
+  add(text, " [");
   add_decimal(text, static_cast<std::uint16_t>(entry.number));
+  add(text, "]\n");
 }
 
 // The column a reader sees for a byte column of a line whose first tab is at
@@ -105,15 +124,56 @@ void add_locus(StreamText& text, std::string_view path, const ShownLine& shown, 
   }
   const std::uint32_t column =
       shown.line != nullptr ? column_seen(shown.line->text, shown.first_tab, where.start.column) : where.start.column;
+  const std::size_t line_digits = decimal_digits(where.start.line);
+  const std::size_t column_digits = decimal_digits(column);
   if (style.color) add(text, kBold);
-  add(text, path);
-  add(text, ':');
-  add_decimal(text, where.start.line);
-  add(text, ':');
-  add_decimal(text, column);
-  add(text, ':');
-  if (style.color) add(text, kReset);
+  Room room = room_for(text, path.size() + line_digits + column_digits + (style.color ? 3 : 4));
+  put(room, path);
+  put(room, ':');
+  put_decimal(room, where.start.line, line_digits);
+  put(room, ':');
+  put_decimal(room, column, column_digits);
+  put(room, ':');
+  if (!style.color) {
+    put(room, ' ');
+    return;
+  }
+  add(text, kReset);
   add(text, ' ');
+}
+
+// Adds "warning: ", "error: " or "note: ", in its colour when colours are on.
+void add_kind(StreamText& text, StreamStyle style, std::string_view color, std::string_view kind) {
+  if (!style.color) {
+    Room room = room_for(text, kind.size() + 1);
+    put(room, kind);
+    put(room, ' ');
+    return;
+  }
+  add_painted(text, style, color, kind);
+  add(text, ' ');
+}
+
+// Adds the line under the source line: blanks up to the place, its caret
+// and its range.
+void add_caret(StreamText& text, std::uint32_t from, std::uint32_t to, StreamStyle style) {
+  const std::size_t tildes = to > from + 1 ? to - from - 1 : 0;
+  if (!style.color) {
+    Room room = room_for(text, kUnder.size() + (from - 1) + tildes + 2);
+    put(room, kUnder);
+    put_repeated(room, from - 1, ' ');
+    put(room, '^');
+    put_repeated(room, tildes, '~');
+    put(room, '\n');
+    return;
+  }
+  add(text, kUnder);
+  add_repeated(text, from - 1, ' ');
+  add(text, kCaretColor);
+  add(text, '^');
+  add_repeated(text, tildes, '~');
+  add(text, kReset);
+  add(text, '\n');
 }
 
 // Adds the source line under a diagnostic, the caret and range below it,
@@ -121,10 +181,11 @@ void add_locus(StreamText& text, std::string_view path, const ShownLine& shown, 
 void add_excerpt(StreamText& text, const ShownLine& shown, const Span& where, std::string_view insert, StreamStyle style) {
   if (shown.line == nullptr) return;
   const std::string_view line = shown.line->text;
-  add(text, ' ');
-  add_repeated(text, kGutterWidth - std::min(kGutterWidth, decimal_digits(where.start.line)), ' ');
-  add_decimal(text, where.start.line);
-  add(text, " | ");
+  const std::size_t digits = decimal_digits(where.start.line);
+  Room gutter = room_for(text, 1 + std::max(kGutterWidth, digits) + 3);
+  put_repeated(gutter, 1 + kGutterWidth - std::min(kGutterWidth, digits), ' ');
+  put_decimal(gutter, where.start.line, digits);
+  put(gutter, " | ");
   add_displayed(text, line);
   add(text, '\n');
   // The range stays on the line shown, which may be the first part of a longer one.
@@ -133,40 +194,28 @@ void add_excerpt(StreamText& text, const ShownLine& shown, const Span& where, st
   const std::uint32_t end = std::min(start + std::max<std::uint32_t>(where.length, 1), size + 2);
   const std::uint32_t from = column_seen(line, shown.first_tab, start);
   const std::uint32_t to = column_seen(line, shown.first_tab, end);
-  const auto under = [&text, from] {
-    add(text, kUnder);
-    add_repeated(text, from - 1, ' ');
-  };
-  under();
-  if (style.color) add(text, kCaretColor);
-  add(text, '^');
-  if (to > from + 1) add_repeated(text, to - from - 1, '~');
-  if (style.color) add(text, kReset);
-  add(text, '\n');
+  add_caret(text, from, to, style);
   if (insert.empty()) return;
-  under();
+  add(text, kUnder);
+  add_repeated(text, from - 1, ' ');
   add_painted(text, style, kFixColor, insert);
   add(text, '\n');
 }
 
 // Adds one entry with its excerpt and its notes.
-void add_entry(StreamText& text, const Diagnostics& diag, std::string_view path, const SourceLines& lines,
+void add_entry(StreamText& text, const Diagnostics& diag, const GnuTexts& texts, const SourceLines& lines,
                std::size_t& hint, const StreamEntry& entry, StreamStyle style) {
   const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
   const ShownLine shown = entry.located ? shown_line(lines, entry.where, hint) : ShownLine{};
-  add_locus(text, path, shown, entry.where, entry.located, style);
-  add_painted(text, style, warning ? kWarningColor : kErrorColor, warning ? "warning:" : "error:");
-  add(text, ' ');
+  add_locus(text, texts.path, shown, entry.where, entry.located, style);
+  add_kind(text, style, warning ? kWarningColor : kErrorColor, warning ? "warning:" : "error:");
   add_escaped_controls(text, entry.message);
-  add(text, " [");
-  add_tag(text, diag, entry);
-  add(text, "]\n");
+  add_tag(text, texts, entry);
   if (entry.located) add_excerpt(text, shown, entry.where, entry.insert, style);
   for (const Note& note : entry.notes) {
     const ShownLine note_line = shown_line(lines, note.where, hint);
-    add_locus(text, path, note_line, note.where, true, style);
-    add_painted(text, style, kNoteColor, "note:");
-    add(text, ' ');
+    add_locus(text, texts.path, note_line, note.where, true, style);
+    add_kind(text, style, kNoteColor, "note:");
     add_escaped_controls(text, note.message);
     add(text, '\n');
     add_excerpt(text, note_line, note.where, {}, style);
@@ -231,11 +280,11 @@ std::string count_line(const Diagnostics& diag) {
 }
 
 void write_gnu_stream(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, StreamStyle style) {
-  const std::string path = escaped_controls(diag.host_path);
+  const GnuTexts texts = gnu_texts(diag);
   StreamText text = stream_text();
   std::size_t hint = 0;
   for (const StreamEntry& entry : diag.entries) {
-    add_entry(text, diag, path, lines, hint, entry, style);
+    add_entry(text, diag, texts, lines, hint, entry, style);
     if (text.size >= kWriteBlock) write_out(err, text);
   }
   if (!diag.entries.empty()) add(text, count_line(diag) + "\n");

@@ -53,10 +53,19 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// Adds a number in decimal, without leading zeros.
-inline void add_decimal(StreamText& text, std::uint64_t value) {
-  char* at = take_room(text, decimal_digits(value));
-  at += decimal_digits(value);
+// Room taken at once for a piece whose bytes were counted first, filled in
+// order by the puts below, each of which asks nothing.
+struct Room {
+  char* at;
+};
+inline Room room_for(StreamText& text, std::size_t count) { return {take_room(text, count)}; }
+inline void put(Room& room, std::string_view part) { room.at = std::copy(part.begin(), part.end(), room.at); }
+inline void put(Room& room, char c) { *room.at++ = c; }
+inline void put_repeated(Room& room, std::size_t count, char c) { room.at = std::fill_n(room.at, count, c); }
+// A number of `digits` digits (its decimal_digits), without leading zeros.
+inline void put_decimal(Room& room, std::uint64_t value, std::size_t digits) {
+  room.at += digits;
+  char* at = room.at;
   for (; value >= 100; value /= 100) {
     const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
     at -= 2;
@@ -69,6 +78,13 @@ inline void add_decimal(StreamText& text, std::uint64_t value) {
   } else {
     at[-1] = static_cast<char>('0' + value);
   }
+}
+
+// Adds a number in decimal, without leading zeros.
+inline void add_decimal(StreamText& text, std::uint64_t value) {
+  const std::size_t digits = decimal_digits(value);
+  Room room = room_for(text, digits);
+  put_decimal(room, value, digits);
 }
 
 inline std::string_view written(const StreamText& text) { return {text.room.data(), text.size}; }
