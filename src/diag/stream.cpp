@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "diag/stream_text.hpp"
 #include "text/text.hpp"
@@ -227,13 +228,31 @@ void add_entry(StreamText& text, const Diagnostics& diag, const GnuTexts& texts,
 std::vector<std::uint32_t> lines_needed(const StreamEntries& entries) {
   std::vector<std::uint32_t> numbers;
   numbers.reserve(entries.size());
+  std::uint32_t last = 0;
   for (const StreamEntry& entry : entries) {
     if (!entry.located) continue;
     numbers.push_back(entry.where.start.line);
     for (const Note& note : entry.notes) numbers.push_back(note.where.start.line);
   }
-  std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  for (const std::uint32_t number : numbers) last = std::max(last, number);
+  // Where the lines lie close together, as they do in a long stream, a bit
+  // for each line up to the last orders them and drops the repeated ones;
+  // else they are sorted.
+  constexpr std::size_t kBits = 64;
+  const std::size_t words = last / kBits + 1;
+  if (words > 4 * numbers.size() + 1024) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+  }
+  std::vector<std::uint64_t> marked(words);
+  for (const std::uint32_t number : numbers) marked[number / kBits] |= std::uint64_t{1} << (number % kBits);
+  numbers.clear();
+  for (std::size_t word = 0; word < words; ++word) {
+    for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
+      numbers.push_back(static_cast<std::uint32_t>(word * kBits + static_cast<std::size_t>(std::countr_zero(bits))));
+    }
+  }
   return numbers;
 }
 
