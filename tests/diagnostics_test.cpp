@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +123,82 @@ TEST(Diagnostics, FileErrorsNameThePathAndTheReason) {
   EXPECT_NE(no_dir.err.find("t.src:2:10: error: cannot write the compiled macro file nodir/M.MAC: No such file or directory [102]"),
             std::string::npos)
       << no_dir.err;
+}
+
+// The lines of a source as the compiler counts them: each ends at CR LF, a
+// lone CR or a lone LF.
+std::vector<std::string> source_lines(std::string_view source) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t at = 0; at < source.size(); ++at) {
+    if (source[at] != '\r' && source[at] != '\n') {
+      line += source[at];
+      continue;
+    }
+    if (source[at] == '\r' && at + 1 < source.size() && source[at + 1] == '\n') ++at;
+    lines.push_back(std::move(line));
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// A long stream of warnings over a source whose lines end every way, some
+// longer than the reader takes at once, some ends across the places where
+// its reading stops: the line under each warning is the line of its number,
+// or the first 65,536 bytes of a longer one.
+TEST(Diagnostics, EachWarningShowsTheLineOfItsNumberWhateverEndsTheLines) {
+  constexpr std::size_t kChunk = 32751;  // what the reader takes at once
+  constexpr std::size_t kPartMax = 65536;
+  const std::string ends[] = {"\n", "\r\n", "\r"};
+  std::mt19937 random(7);
+  std::string source;
+  const auto add_line = [&](const std::string& text) { source += text + ends[random() % 3]; };
+  for (int macro = 0; macro < 120; ++macro) {
+    add_line("$MACRO M" + std::to_string(macro) + ";");
+    for (int filler = 0; filler < static_cast<int>(random() % 6); ++filler) {
+      add_line("  { " + std::string(random() % 300, 'x') + " }");
+    }
+    // A CR LF or a lone CR whose CR is the last byte the reader takes at once.
+    const std::size_t to_boundary = kChunk - source.size() % kChunk;
+    if (to_boundary > 10 && to_boundary < 400) {
+      source += "{" + std::string(to_boundary - 3, 'b') + "}" + (macro % 2 == 0 ? "\r\n" : "\r");
+    }
+    if (macro % 40 == 7) add_line("{" + std::string(70000, 'L') + "}");
+    add_line("  DEF_INT(A" + std::to_string(macro) + ");" + std::string(random() % 3, ' '));
+    if (macro % 40 == 9) add_line("{" + std::string(70000, 'W') + "} DEF_INT(LONG);");
+    if (macro % 10 == 3) add_line(std::string(random() % 200, ' ') + "DEF_INT(B, C);");
+    add_line("END_MACRO;");
+  }
+  TempDir dir;
+  write_file("t.src", source);
+  const std::vector<std::string> lines = source_lines(source);
+  const Streams run = run_streams({"t.src", "-Wall"});
+  std::istringstream stream(run.err);
+  std::size_t shown = 0;
+  std::size_t unused = 0;
+  for (std::string line; std::getline(stream, line);) {
+    if (!line.starts_with("t.src:") || line.find(": warning: ") == std::string::npos) continue;
+    const std::size_t number = std::stoul(line.substr(6));
+    std::string excerpt;
+    std::getline(stream, excerpt);
+    ASSERT_LE(number, lines.size());
+    const std::string gutter = std::string(number < 10000 ? 5 - std::to_string(number).size() : 0, ' ');
+    EXPECT_EQ(excerpt, " " + gutter + std::to_string(number) + " | " + lines[number - 1].substr(0, kPartMax)) << line;
+    ++shown;
+    if (line.ends_with("[-Wunused-variable]")) ++unused;
+  }
+  EXPECT_EQ(unused, 120u + 3u + 2u * 12u);
+  EXPECT_TRUE(run.err.ends_with("0 errors, " + std::to_string(shown) + " warnings\n")) << run.err.substr(run.err.size() - 200);
+  // In the SARIF log each variable's place has its byte offset in the source.
+  const std::string sarif = run_streams({"t.src", "-Wall", "--diagnostics=sarif"}).err;
+  const std::regex place(R"re("the variable '(\w+)' is never read"\}, "locations": \[\{"physicalLocation": \{[^}]*\}, "region": \{[^}]*"byteOffset": (\d+), "byteLength": (\d+)\})re");
+  std::size_t placed = 0;
+  for (auto at = std::sregex_iterator(sarif.begin(), sarif.end(), place); at != std::sregex_iterator(); ++at) {
+    EXPECT_EQ(source.substr(std::stoul((*at)[2]), std::stoul((*at)[3])), (*at)[1].str());
+    ++placed;
+  }
+  EXPECT_EQ(placed, unused);
 }
 
 // Colour as a terminal shows it only when asked for: --color=always gives
