@@ -201,6 +201,25 @@ TEST(Diagnostics, EachWarningShowsTheLineOfItsNumberWhateverEndsTheLines) {
   EXPECT_EQ(placed, unused);
 }
 
+// Warnings few and far apart, the second macro's lines after a hundred
+// thousand others, each shows its own line.
+TEST(Diagnostics, WarningsFarApartShowTheirLines) {
+  TempDir dir;
+  std::string source = "$MACRO A;\n  DEF_INT(FIRST);\nEND_MACRO;\n";
+  for (int i = 0; i < 100000; ++i) source += "{}\n";
+  source += "$MACRO B;\n  DEF_INT(SECOND);\nEND_MACRO;\n";
+  write_file("t.src", source);
+  const std::string err = run_streams({"t.src", "-Wall"}).err;
+  EXPECT_NE(err.find("t.src:2:11: warning: the variable 'FIRST' is never read [-Wunused-variable]\n"
+                     "     2 |   DEF_INT(FIRST);\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("t.src:100005:11: warning: the variable 'SECOND' is never read [-Wunused-variable]\n"
+                     " 100005 |   DEF_INT(SECOND);\n"),
+            std::string::npos)
+      << err;
+}
+
 // Colour as a terminal shows it only when asked for: --color=always gives
 // the escapes, never and auto (standard error is no terminal here) none.
 TEST(Diagnostics, ColourOnlyWhenAskedFor) {
