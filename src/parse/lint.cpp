@@ -46,7 +46,9 @@ std::string meaning_before_variable(std::string_view name) {
       if (same_name(name, word)) return "the statement " + std::string(word);
     }
   }
-  // The fixed names answer for the commands and the system variables at once.
+  // The fixed names answer for the commands and the system variables at
+  // once; neither has a name as short as most variables'.
+  if (name.size() < kShortestRowName) return {};
   const FixedName& fixed = find_fixed_name(name_key(name));
   if (command_of(fixed) != nullptr) return "the editor command " + std::string(name);
   if (sysvar_of(fixed) != nullptr) return "the system variable " + std::string(name);
