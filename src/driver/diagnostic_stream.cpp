@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 #include "diag/stream.hpp"
@@ -100,7 +101,9 @@ SourceLines read_source_lines(Run& run, const std::vector<std::uint32_t>& number
   } else {
     return lines;
   }
-  std::vector<std::uint8_t> block(run.source_block.size());
+  // The largest block a line reader takes: the lines are the same whatever
+  // its size, and the source is read again in fewer pieces.
+  std::vector<std::uint8_t> block(std::numeric_limits<std::uint16_t>::max());
   if (!io::fits_line_reader(block)) return lines;
   lines.lines.reserve(numbers.size());
   io::LineReader reader;
