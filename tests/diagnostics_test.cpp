@@ -148,26 +148,37 @@ std::vector<std::string> source_lines(std::string_view source) {
 // its reading stops: the line under each warning is the line of its number,
 // or the first 65,536 bytes of a longer one.
 TEST(Diagnostics, EachWarningShowsTheLineOfItsNumberWhateverEndsTheLines) {
-  constexpr std::size_t kChunk = 32751;  // what the reader takes at once
+  // What the readers take at once: the compiler's, and the stream's own.
+  constexpr std::size_t kChunks[] = {32751, 65519};
   constexpr std::size_t kPartMax = 65536;
   const std::string ends[] = {"\n", "\r\n", "\r"};
   std::mt19937 random(7);
   std::string source;
+  std::size_t declared = 0;  // variables never read, each a warning
   const auto add_line = [&](const std::string& text) { source += text + ends[random() % 3]; };
-  for (int macro = 0; macro < 120; ++macro) {
+  for (int macro = 0; macro < 400; ++macro) {
     add_line("$MACRO M" + std::to_string(macro) + ";");
     for (int filler = 0; filler < static_cast<int>(random() % 6); ++filler) {
       add_line("  { " + std::string(random() % 300, 'x') + " }");
     }
-    // A CR LF or a lone CR whose CR is the last byte the reader takes at once.
-    const std::size_t to_boundary = kChunk - source.size() % kChunk;
-    if (to_boundary > 10 && to_boundary < 400) {
-      source += "{" + std::string(to_boundary - 3, 'b') + "}" + (macro % 2 == 0 ? "\r\n" : "\r");
+    // A CR LF or a lone CR whose CR is the last byte a reader takes at once.
+    for (const std::size_t chunk : kChunks) {
+      const std::size_t to_boundary = chunk - source.size() % chunk;
+      if (to_boundary > 10 && to_boundary < 3000) {
+        source += "{" + std::string(to_boundary - 3, 'b') + "}" + (macro % 2 == 0 ? "\r\n" : "\r");
+      }
     }
-    if (macro % 40 == 7) add_line("{" + std::string(70000, 'L') + "}");
+    if (macro % 100 == 7) add_line("{" + std::string(70000, 'L') + "}");
     add_line("  DEF_INT(A" + std::to_string(macro) + ");" + std::string(random() % 3, ' '));
-    if (macro % 40 == 9) add_line("{" + std::string(70000, 'W') + "} DEF_INT(LONG);");
-    if (macro % 10 == 3) add_line(std::string(random() % 200, ' ') + "DEF_INT(B, C);");
+    ++declared;
+    if (macro % 100 == 9) {
+      add_line("{" + std::string(70000, 'W') + "} DEF_INT(LONG);");
+      ++declared;
+    }
+    if (macro % 10 == 3) {
+      add_line(std::string(random() % 200, ' ') + "DEF_INT(B, C);");
+      declared += 2;
+    }
     add_line("END_MACRO;");
   }
   TempDir dir;
@@ -188,7 +199,7 @@ TEST(Diagnostics, EachWarningShowsTheLineOfItsNumberWhateverEndsTheLines) {
     ++shown;
     if (line.ends_with("[-Wunused-variable]")) ++unused;
   }
-  EXPECT_EQ(unused, 120u + 3u + 2u * 12u);
+  EXPECT_EQ(unused, declared);
   EXPECT_TRUE(run.err.ends_with("0 errors, " + std::to_string(shown) + " warnings\n")) << run.err.substr(run.err.size() - 200);
   // In the SARIF log each variable's place has its byte offset in the source.
   const std::string sarif = run_streams({"t.src", "-Wall", "--diagnostics=sarif"}).err;
