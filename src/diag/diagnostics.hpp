@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -65,8 +67,10 @@ struct StreamEntry {
 };
 
 // The reports kept for the stream. A run may keep one for every few lines
-// of a long source: they are added in blocks, none ever moved.
-using StreamEntries = std::deque<StreamEntry>;
+// of a long source: they are added in blocks, none ever moved, and the
+// blocks are carved out of memory taken in pieces that grow as the run
+// keeps more, all given back at once when the run ends.
+using StreamEntries = std::pmr::deque<StreamEntry>;
 
 enum class StreamFormat : std::uint8_t { none, gnu, sarif };
 
@@ -79,7 +83,9 @@ struct Diagnostics {
   std::ostream* err = nullptr;               // standard error
   StreamFormat stream = StreamFormat::none;  // the diagnostics stream asked for
   std::string host_path{};                   // the source as named on disk, for the stream
-  StreamEntries entries{};                   // kept for the stream, in the order reported
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> entry_memory =
+      std::make_unique<std::pmr::monotonic_buffer_resource>();  // where the entries' blocks are
+  StreamEntries entries{entry_memory.get()};                     // kept for the stream, in the order reported
   bool quiet = false;                        // on while the parser looks ahead for a cause: nothing is reported
   WarningSet warnings{};                     // the warnings asked for
   std::uint32_t end_line = 0;                // the line number the end of the source has, once it was met
