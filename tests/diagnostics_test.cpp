@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +123,112 @@ TEST(Diagnostics, FileErrorsNameThePathAndTheReason) {
   EXPECT_NE(no_dir.err.find("t.src:2:10: error: cannot write the compiled macro file nodir/M.MAC: No such file or directory [102]"),
             std::string::npos)
       << no_dir.err;
+}
+
+// The lines of a source as the compiler counts them: each ends at CR LF, a
+// lone CR or a lone LF.
+std::vector<std::string> source_lines(std::string_view source) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t at = 0; at < source.size(); ++at) {
+    if (source[at] != '\r' && source[at] != '\n') {
+      line += source[at];
+      continue;
+    }
+    if (source[at] == '\r' && at + 1 < source.size() && source[at + 1] == '\n') ++at;
+    lines.push_back(std::move(line));
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// A long stream of warnings over a source whose lines end every way, some
+// longer than the reader takes at once, some ends across the places where
+// its reading stops: the line under each warning is the line of its number,
+// or the first 65,536 bytes of a longer one.
+TEST(Diagnostics, EachWarningShowsTheLineOfItsNumberWhateverEndsTheLines) {
+  // What the readers take at once: the compiler's, and the stream's own.
+  constexpr std::size_t kChunks[] = {32751, 65519};
+  constexpr std::size_t kPartMax = 65536;
+  const std::string ends[] = {"\n", "\r\n", "\r"};
+  std::mt19937 random(7);
+  std::string source;
+  std::size_t declared = 0;  // variables never read, each a warning
+  const auto add_line = [&](const std::string& text) { source += text + ends[random() % 3]; };
+  for (int macro = 0; macro < 400; ++macro) {
+    add_line("$MACRO M" + std::to_string(macro) + ";");
+    for (int filler = 0; filler < static_cast<int>(random() % 6); ++filler) {
+      add_line("  { " + std::string(random() % 300, 'x') + " }");
+    }
+    // A CR LF or a lone CR whose CR is the last byte a reader takes at once.
+    for (const std::size_t chunk : kChunks) {
+      const std::size_t to_boundary = chunk - source.size() % chunk;
+      if (to_boundary > 10 && to_boundary < 3000) {
+        source += "{" + std::string(to_boundary - 3, 'b') + "}" + (macro % 2 == 0 ? "\r\n" : "\r");
+      }
+    }
+    if (macro % 100 == 7) add_line("{" + std::string(70000, 'L') + "}");
+    add_line("  DEF_INT(A" + std::to_string(macro) + ");" + std::string(random() % 3, ' '));
+    ++declared;
+    if (macro % 100 == 9) {
+      add_line("{" + std::string(70000, 'W') + "} DEF_INT(LONG);");
+      ++declared;
+    }
+    if (macro % 10 == 3) {
+      add_line(std::string(random() % 200, ' ') + "DEF_INT(B, C);");
+      declared += 2;
+    }
+    add_line("END_MACRO;");
+  }
+  TempDir dir;
+  write_file("t.src", source);
+  const std::vector<std::string> lines = source_lines(source);
+  const Streams run = run_streams({"t.src", "-Wall"});
+  std::istringstream stream(run.err);
+  std::size_t shown = 0;
+  std::size_t unused = 0;
+  for (std::string line; std::getline(stream, line);) {
+    if (!line.starts_with("t.src:") || line.find(": warning: ") == std::string::npos) continue;
+    const std::size_t number = std::stoul(line.substr(6));
+    std::string excerpt;
+    std::getline(stream, excerpt);
+    ASSERT_LE(number, lines.size());
+    const std::string gutter = std::string(number < 10000 ? 5 - std::to_string(number).size() : 0, ' ');
+    EXPECT_EQ(excerpt, " " + gutter + std::to_string(number) + " | " + lines[number - 1].substr(0, kPartMax)) << line;
+    ++shown;
+    if (line.ends_with("[-Wunused-variable]")) ++unused;
+  }
+  EXPECT_EQ(unused, declared);
+  EXPECT_TRUE(run.err.ends_with("0 errors, " + std::to_string(shown) + " warnings\n")) << run.err.substr(run.err.size() - 200);
+  // In the SARIF log each variable's place has its byte offset in the source.
+  const std::string sarif = run_streams({"t.src", "-Wall", "--diagnostics=sarif"}).err;
+  const std::regex place(R"re("the variable '(\w+)' is never read"\}, "locations": \[\{"physicalLocation": \{[^}]*\}, "region": \{[^}]*"byteOffset": (\d+), "byteLength": (\d+)\})re");
+  std::size_t placed = 0;
+  for (auto at = std::sregex_iterator(sarif.begin(), sarif.end(), place); at != std::sregex_iterator(); ++at) {
+    EXPECT_EQ(source.substr(std::stoul((*at)[2]), std::stoul((*at)[3])), (*at)[1].str());
+    ++placed;
+  }
+  EXPECT_EQ(placed, unused);
+}
+
+// Warnings few and far apart, the second macro's lines after a hundred
+// thousand others, each shows its own line.
+TEST(Diagnostics, WarningsFarApartShowTheirLines) {
+  TempDir dir;
+  std::string source = "$MACRO A;\n  DEF_INT(FIRST);\nEND_MACRO;\n";
+  for (int i = 0; i < 100000; ++i) source += "{}\n";
+  source += "$MACRO B;\n  DEF_INT(SECOND);\nEND_MACRO;\n";
+  write_file("t.src", source);
+  const std::string err = run_streams({"t.src", "-Wall"}).err;
+  EXPECT_NE(err.find("t.src:2:11: warning: the variable 'FIRST' is never read [-Wunused-variable]\n"
+                     "     2 |   DEF_INT(FIRST);\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("t.src:100005:11: warning: the variable 'SECOND' is never read [-Wunused-variable]\n"
+                     " 100005 |   DEF_INT(SECOND);\n"),
+            std::string::npos)
+      << err;
 }
 
 // Colour as a terminal shows it only when asked for: --color=always gives

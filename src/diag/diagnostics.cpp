@@ -50,6 +50,19 @@ void keep_entry(Diagnostics& diag, Error number, std::string_view detail, Explan
   diag.entries.push_back(std::move(entry));
 }
 
+// Keeps a warning for the stream when it is on; the entry kept, or none.
+StreamEntry* keep_warning(Diagnostics& diag, Warning warning, Span where, std::string message, std::vector<Note> notes) {
+  if (diag.quiet || !warning_on(diag, warning) || !explaining(diag)) return nullptr;
+  StreamEntry& entry = diag.entries.emplace_back();
+  entry.severity = Severity::warning;
+  entry.warning = warning;
+  entry.message = std::move(message);
+  entry.where = where;
+  entry.notes = std::move(notes);
+  entry.located = !diag.host_path.empty();
+  return &entry;
+}
+
 }  // namespace
 
 std::string error_message(Error number, std::string_view detail) {
@@ -73,16 +86,12 @@ void report(Diagnostics& diag, Error number, std::string_view detail, Explanatio
 void fail(Diagnostics& diag, Error number, std::string_view detail) { fail(diag, number, detail, {}); }
 
 void warn(Diagnostics& diag, Warning warning, Explanation why) {
-  if (diag.quiet || !warning_on(diag, warning) || !explaining(diag)) return;
-  StreamEntry entry;
-  entry.severity = Severity::warning;
-  entry.warning = warning;
-  entry.message = std::move(why.message);
-  entry.where = why.where.value_or(token_span(diag));
-  entry.notes = std::move(why.notes);
-  entry.insert = std::move(why.insert);
-  entry.located = !diag.host_path.empty();
-  diag.entries.push_back(std::move(entry));
+  StreamEntry* entry = keep_warning(diag, warning, why.where.value_or(token_span(diag)), std::move(why.message), std::move(why.notes));
+  if (entry != nullptr) entry->insert = std::move(why.insert);
+}
+
+void warn(Diagnostics& diag, Warning warning, Span where, std::string message, std::vector<Note> notes) {
+  keep_warning(diag, warning, where, std::move(message), std::move(notes));
 }
 
 void keep_places_in_source(Diagnostics& diag) {

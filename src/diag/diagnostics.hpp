@@ -11,6 +11,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -63,6 +66,12 @@ struct StreamEntry {
   std::optional<Warning> warning{};  // a named warning, shown by its name rather than a number
 };
 
+// The reports kept for the stream. A run may keep one for every few lines
+// of a long source: they are added in blocks, none ever moved, and the
+// blocks are carved out of memory taken in pieces that grow as the run
+// keeps more, all given back at once when the run ends.
+using StreamEntries = std::pmr::deque<StreamEntry>;
+
 enum class StreamFormat : std::uint8_t { none, gnu, sarif };
 
 struct Diagnostics {
@@ -74,7 +83,9 @@ struct Diagnostics {
   std::ostream* err = nullptr;               // standard error
   StreamFormat stream = StreamFormat::none;  // the diagnostics stream asked for
   std::string host_path{};                   // the source as named on disk, for the stream
-  std::vector<StreamEntry> entries{};        // kept for the stream, in the order reported
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> entry_memory =
+      std::make_unique<std::pmr::monotonic_buffer_resource>();  // where the entries' blocks are
+  StreamEntries entries{entry_memory.get()};                     // kept for the stream, in the order reported
   bool quiet = false;                        // on while the parser looks ahead for a cause: nothing is reported
   WarningSet warnings{};                     // the warnings asked for
   std::uint32_t end_line = 0;                // the line number the end of the source has, once it was met
@@ -92,6 +103,10 @@ inline bool warning_on(const Diagnostics& diag, Warning warning) { return diag.w
 // Keeps a warning for the stream at the place the explanation names (the
 // current token when none), when it is on; the console is not touched.
 void warn(Diagnostics& diag, Warning warning, Explanation why);
+
+// The same at `where`, with its message and notes, as the checks of the
+// parser give them.
+void warn(Diagnostics& diag, Warning warning, Span where, std::string message, std::vector<Note> notes);
 
 // Whether a warning went to the stream (the second $MACRO_FILE among them).
 bool warned(const Diagnostics& diag);

@@ -1,9 +1,11 @@
 // The SARIF form of the diagnostics stream, written by hand: the standard
 // library is all the compiler uses.
+#include <array>
 #include <cstdio>
 #include <string>
 
 #include "diag/stream.hpp"
+#include "diag/stream_text.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -12,28 +14,52 @@ namespace {
 
 constexpr std::string_view kSchema = "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json";
 
-// A JSON string literal of the bytes: quotes, backslashes and control bytes
-// escaped; a byte that is no ASCII is passed as the code point of the same
-// number, so that the log is valid UTF-8 whatever the source's bytes.
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
+// The bytes a JSON string literal cannot hold as they are: quotes,
+// backslashes, control bytes and every byte that is no ASCII.
+struct JsonSpecial {
+  static constexpr bool is(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '"' || c == '\\' || byte < 0x20 || byte >= 0x7F;
+  }
+  static constexpr bool in_word(std::uint64_t word) {
+    return (word & kEveryHighBit) != 0 || any_byte_below(word, 0x20) || any_byte_is(word, 0x7F) ||
+           any_byte_is(word, '"') || any_byte_is(word, '\\');
+  }
+};
+
+// Adds a JSON string literal of the bytes: quotes, backslashes and control
+// bytes escaped; a byte that is no ASCII is passed as the code point of the
+// same number, so that the log is valid UTF-8 whatever the source's bytes.
+// The runs between such bytes are added whole.
+void add_json_string(StreamText& out, std::string_view text) {
+  constexpr std::string_view kHexDigits = "0123456789abcdef";
+  add(out, '"');
+  std::size_t run = 0;
+  for (std::size_t at = find_picked<JsonSpecial>(text, 0); at < text.size(); at = find_picked<JsonSpecial>(text, at + 1)) {
+    add(out, text.substr(run, at - run));
+    run = at + 1;
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
+      add(out, '\\');
+      add(out, c);
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else if (byte >= 0x80) {
-      out += static_cast<char>(0xC0 | (byte >> 6u));
-      out += static_cast<char>(0x80 | (byte & 0x3Fu));
+      add(out, "\\u00");
+      add(out, kHexDigits[byte >> 4u]);
+      add(out, kHexDigits[byte & 15u]);
     } else {
-      out += c;
+      add(out, static_cast<char>(0xC0 | (byte >> 6u)));
+      add(out, static_cast<char>(0x80 | (byte & 0x3Fu)));
     }
   }
-  return out + "\"";
+  add(out, text.substr(run));
+  add(out, '"');
+}
+
+std::string json_string(std::string_view text) {
+  StreamText out;
+  add_json_string(out, text);
+  return std::string(written(out));
 }
 
 // The path as a relative URI reference: every byte but the unreserved ones
@@ -55,27 +81,28 @@ std::string uri_of(std::string_view path) {
   return uri;
 }
 
-const SourceLine* line_of(const SourceLines& lines, std::uint32_t number) {
-  for (const SourceLine& line : lines) {
-    if (line.number == number) return &line;
+// Adds a region: the line, the columns (one a byte) and, where the line is
+// known, the byte offset in the source.
+void add_region(StreamText& text, const SourceLines& lines, std::size_t& hint, const Span& where) {
+  add(text, "{\"startLine\": ");
+  add_decimal(text, where.start.line);
+  add(text, ", \"startColumn\": ");
+  add_decimal(text, where.start.column);
+  add(text, ", \"endColumn\": ");
+  add_decimal(text, static_cast<std::uint32_t>(where.start.column + where.length));
+  if (const SourceLine* line = find_source_line(lines.lines, where.start.line, hint)) {
+    add(text, ", \"byteOffset\": ");
+    add_decimal(text, line->offset + where.start.column - 1);
+    add(text, ", \"byteLength\": ");
+    add_decimal(text, where.length);
   }
-  return nullptr;
+  add(text, '}');
 }
 
-// A region: the line, the columns (one a byte) and, where the line is known,
-// the byte offset in the source.
-std::string region(const SourceLines& lines, const Span& where) {
-  std::string text = "{\"startLine\": " + decimal(where.start.line) + ", \"startColumn\": " + decimal(where.start.column) +
-                     ", \"endColumn\": " + decimal(where.start.column + where.length);
-  if (const SourceLine* line = line_of(lines, where.start.line)) {
-    text += ", \"byteOffset\": " + decimal(static_cast<unsigned long>(line->offset + where.start.column - 1)) +
-            ", \"byteLength\": " + decimal(where.length);
-  }
-  return text + "}";
-}
-
-std::string physical_location(const SourceLines& lines, const Span& where) {
-  return "{\"artifactLocation\": {\"index\": 0}, \"region\": " + region(lines, where) + "}";
+void add_physical_location(StreamText& text, const SourceLines& lines, std::size_t& hint, const Span& where) {
+  add(text, "{\"artifactLocation\": {\"index\": 0}, \"region\": ");
+  add_region(text, lines, hint, where);
+  add(text, '}');
 }
 
 // The rules are the error table's rows, then the named warnings': an entry's
@@ -112,50 +139,93 @@ std::string rules() {
   return text;
 }
 
-std::string result(const Diagnostics& diag, const StreamEntry& entry, const SourceLines& lines) {
+// The JSON strings that most results repeat, made once for the log: the
+// ids of the named warnings and the levels.
+struct RepeatedTexts {
+  std::array<std::string, kWarningTable.size()> warning_ids;
+  std::string warning = json_string("warning");
+  std::string error = json_string("error");
+};
+
+RepeatedTexts repeated_texts() {
+  RepeatedTexts texts;
+  for (const WarningRow& row : kWarningTable) texts.warning_ids[static_cast<std::size_t>(row.id)] = json_string(row.name);
+  return texts;
+}
+
+void add_result(StreamText& text, const Diagnostics& diag, const StreamEntry& entry, const SourceLines& lines,
+                std::size_t& hint, const RepeatedTexts& repeated) {
   const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
-  std::string text = "        {\"ruleId\": " + json_string(entry_rule_id(entry)) +
-                     ", \"ruleIndex\": " + decimal(static_cast<unsigned long>(rule_index(entry))) +
-                     ", \"level\": " + json_string(warning ? "warning" : "error") +
-                     ", \"message\": {\"text\": " + json_string(entry.message) + "}";
-  if (!entry.located) return text + "}";
-  text += ", \"locations\": [{\"physicalLocation\": " + physical_location(lines, entry.where) + "}]";
+  add(text, "        {\"ruleId\": ");
+  if (entry.warning && entry.number != Error::macro_file_defined) {
+    add(text, repeated.warning_ids[static_cast<std::size_t>(*entry.warning)]);
+  } else {
+    add_json_string(text, entry_rule_id(entry));
+  }
+  add(text, ", \"ruleIndex\": ");
+  add_decimal(text, rule_index(entry));
+  add(text, ", \"level\": ");
+  add(text, warning ? repeated.warning : repeated.error);
+  add(text, ", \"message\": {\"text\": ");
+  add_json_string(text, entry.message);
+  add(text, '}');
+  if (!entry.located) {
+    add(text, '}');
+    return;
+  }
+  add(text, ", \"locations\": [{\"physicalLocation\": ");
+  add_physical_location(text, lines, hint, entry.where);
+  add(text, "}]");
   if (!entry.notes.empty()) {
-    text += ", \"relatedLocations\": [";
+    add(text, ", \"relatedLocations\": [");
     for (std::size_t i = 0; i < entry.notes.size(); ++i) {
-      if (i != 0) text += ", ";
-      text += "{\"id\": " + decimal(static_cast<unsigned long>(i)) +
-              ", \"physicalLocation\": " + physical_location(lines, entry.notes[i].where) +
-              ", \"message\": {\"text\": " + json_string(entry.notes[i].message) + "}}";
+      if (i != 0) add(text, ", ");
+      add(text, "{\"id\": ");
+      add_decimal(text, i);
+      add(text, ", \"physicalLocation\": ");
+      add_physical_location(text, lines, hint, entry.notes[i].where);
+      add(text, ", \"message\": {\"text\": ");
+      add_json_string(text, entry.notes[i].message);
+      add(text, "}}");
     }
-    text += "]";
+    add(text, ']');
   }
   if (!entry.insert.empty()) {
     const Span at{entry.where.start, 0};
-    text += ", \"fixes\": [{\"description\": {\"text\": " + json_string("insert '" + entry.insert + "'") +
-            "}, \"artifactChanges\": [{\"artifactLocation\": {\"index\": 0}, \"replacements\": [{\"deletedRegion\": " +
-            region(lines, at) + ", \"insertedContent\": {\"text\": " + json_string(entry.insert) + "}}]}]}]";
+    add(text, ", \"fixes\": [{\"description\": {\"text\": ");
+    add_json_string(text, "insert '" + entry.insert + "'");
+    add(text, "}, \"artifactChanges\": [{\"artifactLocation\": {\"index\": 0}, \"replacements\": [{\"deletedRegion\": ");
+    add_region(text, lines, hint, at);
+    add(text, ", \"insertedContent\": {\"text\": ");
+    add_json_string(text, entry.insert);
+    add(text, "}}]}]}]");
   }
-  return text + "}";
+  add(text, '}');
 }
 
 }  // namespace
 
 void write_sarif_log(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, std::string_view version) {
-  std::string text = "{\n  \"$schema\": " + json_string(kSchema) + ",\n  \"version\": \"2.1.0\",\n  \"runs\": [\n    {\n";
-  text += "      \"tool\": {\"driver\": {\"name\": \"quorc\", \"version\": " + json_string(version) + ", \"rules\": [\n" +
-          rules() + "\n      ]}},\n";
+  StreamText text = stream_text();
+  add(text, "{\n  \"$schema\": " + json_string(kSchema) + ",\n  \"version\": \"2.1.0\",\n  \"runs\": [\n    {\n");
+  add(text, "      \"tool\": {\"driver\": {\"name\": \"quorc\", \"version\": " + json_string(version) + ", \"rules\": [\n" +
+                rules() + "\n      ]}},\n");
   if (!diag.host_path.empty()) {
-    text += "      \"artifacts\": [{\"location\": {\"uri\": " + json_string(uri_of(diag.host_path)) + "}}],\n";
+    add(text, "      \"artifacts\": [{\"location\": {\"uri\": " + json_string(uri_of(diag.host_path)) + "}}],\n");
   }
-  text += "      \"columnKind\": \"unicodeCodePoints\",\n      \"results\": [";
-  for (std::size_t i = 0; i < diag.entries.size(); ++i) {
-    text += i == 0 ? "\n" : ",\n";
-    text += result(diag, diag.entries[i], lines);
+  add(text, "      \"columnKind\": \"unicodeCodePoints\",\n      \"results\": [");
+  std::size_t hint = 0;
+  const RepeatedTexts repeated = repeated_texts();
+  bool first = true;
+  for (const StreamEntry& entry : diag.entries) {
+    add(text, first ? "\n" : ",\n");
+    first = false;
+    add_result(text, diag, entry, lines, hint, repeated);
+    if (text.size >= kWriteBlock) write_out(err, text);
   }
-  text += diag.entries.empty() ? "]\n" : "\n      ]\n";
-  text += "    }\n  ]\n}\n";
-  err.write(text.data(), static_cast<std::streamsize>(text.size()));
+  add(text, diag.entries.empty() ? "]\n" : "\n      ]\n");
+  add(text, "    }\n  ]\n}\n");
+  write_out(err, text);
   err.flush();
 }
 

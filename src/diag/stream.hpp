@@ -2,7 +2,9 @@
 // code-scanning services read: every report of the run with its cause, its
 // place and the source line under it. The console is not touched.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -17,15 +19,31 @@ namespace quorc {
 struct SourceLine {
   std::uint32_t number = 0;
   std::uint64_t offset = 0;
-  std::string text;
+  std::string_view text;  // in the blocks of the SourceLines that hold the line
 };
 
 // The lines the stream shows, in ascending order of number; a line that is
-// not there (past the end of the source) is shown without its text.
-using SourceLines = std::vector<SourceLine>;
+// not there (past the end of the source) is shown without its text. Their
+// texts are copied into blocks that never move, filled one after another,
+// so that a long stream costs no allocation for each line.
+struct SourceLines {
+  std::vector<SourceLine> lines;
+  std::vector<std::unique_ptr<char[]>> blocks{};
+  char* free = nullptr;  // where the last block is not filled yet
+  std::size_t room = 0;  // and how many bytes it has left there
+};
+
+// Keeps the line of that number after the ones kept (which have lower
+// numbers), its text copied.
+void keep_source_line(SourceLines& lines, std::uint32_t number, std::uint64_t offset, std::string_view text);
 
 // The numbers of the lines the entries point at, ascending, each once.
-std::vector<std::uint32_t> lines_needed(const std::vector<StreamEntry>& entries);
+std::vector<std::uint32_t> lines_needed(const StreamEntries& entries);
+
+// The line of that number, if the stream has it. Entries mostly point at
+// lines in ascending order, so the line found last (`hint`, which the
+// search moves on) and the one after it are tried before a search.
+const SourceLine* find_source_line(const std::vector<SourceLine>& lines, std::uint32_t number, std::size_t& hint);
 
 // The column a reader of the line sees for a byte column: a tab moves to the
 // next multiple of 8.

@@ -93,7 +93,7 @@ struct WarningSet {
   bool as_errors = false;
   bool any_option = false;  // a -W option was given: the stream is on
 
-  bool enabled(Warning warning) const { return on.test(static_cast<std::size_t>(warning)); }
+  bool enabled(Warning warning) const { return on[static_cast<std::size_t>(warning)]; }
   // Whether any warning but the always-on second $MACRO_FILE was asked for.
   bool any_enabled() const { return (on & ~decltype(on)(1ull << static_cast<unsigned>(Warning::macro_file))).any(); }
 };

@@ -1,12 +1,15 @@
 #include "parse/lint.hpp"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "codegen/macro_tables.hpp"
 #include "lang/commands.hpp"
 #include "lang/sysvars.hpp"
 #include "lang/tokens.hpp"
+#include "parse/fixed_names.hpp"
 #include "parse/parser.hpp"
 #include "scan/scanner.hpp"
 #include "text/text.hpp"
@@ -15,49 +18,60 @@ namespace quorc {
 
 namespace {
 
-constexpr std::uint8_t kRead = 1;
-constexpr std::uint8_t kSet = 2;
-
-constexpr std::array kComparisons = {std::string_view("="), std::string_view("<>"), std::string_view("<"),
-                                     std::string_view(">"), std::string_view("<="), std::string_view(">=")};
-
 bool is_comparison(const OperatorRow& op) {
   for (const std::string_view name : kComparisons) {
-    if (op.name == name) return true;
+    if (same_name(op.name, name)) return true;
   }
   return false;
 }
 
+// The lengths of the statement words, one bit each: most names declared are
+// of no such length and need no comparison with them.
+constexpr std::uint64_t kStatementWordLengths = [] {
+  std::uint64_t lengths = 0;
+  for (const std::string_view word : keyword::statement_words) lengths |= std::uint64_t{1} << word.size();
+  return lengths;
+}();
+static_assert([] {
+  for (const std::string_view word : keyword::statement_words) {
+    if (word.size() >= 64) return false;
+  }
+  return true;
+}());
 
 // What a statement that begins with `name` is, when it is no variable's.
 std::string meaning_before_variable(std::string_view name) {
-  for (const std::string_view word : keyword::statement_words) {
-    if (same_name(name, word)) return "the statement " + std::string(word);
+  if (name.size() < 64 && (kStatementWordLengths >> name.size() & 1u) != 0) {
+    for (const std::string_view word : keyword::statement_words) {
+      if (same_name(name, word)) return "the statement " + std::string(word);
+    }
   }
-  if (find_command(name) != nullptr) return "the editor command " + std::string(name);
-  if (find_sysvar(name_key(name)) != nullptr) return "the system variable " + std::string(name);
+  // The fixed names answer for the commands and the system variables at
+  // once; neither has a name as short as most variables'.
+  if (name.size() < kShortestRowName) return {};
+  const FixedName& fixed = find_fixed_name(name_key(name));
+  if (command_of(fixed) != nullptr) return "the editor command " + std::string(name);
+  if (sysvar_of(fixed) != nullptr) return "the system variable " + std::string(name);
   return {};
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// The parts one after another, in one string made at once.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string text(size, ' ');
+  char* at = text.data();
+  for (const std::string_view part : parts) at = std::copy(part.begin(), part.end(), at);
+  return text;
+}
+
+std::string quoted(std::string_view text) { return joined({"'", text, "'"}); }
 
 void warn_at(Parser& p, Warning warning, Span where, std::string message, std::vector<Note> notes = {}) {
-  Explanation why;
-  why.message = std::move(message);
-  why.where = where;
-  why.notes = std::move(notes);
-  warn(p.diag, warning, std::move(why));
+  warn(p.diag, warning, where, std::move(message), std::move(notes));
 }
 
 }  // namespace
-
-void note_variable_use_checked(Parser& p, VariableRef var, bool read, bool set) {
-  if (var.number == 0) return;
-  if (!warning_on(p.diag, Warning::unused_variable) && !warning_on(p.diag, Warning::unset_variable)) return;
-  std::vector<std::uint8_t>& uses = p.macro.variable_uses;
-  if (uses.size() < var.number) uses.resize(var.number, 0);
-  uses[var.number - 1u] = static_cast<std::uint8_t>(uses[var.number - 1u] | (read ? kRead : 0) | (set ? kSet : 0));
-}
 
 void note_declaration(Parser& p, std::string_view name, Span where) {
   if (warning_on(p.diag, Warning::unused_variable) || warning_on(p.diag, Warning::unset_variable)) {
@@ -99,10 +113,10 @@ void note_jump_checked(Parser& p, Span where) {
   if (warning_on(p.diag, Warning::unreachable)) p.macro.after_jump = where;
 }
 
-void check_precedence_checked(Parser& p, const OperatorRow* previous, Span previous_place, const OperatorRow& op) {
-  if (previous == nullptr || !is_comparison(*previous) || !warning_on(p.diag, Warning::precedence)) return;
+void check_precedence_checked(Parser& p, const OperatorRow& previous, Span previous_place, const OperatorRow& op) {
+  if (!is_comparison(previous) || !warning_on(p.diag, Warning::precedence)) return;
   warn_at(p, Warning::precedence, token_span(p.diag),
-          quoted(op.name) + " after the comparison " + quoted(previous->name) +
+          quoted(op.name) + " after the comparison " + quoted(previous.name) +
               ": operators apply from left to right, so the comparison's result (0 or 1) is its left operand; "
               "put the comparison in parentheses",
           {{previous_place, "this comparison is computed first"}});
@@ -127,8 +141,7 @@ void note_bound_key_checked(Parser& p, KeyCode key, Span where) {
   p.macro.bound_keys.emplace_back(key, where);
 }
 
-void check_block_body(Parser& p, const NestEntry& entry, std::string_view what, std::optional<Span> place) {
-  if (entry.has_statement || !warning_on(p.diag, Warning::empty_block)) return;
+void check_block_body_checked(Parser& p, const NestEntry& entry, std::string_view what, std::optional<Span> place) {
   warn_at(p, Warning::empty_block, place.value_or(token_span(p.diag)), "the " + std::string(what) + " has no statement",
           {{entry.opened, "it begins here"}});
 }
@@ -140,11 +153,11 @@ void check_macro_end_checked(Parser& p) {
   for (std::size_t i = 0; (unused || unset) && i < p.macro.declarations.size() && i < tables.variables.size(); ++i) {
     const std::uint8_t uses = i < p.macro.variable_uses.size() ? p.macro.variable_uses[i] : 0;
     const std::string& name = tables.variables[i].name;
-    if (unused && (uses & kRead) == 0) {
-      warn_at(p, Warning::unused_variable, p.macro.declarations[i], "the variable " + quoted(name) + " is never read");
-    } else if (unset && (uses & kSet) == 0) {
+    if (unused && (uses & kVariableRead) == 0) {
+      warn_at(p, Warning::unused_variable, p.macro.declarations[i], joined({"the variable '", name, "' is never read"}));
+    } else if (unset && (uses & kVariableSet) == 0) {
       warn_at(p, Warning::unset_variable, p.macro.declarations[i],
-              "the variable " + quoted(name) + " is read but never assigned: its value is 0 or empty");
+              joined({"the variable '", name, "' is read but never assigned: its value is 0 or empty"}));
     }
   }
   for (const auto& [number, where] : p.macro.label_definitions) {

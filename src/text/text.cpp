@@ -20,17 +20,18 @@ std::string decimal(unsigned long value) { return std::to_string(value); }
 
 namespace {
 
-bool is_control(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
-bool is_escape(char c) { return c == kEscape; }
+struct EscapeByte {
+  static constexpr bool is(char c) { return c == kEscape; }
+  static constexpr bool in_word(std::uint64_t word) { return any_byte_is(word, kEscape); }
+};
 
-// Appends `text` with each byte that `escaped` picks written as \xNN; the
-// runs between such bytes are appended whole.
+// Appends `text` with each byte that `Pick` picks written as \xNN; the runs
+// between such bytes are appended whole.
 template <typename Pick>
-void append_escaped_where(std::string& shown, std::string_view text, Pick escaped) {
+void append_escaped_where(std::string& shown, std::string_view text) {
   constexpr std::string_view kHexDigits = "0123456789ABCDEF";
   std::size_t run = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (!escaped(text[at])) continue;
+  for (std::size_t at = find_picked<Pick>(text, 0); at < text.size(); at = find_picked<Pick>(text, at + 1)) {
     shown.append(text, run, at - run);
     const auto byte = static_cast<unsigned char>(text[at]);
     shown += "\\x";
@@ -41,19 +42,19 @@ void append_escaped_where(std::string& shown, std::string_view text, Pick escape
   shown.append(text, run);
 }
 
-// `text` with each byte that `escaped` picks written as \xNN.
+// `text` with each byte that `Pick` picks written as \xNN.
 template <typename Pick>
-std::string escaped_where(std::string_view text, Pick escaped) {
+std::string escaped_where(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
-  append_escaped_where(shown, text, escaped);
+  append_escaped_where<Pick>(shown, text);
   return shown;
 }
 
 }  // namespace
 
-std::string escaped_controls(std::string_view text) { return escaped_where(text, is_control); }
-void append_escaped_controls(std::string& out, std::string_view text) { append_escaped_where(out, text, is_control); }
-std::string escaped_escapes(std::string_view text) { return escaped_where(text, is_escape); }
+std::string escaped_controls(std::string_view text) { return escaped_where<ControlByte>(text); }
+void append_escaped_controls(std::string& out, std::string_view text) { append_escaped_where<ControlByte>(out, text); }
+std::string escaped_escapes(std::string_view text) { return escaped_where<EscapeByte>(text); }
 
 }  // namespace quorc
