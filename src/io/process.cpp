@@ -10,6 +10,9 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -38,6 +41,13 @@ static void reserve_standard_descriptor(int fd) {
 
 void prepare_process() {
   for (const int fd : {0, 1, 2}) reserve_standard_descriptor(fd);
+#if defined(__GLIBC__)
+  // The compile runs on a thread of its own while the first one only waits
+  // for it. A thread's own arena grows a page at a time, one system call
+  // each, which a run keeping many reports for the stream pays thousands of
+  // times; the first arena serves both and grows in large steps.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   const sigset_t stops = stop_signals();

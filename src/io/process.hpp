@@ -14,6 +14,7 @@ namespace quorc::io {
 // number and receive console output. SIGPIPE and SIGXFSZ are ignored, so a
 // closed console pipe or the file size limit fails the write instead of
 // killing the run. SIGINT and SIGTERM are blocked until the compiler polls.
+// All threads allocate from one arena.
 void prepare_process();
 
 // The stop signal (SIGINT or SIGTERM) waiting while blocked; 0 when none.
