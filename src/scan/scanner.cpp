@@ -124,6 +124,23 @@ void reach_end(Scanner& scan, std::string_view read) {
   scan.ways.stopped = true;
 }
 
+// The line in hand, of `part_size` characters in its last part, has ended:
+// the blank of its end is delivered, the line count moves on, and the next
+// line begins with no part of it before.
+void end_line(Scanner& scan, std::uint32_t part_size) {
+  scan.current_char = ' ';
+  scan.new_line_flag = true;
+  ++scan.line_number;
+  scan.ended_line_length = scan.segment_base + part_size;
+  scan.segment_base = 0;
+  scan.line_complete = true;
+}
+
+// Just past the line end in place at `at`: CR LF, lone CR or lone LF.
+const char* past_line_end(const Scanner& scan, const char* at) {
+  return at + (at[0] == '\r' && at + 1 < scan.text_end && at[1] == '\n' ? 2 : 1);
+}
+
 // With the cursor at the end of its line or part: a line in parts goes on
 // with its next part, with no line end between and the columns running on
 // (true: the cursor stands on it, which may be empty). Any other line ends:
@@ -142,17 +159,10 @@ void reach_end(Scanner& scan, std::string_view read) {
     take_text(scan, part, false);
     return true;
   }
-  scan.current_char = ' ';
-  scan.new_line_flag = true;
-  ++scan.line_number;
-  scan.ended_line_length = scan.segment_base + part_size;
-  scan.segment_base = 0;
-  scan.line_complete = true;
+  end_line(scan, part_size);
   if (scan.in_place) {
-    const char* at = scan.cursor;
-    at += at[0] == '\r' && at + 1 < scan.text_end && at[1] == '\n' ? 2 : 1;
-    scan.cursor = at;
-    begin_line_at(scan, at);
+    scan.cursor = past_line_end(scan, scan.cursor);
+    begin_line_at(scan, scan.cursor);
   }
   if (!scan.in_place || scan.cursor == scan.text_end) {
     // Once the source has failed, the text in hand is what was read of its last line.
@@ -386,14 +396,9 @@ void scan_end(Scanner& scan) {
 // the end of the source came first.
 const char* cross_line_ends(Scanner& scan, const char* at) {
   while (scan.in_place && *at != kEndOfSource) {
-    const char* next = at + (at[0] == '\r' && at + 1 < scan.text_end && at[1] == '\n' ? 2 : 1);
+    const char* next = past_line_end(scan, at);
     if (next == scan.text_end) break;
-    scan.current_char = ' ';
-    scan.new_line_flag = true;
-    ++scan.line_number;
-    scan.ended_line_length = scan.segment_base + static_cast<std::uint32_t>(at - scan.line_begin);
-    scan.segment_base = 0;
-    scan.line_complete = true;
+    end_line(scan, static_cast<std::uint32_t>(at - scan.line_begin));
     begin_line_at(scan, next);
     at = next;
     while (is_blank(*at)) ++at;
