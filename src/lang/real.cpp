@@ -1241,10 +1241,9 @@ std::string shortest_real_literal_exact(const Real6& value) {
 }
 
 std::string shortest_real_literal(const Real6& value) {
-  const std::uint64_t fraction = real_fraction(value);
-  if (value[0] == 0) return fraction == 0 ? "0." : "";
-  const ShortestDigits decimal =
-      shortest_digits(fraction | std::uint64_t{1} << kRealFractionBits, value[0] - kRealExponentBias - kRealFractionBits);
+  if (value[0] == 0) return real_fraction(value) == 0 ? "0." : "";
+  const RealParts parts = real_parts(value);
+  const ShortestDigits decimal = shortest_digits(parts.mantissa, parts.power);
   std::array<char, kLongestLiteral> text{};
   return std::string(text.data(), write_literal(decimal, text.data()));
 }
