@@ -4,13 +4,14 @@
 // long source.
 #pragma once
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "lang/real.hpp"  // write_digits
 
 namespace quorc {
 
@@ -42,17 +43,6 @@ inline std::size_t decimal_digits(std::uint64_t value) {
   return value >= 10 ? digits + 1 : digits;
 }
 
-// The numbers 00 to 99 in two digits each, so that a number is written two
-// digits at a time.
-inline constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 // Room taken at once for a piece whose bytes were counted first, filled in
 // order by the puts below, each of which asks nothing.
 struct Room {
@@ -65,19 +55,7 @@ inline void put_repeated(Room& room, std::size_t count, char c) { room.at = std:
 // A number of `digits` digits (its decimal_digits), without leading zeros.
 inline void put_decimal(Room& room, std::uint64_t value, std::size_t digits) {
   room.at += digits;
-  char* at = room.at;
-  for (; value >= 100; value /= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
-    at -= 2;
-    at[0] = kDigitPairs[pair];
-    at[1] = kDigitPairs[pair + 1];
-  }
-  if (value >= 10) {
-    at[-2] = kDigitPairs[2 * value];
-    at[-1] = kDigitPairs[2 * value + 1];
-  } else {
-    at[-1] = static_cast<char>('0' + value);
-  }
+  write_digits(value, room.at);
 }
 
 // Adds a number in decimal, without leading zeros.
