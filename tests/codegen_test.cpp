@@ -46,11 +46,11 @@ TEST(Emit, ReachingTheLimitStoresTheByteAndReports) {
 
 TEST(Emit, BytesPastTheBufferAreDropped) {
   MemoryFixture f;
-  f.code.buffer.assign(2, 0);
-  f.code.limit = -254;
+  set_code_buffer(f.code, 2, -254);
   EXPECT_THROW(emit_text_bytes(f.code, "abcd"), CompileError);
   EXPECT_EQ(code_position(f.code), 4);
-  EXPECT_EQ(std::string(f.code.buffer.begin(), f.code.buffer.end()), "ab");
+  const std::span<const std::uint8_t> buffer = code_buffer(f.code);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "ab");
 }
 
 TEST(Labels, FiveHundredLabelsFitAndTheNextIsAnError) {

@@ -12,7 +12,7 @@ std::uint8_t low_byte(std::uint32_t value) { return static_cast<std::uint8_t>(va
 
 // Writes a byte over one emitted earlier.
 void patch_byte(MacroCode& code, std::uint16_t position, std::uint8_t byte) {
-  if (position < code.buffer.size()) code.buffer[position] = byte;
+  if (position < code.buffer_size) code.buffer[position] = byte;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void patch_word(MacroCode& code, std::uint16_t position, std::uint16_t word) {
 }
 
 std::uint16_t read_word(const MacroCode& code, std::uint16_t position) {
-  const std::vector<std::uint8_t>& bytes = code.buffer;
+  const std::span<const std::uint8_t> bytes = code_buffer(code);
   const std::size_t high = position + 1u;
   if (high >= bytes.size()) return 0;
   return static_cast<std::uint16_t>(bytes[position] | (bytes[high] << 8u));

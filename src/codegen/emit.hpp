@@ -18,10 +18,11 @@ namespace quorc {
 inline std::uint16_t code_position(const MacroCode& code) { return code.header.code_length; }
 inline void set_code_position(MacroCode& code, std::uint16_t position) { code.header.code_length = position; }
 
-// Stores a byte at the code position unless it would fall past the buffer.
+// Stores a byte at the code position; past the buffer it lands where
+// nothing reads it.
 inline void store_byte(MacroCode& code, std::uint8_t byte) {
   const std::uint16_t position = code_position(code);
-  if (position < code.buffer.size()) code.buffer[position] = byte;
+  code.buffer.data()[position] = byte;
   set_code_position(code, static_cast<std::uint16_t>(position + 1u));
 }
 
@@ -56,7 +57,7 @@ inline void store_bytes(MacroCode& code, std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) store_byte(code, byte);
     return;
   }
-  const std::size_t stored = std::min(bytes.size(), code.buffer.size() - std::min(position, code.buffer.size()));
+  const std::size_t stored = std::min(bytes.size(), code.buffer_size - std::min(position, code.buffer_size));
   if (stored != 0) std::memcpy(code.buffer.data() + position, bytes.data(), stored);
   set_code_position(code, static_cast<std::uint16_t>(position + bytes.size()));
 }
@@ -67,7 +68,7 @@ inline void store_bytes(MacroCode& code, std::span<const std::uint8_t> bytes) {
 template <std::size_t N>
 inline void emit_bytes(MacroCode& code, const std::array<std::uint8_t, N>& bytes) {
   // The common case, whole inside the buffer, in a copy of a size known here.
-  if (const std::size_t position = code_position(code); position + N <= code.buffer.size() && position + N <= 0xFFFFu) {
+  if (const std::size_t position = code_position(code); position + N <= code.buffer_size && position + N <= 0xFFFFu) {
     std::memcpy(code.buffer.data() + position, bytes.data(), N);
     set_code_position(code, static_cast<std::uint16_t>(position + N));
   } else {

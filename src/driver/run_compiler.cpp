@@ -44,8 +44,7 @@ std::string_view allocate_working_storage(Run& run, MemoryPool pool) {
     place = "CodeBuffer";
     const std::uint16_t code_size = code_buffer_size_for(largest_free_block(pool));
     if (!take_from_pool(pool, code_size)) return place;
-    run.code.buffer.assign(code_size, 0);
-    run.code.limit = code_limit_for(code_size);
+    set_code_buffer(run.code, code_size, code_limit_for(code_size));
 
     place = "source buffer";
     const std::uint16_t source_size = source_buffer_size_for(largest_free_block(pool));

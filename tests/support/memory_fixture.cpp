@@ -10,8 +10,7 @@ namespace quorc::test {
 
 MemoryFixture::MemoryFixture(std::string_view source) : text(source), block(source_buffer_size_for(std::numeric_limits<std::size_t>::max())) {
   const std::uint16_t size = code_buffer_size_for(std::numeric_limits<std::size_t>::max());
-  code.buffer.assign(size, 0);
-  code.limit = code_limit_for(size);
+  set_code_buffer(code, size, code_limit_for(size));
   start_scanning(scan, io::memory_bytes(text), block);
 }
 
@@ -31,7 +30,8 @@ std::vector<std::string> MemoryFixture::tokens() {
 }
 
 std::string MemoryFixture::emitted() const {
-  return {code.buffer.begin(), code.buffer.begin() + code_position(code)};
+  const std::span<const std::uint8_t> bytes = code_buffer(code).first(std::min<std::size_t>(code_position(code), code.buffer_size));
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace quorc::test
