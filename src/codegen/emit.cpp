@@ -17,28 +17,22 @@ void patch_byte(MacroCode& code, std::uint16_t position, std::uint8_t byte) {
 
 }  // namespace
 
-void emit_word(MacroCode& code, std::uint16_t word) {
-  store_byte(code, low_byte(word));
-  store_byte(code, low_byte(word >> 8u));
-  check_code_limit(code);
-}
-
 void emit_text_bytes(MacroCode& code, std::string_view text) {
   store_bytes(code, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   check_code_limit(code);
 }
 
+void emit_word(MacroCode& code, std::uint16_t word) { emit_bytes(code, word_bytes(word)); }
+
 void emit_int_const(MacroCode& code, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
   if (value >= 0 && value <= 0xFF) {
-    emit_op(code, Op::byte_constant);
-    emit_byte(code, low_byte(bits));
+    emit_op_with(code, Op::byte_constant, std::array{low_byte(bits)});
   } else if (value >= 0 && value <= 0xFFFF) {
-    emit_op(code, Op::word_constant);
-    emit_word(code, static_cast<std::uint16_t>(bits));
+    emit_op_with(code, Op::word_constant, word_bytes(static_cast<std::uint16_t>(bits)));
   } else {
-    emit_op(code, Op::dword_constant);
-    for (unsigned shift = 0; shift < 32; shift += 8) emit_byte(code, low_byte(bits >> shift));
+    emit_op_with(code, Op::dword_constant,
+                 std::array{low_byte(bits), low_byte(bits >> 8u), low_byte(bits >> 16u), low_byte(bits >> 24u)});
   }
 }
 

@@ -48,6 +48,7 @@ inline void emit_op(MacroCode& code, Op op) {
   const OpcodeRow& row = opcode_row(op);
   emit_paged(code, row.page, row.code);
 }
+
 // Stores the bytes as store_byte would one by one, in one copy: those past
 // the buffer are dropped and the position counts them all. Byte by byte
 // where the position would wrap, which sends the rest to the buffer's start.
@@ -67,14 +68,41 @@ inline void store_bytes(MacroCode& code, std::span<const std::uint8_t> bytes) {
 // limit's error is reported once.
 template <std::size_t N>
 inline void emit_bytes(MacroCode& code, const std::array<std::uint8_t, N>& bytes) {
-  // The common case, whole inside the buffer, in a copy of a size known here.
-  if (const std::size_t position = code_position(code); position + N <= code.buffer_size && position + N <= 0xFFFFu) {
+  // The common case, in a copy of a size known here.
+  // Every position has a place, so only a wrap goes the slower way.
+  if (const std::size_t position = code_position(code); position + N <= 0xFFFFu) {
     std::memcpy(code.buffer.data() + position, bytes.data(), N);
     set_code_position(code, static_cast<std::uint16_t>(position + N));
   } else {
     store_bytes(code, bytes);
   }
   check_code_limit(code);
+}
+
+// An opcode after its page prefix, then its operand's bytes, with one limit
+// check.
+template <std::size_t N>
+inline void emit_paged_with(MacroCode& code, std::uint8_t page, std::uint8_t opcode, const std::array<std::uint8_t, N>& operand) {
+  if (page != 0) {
+    std::array<std::uint8_t, N + 2> bytes{page, opcode};
+    std::copy(operand.begin(), operand.end(), bytes.begin() + 2);
+    return emit_bytes(code, bytes);
+  }
+  std::array<std::uint8_t, N + 1> bytes{opcode};
+  std::copy(operand.begin(), operand.end(), bytes.begin() + 1);
+  emit_bytes(code, bytes);
+}
+
+// A fixed opcode and its operand's bytes.
+template <std::size_t N>
+inline void emit_op_with(MacroCode& code, Op op, const std::array<std::uint8_t, N>& operand) {
+  const OpcodeRow& row = opcode_row(op);
+  emit_paged_with(code, row.page, row.code, operand);
+}
+
+// A word's bytes as the code holds them: low byte first.
+constexpr std::array<std::uint8_t, 2> word_bytes(std::uint16_t word) {
+  return {static_cast<std::uint8_t>(word & 0xFFu), static_cast<std::uint8_t>(word >> 8u)};
 }
 
 // Low byte first.

@@ -15,6 +15,9 @@ namespace {
 
 NestEntry& top_block(Parser& p) { return p.macro.nest_stack[p.macro.nest_depth]; }
 
+// A jump's target before it is known: patched when the block ends.
+constexpr std::array<std::uint8_t, 2> kJumpToPatch = word_bytes(0);
+
 // statements-of-block = { statement }, up to the block-end that closes the block;
 // blocks are not parsed by recursion but kept open on the nesting stack.
 // block-opening = ( "WHILE" expression "DO" | "IF" expression "THEN" )
@@ -33,9 +36,8 @@ void open_block(Parser& p, BlockKind kind, std::string_view keyword) {
   if (const TypeCode found = compile_expression(p, keyword); found != TypeCode::integer) {
     fail(p.diag, Error::type_mismatch, {}, explain_condition_type(p, kind == BlockKind::while_block ? keyword::while_loop : keyword::if_block, found));
   }
-  emit_op(p.code, Op::jump_if_false);
-  entry.patch_at = code_position(p.code);
-  emit_word(p.code, 0);
+  emit_op_with(p.code, Op::jump_if_false, kJumpToPatch);
+  entry.patch_at = static_cast<std::uint16_t>(code_position(p.code) - kJumpToPatch.size());
 }
 
 // The end of the open block's jump target: the current position.
@@ -47,21 +49,19 @@ void close_block(Parser& p) { --p.macro.nest_depth; }
 void start_else_branch(Parser& p) {
   check_block_body(p, top_block(p), "IF branch");
   top_block(p).has_statement = false;
-  emit_op(p.code, Op::jump);
-  emit_word(p.code, 0);
+  emit_op_with(p.code, Op::jump, kJumpToPatch);
   patch_block(p);
   NestEntry& entry = top_block(p);
   entry.kind = BlockKind::else_block;
   entry.opened = token_span(p.diag);
-  entry.patch_at = static_cast<std::uint16_t>(code_position(p.code) - 2u);
+  entry.patch_at = static_cast<std::uint16_t>(code_position(p.code) - kJumpToPatch.size());
 }
 
 // while-end = "END" ";"
 // END of a WHILE: the jump back to the condition, then the exit target.
 void end_while(Parser& p) {
   check_block_body(p, top_block(p), "WHILE block");
-  emit_op(p.code, Op::jump);
-  emit_word(p.code, top_block(p).loop_start);
+  emit_op_with(p.code, Op::jump, word_bytes(top_block(p).loop_start));
   patch_block(p);
   expect_semicolon(p);
   close_block(p);

@@ -19,8 +19,7 @@ const CommandRow* command_of_token(const Parser& p) { return find_command(p.scan
 // command = simple-command ";" | command-name [ "(" arguments ")" ] ";"
 void compile_command(Parser& p, const CommandRow& row) {
   if (row.kind == CommandKind::simple) {
-    emit_op(p.code, Op::editor_command);
-    emit_byte(p.code, row.code);
+    emit_op_with(p.code, Op::editor_command, std::array{row.code});
     expect_semicolon(p);
     return;
   }

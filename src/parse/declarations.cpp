@@ -77,12 +77,12 @@ void compile_variable_assignment(Parser& p, const NameKey& key) {
   note_variable_use(p, var, false, true);
   const StoreRule& rule = store_rule(var.type);
   const OpcodeRow& store = opcode_row(rule.store);
-  compile_assignment_tail(p, rule.value, store.page, store.code);
-  emit_byte(p.code, var.slot);
+  compile_assignment_tail(p, rule.value);
+  emit_paged_with(p.code, store.page, store.code, std::array{var.slot});
 }
 
 // assignment-tail = ":=" expression ";"
-void compile_assignment_tail(Parser& p, TypeCode type, std::uint8_t prefix, std::uint8_t code) {
+void compile_assignment_tail(Parser& p, TypeCode type) {
   const std::string target = explaining(p.diag) ? std::string(p.scan.token) : std::string();
   next_token(p.scan);
   if (!token_is(p.scan, keyword::assign)) fail_syntax_error(p);
@@ -90,7 +90,6 @@ void compile_assignment_tail(Parser& p, TypeCode type, std::uint8_t prefix, std:
   if (const TypeCode found = compile_expression(p, ";"); found != type) {
     fail(p.diag, Error::type_mismatch, {}, explain_assigned_type(p, target, type, found));
   }
-  emit_paged(p.code, prefix, code);
 }
 
 }  // namespace quorc

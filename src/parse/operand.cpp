@@ -53,20 +53,17 @@ TypeCode compile_variable_operand(Parser& p, VariableRef var, bool negated) {
   switch (var.type) {
     case TypeCode::string:
     case TypeCode::character:
-      emit_op(p.code, var.type == TypeCode::string ? Op::read_string : Op::read_character);
-      emit_byte(p.code, var.slot);
+      emit_op_with(p.code, var.type == TypeCode::string ? Op::read_string : Op::read_character, std::array{var.slot});
       if (negated) fail(p.diag, Error::type_mismatch);
       return TypeCode::string;
     case TypeCode::integer:
       if (negated) emit_int_const(p.code, 0);
-      emit_op(p.code, Op::read_integer);
-      emit_byte(p.code, var.slot);
+      emit_op_with(p.code, Op::read_integer, std::array{var.slot});
       if (negated) emit_byte(p.code, kIntegerSubtract);
       return TypeCode::integer;
     case TypeCode::real:
       if (negated) emit_real_constant(p, Real6{});
-      emit_op(p.code, Op::read_real);
-      emit_byte(p.code, var.slot);
+      emit_op_with(p.code, Op::read_real, std::array{var.slot});
       if (negated) emit_byte(p.code, kRealSubtract);
       return TypeCode::real;
   }

@@ -45,9 +45,8 @@ void compile_sysvar_assignment(Parser& p, const SysVarRow& row);
 // A syntax error when the current token, whose key is given, is no declared variable.
 void compile_variable_assignment(Parser& p, const NameKey& key);
 
-// Reads ":=" and the expression up to ";", checks its type and emits the
-// store: `code`, after its page prefix when that is not 0. The current token
-// is the name being assigned.
-void compile_assignment_tail(Parser& p, TypeCode type, std::uint8_t prefix, std::uint8_t code);
+// Reads ":=" and the expression up to ";" and checks its type; the caller
+// emits the store. The current token is the name being assigned.
+void compile_assignment_tail(Parser& p, TypeCode type);
 
 }  // namespace quorc

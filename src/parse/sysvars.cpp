@@ -16,7 +16,8 @@ TypeCode compile_sysvar_read(Parser& p, const SysVarRow& row) {
 
 // system-variable-assignment = system-variable-name ":=" expression ";"
 void compile_sysvar_assignment(Parser& p, const SysVarRow& row) {
-  compile_assignment_tail(p, row.type, row.prefix, row.write_code);
+  compile_assignment_tail(p, row.type);
+  emit_paged(p.code, row.prefix, row.write_code);
 }
 
 }  // namespace quorc
