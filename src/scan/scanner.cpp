@@ -409,6 +409,29 @@ const char* cross_line_ends(Scanner& scan, const char* at) {
 
 }  // namespace
 
+namespace {
+
+// The token that begins at `at`, of the classes of its first character:
+// its position kept, and its form told by those classes.
+[[gnu::always_inline]] inline void cut_token_at(Scanner& scan, const char* at, std::uint8_t classes) {
+  scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(at) - scan.column_origin)};
+  if ((classes & kNoWord) == 0) return scan_word(scan, at);
+  if ((classes & kSingleToken) != 0) return scan_single_char(scan, at);
+  if (*at == kStringQuote) return scan_string(scan, at);
+  scan.cursor = at + 1;  // a NUL in the source
+  scan_end(scan);
+}
+
+// The token after the line ends at `at`. Out of line, once a line, so that
+// the token within a line is cut without saving a register.
+[[gnu::noinline]] void cut_token_past_line_ends(Scanner& scan, const char* at) {
+  at = cross_line_ends(scan, at);
+  if (at == nullptr) return;
+  cut_token_at(scan, at, class_of(*at));
+}
+
+}  // namespace
+
 // Cuts the token that begins at or after the cursor, nothing being pushed
 // back: blanks skipped, the position kept, and the token's form told by its
 // first character's class. Its own function, so that both ways to it reach
@@ -417,17 +440,8 @@ void cut_token(Scanner& scan) {
   const char* at = scan.cursor;
   std::uint8_t classes = class_of(*at);
   while ((classes & kBlank) != 0) classes = class_of(*++at);
-  if ((classes & kLineEnd) != 0) [[unlikely]] {
-    at = cross_line_ends(scan, at);
-    if (at == nullptr) return;
-    classes = class_of(*at);
-  }
-  scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(at) - scan.column_origin)};
-  if ((classes & kNoWord) == 0) return scan_word(scan, at);
-  if ((classes & kSingleToken) != 0) return scan_single_char(scan, at);
-  if (*at == kStringQuote) return scan_string(scan, at);
-  scan.cursor = at + 1;  // a NUL in the source
-  scan_end(scan);
+  if ((classes & kLineEnd) != 0) [[unlikely]] return cut_token_past_line_ends(scan, at);
+  cut_token_at(scan, at, classes);
 }
 
 namespace {
