@@ -13,6 +13,9 @@ inline constexpr std::string_view kSingleCharTokens = "()*+,-/;=[]{}";
 inline constexpr std::string_view kWordEnders = "()*+,-/;[]{}";
 inline constexpr std::string_view kDoublingChars = "+-";  // "++" and "--"
 inline constexpr std::string_view kBlankChars = " \t";    // a line end arrives as a blank
+// A comment stands in braces, which nest.
+inline constexpr char kCommentOpen = '{';
+inline constexpr char kCommentClose = '}';
 
 // The two directives of a source's top level.
 inline constexpr std::string_view kMacroDirective = "$MACRO";

@@ -23,6 +23,7 @@ enum CharClass : std::uint8_t {
   kLineEnd = 16,      // may end the text in hand: CR, LF, and NUL where it stands past it
   kStringStop = 32,   // ends a run of a string literal's characters: the quote, CR, LF, NUL
   kNoWord = 64,       // begins a token that is no word: a single character, the quote, NUL
+  kOpensComment = 128,  // opens a comment
 };
 
 // The class of every byte, built once at compile time so that a character
@@ -39,6 +40,7 @@ constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
   mark("\r\n", kTokenEnder);
   classes[static_cast<unsigned char>(kEndOfSource)] |= kTokenEnder;
   mark(kDoublingChars, kDoubling);
+  classes[static_cast<unsigned char>(kCommentOpen)] |= kOpensComment;
   mark(std::string_view("\r\n\0", 3), kLineEnd | kStringStop);
   classes[static_cast<unsigned char>(kStringQuote)] |= kStringStop | kNoWord;
   mark(kSingleCharTokens, kNoWord);
@@ -65,8 +67,6 @@ bool is_of_class(char c, std::uint8_t bits) { return (class_of(c) & bits) != 0; 
 // Tab and space.
 bool is_blank(char c) { return is_of_class(c, kBlank); }
 
-// `+` and `-`.
-bool is_doubling(char c) { return is_of_class(c, kDoubling); }
 
 // Characters that end a word.
 bool is_token_ender(char c) { return is_of_class(c, kTokenEnder); }
@@ -341,8 +341,10 @@ void scan_word(Scanner& scan, const char* first) {
   scan.diag.token_length = 2;
 }
 
-// A single-character token, doubled for "++" and "--".
-void scan_single_char(Scanner& scan, const char* at) {
+// A single-character token, doubled for "++" and "--"; a comment that
+// opens is skipped, with any that follow it, unless the token is read
+// inside one. `classes` are the character's.
+void scan_single_char(Scanner& scan, const char* at, std::uint8_t classes) {
   const char first = *at;
   scan.cursor = at + 1;
   scan.kind = TokenKind::punctuation;
@@ -350,7 +352,9 @@ void scan_single_char(Scanner& scan, const char* at) {
   scan.token_chars[0] = first;
   scan.token_chars[1] = first;
   scan.token = std::string_view(scan.token_chars.data(), 1);
-  if (is_doubling(first)) return scan_doubling(scan, first);
+  if ((classes & (kDoubling | kOpensComment)) == 0) return;
+  if ((classes & kDoubling) != 0) return scan_doubling(scan, first);
+  if (!scan.in_comment) skip_comments(scan);
 }
 
 // The end of the source, or a NUL in it: a token of its own, and error 100
@@ -416,7 +420,7 @@ namespace {
 [[gnu::always_inline]] inline void cut_token_at(Scanner& scan, const char* at, std::uint8_t classes) {
   scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(at) - scan.column_origin)};
   if ((classes & kNoWord) == 0) return scan_word(scan, at);
-  if ((classes & kSingleToken) != 0) return scan_single_char(scan, at);
+  if ((classes & kSingleToken) != 0) return scan_single_char(scan, at, classes);
   if (*at == kStringQuote) return scan_string(scan, at);
   scan.cursor = at + 1;  // a NUL in the source
   scan_end(scan);
@@ -582,6 +586,15 @@ void skip_blanks(Scanner& scan) {
 }
 
 void skip_comments(Scanner& scan) {
+  // The tokens of a comment, and the one after it, are read as they stand:
+  // a brace in them only counts.
+  struct InComment {
+    Scanner& scan;
+    explicit InComment(Scanner& s) : scan(s) { scan.in_comment = true; }
+    ~InComment() { scan.in_comment = false; }
+    InComment(const InComment&) = delete;
+    InComment& operator=(const InComment&) = delete;
+  } in_comment(scan);
   for (;;) {
     skip_comment(scan);
     scan_token(scan);

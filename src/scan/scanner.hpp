@@ -97,6 +97,7 @@ struct Scanner {
   std::optional<Position> open_string{};  // the last string literal that ran on past its line
   Span key_span{};                     // the key scan_key read last, for the diagnostics
   bool key_bracketed = false;          // it was written in angle brackets
+  bool in_comment = false;             // the tokens of a comment are read: a "{" opens none
   std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
   std::string spelling{};              // with ways.keep_spelling: the token as written, never cut
 };
@@ -169,16 +170,14 @@ inline TokenKind token_kind(const Scanner& scan) {
 // nearly every token, often more than once.
 inline bool token_is(const Scanner& scan, std::string_view text) { return same_name(scan.token, text); }
 
-// With a "{" current on a scanner not stopped: skips that comment and any
-// that follow it, up to the next token that is none.
+// With a "{" just cut, outside a comment: skips that comment and any that
+// follow it, up to the next token that is none.
 void skip_comments(Scanner& scan);
 
-// The next token with brace comments (which nest) skipped. Inline: every
-// token is read through it, and most are no comment.
-inline void next_token(Scanner& scan) {
-  scan_token(scan);
-  // A stopped scanner leaves the token as it is: a "{" there is no comment.
-  if (token_is(scan, "{") && !scan.ways.stopped) skip_comments(scan);
-}
+// The next token with brace comments (which nest) skipped: the scanner
+// skips them where it cuts the "{", so that no other token is asked whether
+// it opens one. A stopped scanner leaves the token as it is: a "{" there is
+// no comment.
+inline void next_token(Scanner& scan) { scan_token(scan); }
 
 }  // namespace quorc
