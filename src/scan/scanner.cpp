@@ -89,7 +89,8 @@ void skip_leading_blanks(Scanner& scan) {
 // the part begins segment_base characters into its line.
 void begin_line_at(Scanner& scan, const char* at) {
   scan.line_begin = at;
-  scan.column_origin = reinterpret_cast<std::uintptr_t>(at) - scan.segment_base - 1u;
+  const std::uint64_t column_origin = reinterpret_cast<std::uintptr_t>(at) - scan.segment_base - 1u;
+  scan.position_origin = (column_origin << 32u) - scan.line_number;
 }
 
 // Makes `text` the text in hand, its first character the next to deliver.
@@ -131,6 +132,7 @@ void end_line(Scanner& scan, std::uint32_t part_size) {
   scan.current_char = ' ';
   scan.new_line_flag = true;
   ++scan.line_number;
+  --scan.position_origin;  // the line number it holds moves on with it
   scan.ended_line_length = scan.segment_base + part_size;
   scan.segment_base = 0;
   scan.line_complete = true;
@@ -418,7 +420,8 @@ namespace {
 // The token that begins at `at`, of the classes of its first character:
 // its position kept, and its form told by those classes.
 [[gnu::always_inline]] inline void cut_token_at(Scanner& scan, const char* at, std::uint8_t classes) {
-  scan.diag.position = Position{scan.line_number, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(at) - scan.column_origin)};
+  const std::uint64_t position = (std::uint64_t{reinterpret_cast<std::uintptr_t>(at)} << 32u) - scan.position_origin;
+  scan.diag.position = Position{static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(position >> 32u)};
   if ((classes & kNoWord) == 0) return scan_word(scan, at);
   if ((classes & kSingleToken) != 0) return scan_single_char(scan, at, classes);
   if (*at == kStringQuote) return scan_string(scan, at);

@@ -75,9 +75,11 @@ struct Scanner {
   const char* cursor = kNoText;        // the next character to deliver
   const char* line_begin = kNoText;    // where the line, or its part, in hand begins
   const char* text_end = kNoText;      // just past the text in hand
-  // The address one column before the line's first: a character's column
-  // is its address less this, so that a position costs one subtraction.
-  std::uintptr_t column_origin = 0;
+  // A character's position in one word, the column in its high half and
+  // the line in its low half, is its address shifted up by 32 bits less
+  // this, so that a position costs a shift and a subtraction: the address
+  // one column before the line's first, shifted so, less the line number.
+  std::uint64_t position_origin = 0;
   bool in_place = false;
   std::string line_spill{};            // where a line not seen in place is collected
   std::uint32_t line_number = 0;       // lines begun so far
