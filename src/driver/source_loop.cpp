@@ -207,6 +207,7 @@ void compile_named_source(Run& run) {
   // Editors open the file by the name it has on disk, not as it is shown.
   if (explaining(run.diag)) {
     run.diag.host_path = io::host_path(run.file_hook, settings.source_file_name, io::PathUse::open_existing);
+    start_diagnostics_stream(run);
   }
   const io::Status status = open_source_file(run);
   source.opened = status == io::kOk;
