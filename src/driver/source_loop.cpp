@@ -77,20 +77,20 @@ void check_duplicates(Run& run, Span name_place) {
   Diagnostics& diag = run.diag;
   SourceLoop& source = run.source;
   const mac::RecordHead& head = run.code.header;
+  const MacroKey name = macro_name_key(head.name);
   if (warning_on(diag, Warning::duplicate_macro)) {
-    const auto [first, fresh] = source.macro_names.emplace(head.name, name_place);
-    if (!fresh) {
+    if (const FirstMacro* first = first_macro(source.macro_names, name, {name, name_place})) {
       warn(diag, Warning::duplicate_macro,
-           {"a second macro " + head.name + ": the editor finds only one", name_place, {{first->second, "the first is here"}}, {}});
+           {"a second macro " + head.name + ": the editor finds only one", name_place, {{first->place, "the first is here"}}, {}});
     }
   }
   if (warning_on(diag, Warning::duplicate_key) && head.key != KeyCode{}) {
-    const auto code = static_cast<std::uint16_t>(head.key.character << 8u | head.key.scan);
-    const auto [first, fresh] = source.macro_keys.emplace(code, std::pair{head.name, name_place});
-    if (!fresh) {
+    const MacroKey code{static_cast<std::uint64_t>(head.key.character << 8u | head.key.scan), 0};
+    if (const FirstMacro* first = first_macro(source.macro_keys, code, {name, name_place})) {
       warn(diag, Warning::duplicate_key,
-           {"the macro " + head.name + " has the key of the macro " + first->second.first + ": only one of them holds",
-            name_place, {{first->second.second, "that macro is here"}}, {}});
+           {"the macro " + head.name + " has the key of the macro " + unpacked_name(first->name) +
+                ": only one of them holds",
+            name_place, {{first->place, "that macro is here"}}, {}});
     }
   }
 }
@@ -177,6 +177,58 @@ void compile_source(Run& run) {
 }
 
 }  // namespace
+
+MacroKey macro_name_key(std::string_view name) {
+  MacroKey key{0, static_cast<std::uint8_t>(name.size())};
+  for (std::size_t i = 0; i < name.size() && i < sizeof key.bits; ++i) {
+    key.bits |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
+  return key;
+}
+
+std::string unpacked_name(const MacroKey& name) {
+  std::string text(name.size, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(name.bits >> (8 * i));
+  return text;
+}
+
+namespace {
+
+// Where a search for the key begins among `mask` + 1 slots: every bit of
+// the key is mixed into the low ones, as names mostly differ in their last
+// bytes, the high ones.
+std::size_t first_slot(std::uint64_t bits, std::uint8_t size, std::size_t mask) {
+  std::uint64_t mixed = bits ^ (std::uint64_t{size} << 56);
+  mixed = (mixed ^ (mixed >> 33)) * 0xFF51AFD7ED558CCDull;
+  mixed = (mixed ^ (mixed >> 33)) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<std::size_t>(mixed ^ (mixed >> 33)) & mask;
+}
+
+// The slot of the key, or the free one where it is to go.
+FirstMacroSlot& slot_of(std::vector<FirstMacroSlot>& slots, std::uint64_t bits, std::uint8_t size) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t at = first_slot(bits, size, mask);
+  while (slots[at].macro != 0 && (slots[at].bits != bits || slots[at].size != size)) at = (at + 1) & mask;
+  return slots[at];
+}
+
+}  // namespace
+
+const FirstMacro* first_macro(FirstMacros& table, const MacroKey& key, const FirstMacro& macro) {
+  // At most half the slots are used, so that a search ends soon.
+  if (2 * (table.macros.size() + 1) > table.slots.size()) {
+    std::vector<FirstMacroSlot> grown(std::max<std::size_t>(1024, 2 * table.slots.size()));
+    for (const FirstMacroSlot& old : table.slots) {
+      if (old.macro != 0) slot_of(grown, old.bits, old.size) = old;
+    }
+    table.slots = std::move(grown);
+  }
+  FirstMacroSlot& slot = slot_of(table.slots, key.bits, key.size);
+  if (slot.macro != 0) return &table.macros[slot.macro - 1];
+  table.macros.push_back(macro);
+  slot = {key.bits, static_cast<std::uint32_t>(table.macros.size()), key.size};
+  return nullptr;
+}
 
 std::string completed_source_name(std::string_view name) {
   if (ext_of(name).empty()) return dir_and_name(name) + ".SRC";
