@@ -213,7 +213,7 @@ const SourceLine* find_source_line(const std::vector<SourceLine>& lines, std::ui
   } else {
     // A few steps on, as the next report's line mostly is, before a search.
     for (int step = 0; step < 4 && at != lines.end() && at->number < number; ++step) ++at;
-    at = std::lower_bound(at, lines.end(), number, before);
+    if (at != lines.end() && at->number < number) at = std::lower_bound(at, lines.end(), number, before);
   }
   if (at == lines.end() || at->number != number) return nullptr;
   hint = static_cast<std::size_t>(at - lines.begin());
