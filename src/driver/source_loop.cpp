@@ -79,14 +79,14 @@ void check_duplicates(Run& run, Span name_place) {
   const mac::RecordHead& head = run.code.header;
   const MacroKey name = macro_name_key(head.name);
   if (warning_on(diag, Warning::duplicate_macro)) {
-    if (const FirstMacro* first = first_macro(source.macro_names, name, {name, name_place})) {
+    if (const FirstMacro* first = first_macro(source.macro_names, {name, name, name_place})) {
       warn(diag, Warning::duplicate_macro,
            {"a second macro " + head.name + ": the editor finds only one", name_place, {{first->place, "the first is here"}}, {}});
     }
   }
   if (warning_on(diag, Warning::duplicate_key) && head.key != KeyCode{}) {
-    const MacroKey code{static_cast<std::uint64_t>(head.key.character << 8u | head.key.scan), 0};
-    if (const FirstMacro* first = first_macro(source.macro_keys, code, {name, name_place})) {
+    const MacroKey code{static_cast<std::uint32_t>(head.key.character << 8u | head.key.scan), 0, 0};
+    if (const FirstMacro* first = first_macro(source.macro_keys, {code, name, name_place})) {
       warn(diag, Warning::duplicate_key,
            {"the macro " + head.name + " has the key of the macro " + unpacked_name(first->name) +
                 ": only one of them holds",
@@ -179,54 +179,57 @@ void compile_source(Run& run) {
 }  // namespace
 
 MacroKey macro_name_key(std::string_view name) {
-  MacroKey key{0, static_cast<std::uint8_t>(name.size())};
-  for (std::size_t i = 0; i < name.size() && i < sizeof key.bits; ++i) {
-    key.bits |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < name.size() && i < sizeof bits; ++i) {
+    bits |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
   }
-  return key;
+  return {static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32), static_cast<std::uint8_t>(name.size())};
 }
 
 std::string unpacked_name(const MacroKey& name) {
+  const std::uint64_t bits = std::uint64_t{name.high} << 32 | name.low;
   std::string text(name.size, '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(name.bits >> (8 * i));
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(bits >> (8 * i));
   return text;
 }
 
 namespace {
 
-// Where a search for the key begins among `mask` + 1 slots: every bit of
-// the key is mixed into the low ones, as names mostly differ in their last
-// bytes, the high ones.
-std::size_t first_slot(std::uint64_t bits, std::uint8_t size, std::size_t mask) {
-  std::uint64_t mixed = bits ^ (std::uint64_t{size} << 56);
+// The hash of a key: every bit of it is mixed into every bit of the hash,
+// as names mostly differ in their last bytes.
+std::uint64_t key_hash(const MacroKey& key) {
+  std::uint64_t mixed = (std::uint64_t{key.high} << 32 | key.low) ^ (std::uint64_t{key.size} << 56);
   mixed = (mixed ^ (mixed >> 33)) * 0xFF51AFD7ED558CCDull;
   mixed = (mixed ^ (mixed >> 33)) * 0xC4CEB9FE1A85EC53ull;
-  return static_cast<std::size_t>(mixed ^ (mixed >> 33)) & mask;
+  return mixed ^ (mixed >> 33);
 }
 
-// The slot of the key, or the free one where it is to go.
-FirstMacroSlot& slot_of(std::vector<FirstMacroSlot>& slots, std::uint64_t bits, std::uint8_t size) {
+// The slot of the key among the table's, or the free one where it is to go.
+FirstMacroSlot& slot_of(std::vector<FirstMacroSlot>& slots, const std::vector<FirstMacro>& macros, const MacroKey& key) {
   const std::size_t mask = slots.size() - 1;
-  std::size_t at = first_slot(bits, size, mask);
-  while (slots[at].macro != 0 && (slots[at].bits != bits || slots[at].size != size)) at = (at + 1) & mask;
-  return slots[at];
+  const std::uint64_t hash = key_hash(key);
+  const auto check = static_cast<std::uint32_t>(hash >> 32);
+  for (auto at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    FirstMacroSlot& slot = slots[at];
+    if (slot.macro == 0 || (slot.check == check && macros[slot.macro - 1].key == key)) return slot;
+  }
 }
 
 }  // namespace
 
-const FirstMacro* first_macro(FirstMacros& table, const MacroKey& key, const FirstMacro& macro) {
+const FirstMacro* first_macro(FirstMacros& table, const FirstMacro& macro) {
   // At most half the slots are used, so that a search ends soon.
   if (2 * (table.macros.size() + 1) > table.slots.size()) {
-    std::vector<FirstMacroSlot> grown(std::max<std::size_t>(1024, 2 * table.slots.size()));
-    for (const FirstMacroSlot& old : table.slots) {
-      if (old.macro != 0) slot_of(grown, old.bits, old.size) = old;
+    table.slots.assign(std::max<std::size_t>(1024, 2 * table.slots.size()), {});
+    for (std::size_t i = 0; i < table.macros.size(); ++i) {
+      const MacroKey& key = table.macros[i].key;
+      slot_of(table.slots, table.macros, key) = {static_cast<std::uint32_t>(key_hash(key) >> 32), static_cast<std::uint32_t>(i + 1)};
     }
-    table.slots = std::move(grown);
   }
-  FirstMacroSlot& slot = slot_of(table.slots, key.bits, key.size);
+  FirstMacroSlot& slot = slot_of(table.slots, table.macros, macro.key);
   if (slot.macro != 0) return &table.macros[slot.macro - 1];
   table.macros.push_back(macro);
-  slot = {key.bits, static_cast<std::uint32_t>(table.macros.size()), key.size};
+  slot = {static_cast<std::uint32_t>(key_hash(macro.key) >> 32), static_cast<std::uint32_t>(table.macros.size())};
   return nullptr;
 }
 

@@ -19,22 +19,24 @@ struct Run;
 // What a macro is found again by: its name (up to 8 bytes, packed with its
 // size) or its key.
 struct MacroKey {
-  std::uint64_t bits = 0;
+  std::uint32_t low = 0;   // the first four bytes
+  std::uint32_t high = 0;  // the next four
   std::uint8_t size = 0;
   friend bool operator==(const MacroKey&, const MacroKey&) = default;
 };
 
 // The first macro of each name, or of each key: a long source has hundreds
 // of thousands of macros, so they are found through a table that is open
-// addressed, of small slots that give the macro's place in `macros`.
+// addressed, of slots small enough to stay in the caches, which give the
+// macro's place in `macros` and a part of its key's hash.
 struct FirstMacro {
+  MacroKey key;
   MacroKey name;  // the macro's own name
   Span place;     // where its name is
 };
 struct FirstMacroSlot {
-  std::uint64_t bits = 0;
+  std::uint32_t check = 0;  // the high half of the key's hash
   std::uint32_t macro = 0;  // 1 + its index in `macros`; 0: the slot is free
-  std::uint8_t size = 0;
 };
 struct FirstMacros {
   std::vector<FirstMacroSlot> slots;
@@ -45,9 +47,9 @@ struct FirstMacros {
 MacroKey macro_name_key(std::string_view name);
 std::string unpacked_name(const MacroKey& name);
 
-// The first macro found by `key`; when there was none, `macro` is kept as
-// that one, and the answer is null.
-const FirstMacro* first_macro(FirstMacros& table, const MacroKey& key, const FirstMacro& macro);
+// The first macro of the key `macro` has; when there was none, `macro` is
+// kept as that one, and the answer is null.
+const FirstMacro* first_macro(FirstMacros& table, const FirstMacro& macro);
 
 struct SourceLoop {
   std::string macro_file_name;            // from $MACRO_FILE as written, else the first macro's name
