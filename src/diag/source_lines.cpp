@@ -180,6 +180,25 @@ void walk_back_to(LineFinder& finder, std::uint32_t wanted, SourceLines& lines) 
   walk_to(behind, wanted, lines, nullptr);
 }
 
+// Keeps a line the trailing walk has passed, from the lines recalled when
+// it is one of them, else read again and then recalled, unless it is long.
+void recall_line(LineFinder& finder, std::uint32_t wanted, SourceLines& lines) {
+  constexpr std::size_t kRecalledLines = 256;
+  constexpr std::size_t kRecalledLineMax = 1024;
+  if (finder.recalled.empty()) finder.recalled.resize(kRecalledLines);
+  RecalledLine& recalled = finder.recalled[wanted % kRecalledLines];
+  if (recalled.number == wanted) {
+    keep_source_line(lines, wanted, recalled.offset, recalled.text);
+    return;
+  }
+  const std::size_t kept = lines.lines.size();
+  walk_back_to(finder, wanted, lines);
+  if (lines.lines.size() == kept || lines.lines.back().text.size() > kRecalledLineMax) return;
+  recalled.number = wanted;
+  recalled.offset = lines.lines.back().offset;
+  recalled.text.assign(lines.lines.back().text);
+}
+
 }  // namespace
 
 void keep_source_line(SourceLines& lines, std::uint32_t number, std::uint64_t offset, std::string_view text) {
@@ -235,7 +254,7 @@ void find_lines(LineFinder& finder, std::span<const std::uint32_t> numbers, Sour
     if (number >= finder.ahead.number) {
       walk_to(finder.ahead, number, lines, &finder.checkpoints);
     } else {
-      walk_back_to(finder, number, lines);
+      recall_line(finder, number, lines);
     }
   }
 }

@@ -89,12 +89,21 @@ struct LineCheckpoint {
   std::uint64_t offset = 0;
 };
 
+// A line read again for a note, kept for the next notes that point at it:
+// notes point at a few lines again and again (the first macro of a key).
+struct RecalledLine {
+  std::uint32_t number = 0;  // 0: none
+  std::uint64_t offset = 0;
+  std::string text;
+};
+
 struct LineFinder {
   SourceOpener open;                         // none: no line is shown
   bool tried = false;                        // `ahead` was begun, or the source found unreadable
   LineWalk ahead;                            // trails the compile; it only moves on
   LineWalk behind;                           // for the lines `ahead` has passed
   std::vector<LineCheckpoint> checkpoints;   // ascending; a few KB of source apart at least
+  std::vector<RecalledLine> recalled;        // by number, a slot for many
 };
 
 // Keeps in `lines` those of the lines with these numbers (ascending, each
