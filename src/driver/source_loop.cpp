@@ -78,19 +78,29 @@ void check_duplicates(Run& run, Span name_place) {
   SourceLoop& source = run.source;
   const mac::RecordHead& head = run.code.header;
   const MacroKey name = macro_name_key(head.name);
+  // A long source may have a second macro of a key every few lines: each
+  // message is made in one piece, and its note moved in.
+  const auto warn_of_first = [&](Warning warning, std::string message, const FirstMacro& first, std::string_view where) {
+    std::vector<Note> notes;
+    notes.push_back({first.place, std::string(where)});
+    warn(diag, warning, name_place, std::move(message), std::move(notes));
+  };
   if (warning_on(diag, Warning::duplicate_macro)) {
     if (const FirstMacro* first = first_macro(source.macro_names, {name, name, name_place})) {
-      warn(diag, Warning::duplicate_macro,
-           {"a second macro " + head.name + ": the editor finds only one", name_place, {{first->place, "the first is here"}}, {}});
+      std::string message = "a second macro ";
+      message.reserve(64);
+      message.append(head.name).append(": the editor finds only one");
+      warn_of_first(Warning::duplicate_macro, std::move(message), *first, "the first is here");
     }
   }
   if (warning_on(diag, Warning::duplicate_key) && head.key != KeyCode{}) {
     const MacroKey code{static_cast<std::uint32_t>(head.key.character << 8u | head.key.scan), 0, 0};
     if (const FirstMacro* first = first_macro(source.macro_keys, {code, name, name_place})) {
-      warn(diag, Warning::duplicate_key,
-           {"the macro " + head.name + " has the key of the macro " + unpacked_name(first->name) +
-                ": only one of them holds",
-            name_place, {{first->place, "that macro is here"}}, {}});
+      std::string message = "the macro ";
+      message.reserve(96);
+      message.append(head.name).append(" has the key of the macro ").append(unpacked_name(first->name));
+      message.append(": only one of them holds");
+      warn_of_first(Warning::duplicate_key, std::move(message), *first, "that macro is here");
     }
   }
 }
