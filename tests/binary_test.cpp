@@ -280,6 +280,42 @@ TEST(BinarySignals, AStopSignalMidRunEndsItByTheSignalAndLeavesThePreviousFile) 
   }
 }
 
+// A stop that comes once a part of the diagnostics stream is out ends the
+// stream whole, with the reports made so far: the gnu form with its count,
+// the SARIF log closed.
+TEST(BinarySignals, AStopSignalOnceTheStreamIsPartlyOutEndsItWhole) {
+  std::string source;
+  for (int macro = 0; macro < 400000; ++macro) source += "$MACRO M" + std::to_string(macro) + ";\nDEF_INT(N);\nEND_MACRO;\n";
+  for (const std::string_view form : {"--diagnostics=gnu", "--diagnostics=sarif"}) {
+    SCOPED_TRACE(form);
+    TempDir dir;
+    write_file("t.src", source);
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err_fd = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t child = start_binary({"t.src", "-Wall", std::string(form)}, null_fd, [err_fd] { dup2(err_fd, STDERR_FILENO); });
+    close(null_fd);
+    close(err_fd);
+    for (int i = 0; i < 10000 && std::filesystem::file_size("err.txt") == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(child, SIGTERM);
+    const int wait_status = wait_for(child);
+    ASSERT_TRUE(WIFSIGNALED(wait_status)) << "exit status " << WEXITSTATUS(wait_status);
+    const std::string err = read_file("err.txt");
+    std::size_t reports = 0;
+    const std::string_view each = form == "--diagnostics=gnu" ? ": warning: " : "{\"ruleId\": ";
+    for (std::size_t at = err.find(each); at != std::string::npos; at = err.find(each, at + 1)) ++reports;
+    EXPECT_GT(reports, 0u);
+    EXPECT_LT(reports, 400000u);
+    if (form == "--diagnostics=gnu") {
+      EXPECT_TRUE(err.ends_with("\n0 errors, " + std::to_string(reports) + " warnings\n")) << err.substr(err.size() - 300);
+    } else {
+      EXPECT_TRUE(err.starts_with("{\n"));
+      EXPECT_TRUE(err.ends_with("}}]}\n      ]\n    }\n  ]\n}\n")) << err.substr(err.size() - 300);
+    }
+  }
+}
+
 // Beside other sources, a stop ends every one of them: no temporary file
 // is left, and no source's file replaces the previous one.
 TEST(BinarySignals, AStopSignalEndsSourcesSideBySide) {

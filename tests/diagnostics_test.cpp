@@ -3,11 +3,13 @@
 // fixes; the console and the compiled files exactly as without it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,6 +231,120 @@ TEST(Diagnostics, WarningsFarApartShowTheirLines) {
                      " 100005 |   DEF_INT(SECOND);\n"),
             std::string::npos)
       << err;
+}
+
+// A source for a long stream: macros whose names and keys come back, so
+// that notes point far back at the first of each, past the places the
+// stream's reader can start again from; the lines those notes point at are
+// longer than that reader's block, some longer than a part; its lines end
+// every way.
+std::string source_of_many_reports() {
+  std::mt19937 random(11);
+  const std::string ends[] = {"\n", "\r\n", "\r"};
+  const auto end = [&] { return ends[random() % 3]; };
+  std::string source;
+  for (int macro = 0; macro < 1500; ++macro) {
+    source += "$MACRO M" + std::to_string(macro % 700) + " TO <F" + std::to_string(1 + macro % 10) + ">;";
+    if (macro < 700 && macro % 100 < 2) source += " {" + std::string(macro % 2 == 0 ? 70000 : 9000, 'x') + "}";
+    source += end() + "  DEF_INT(A, B);" + end();
+    if (macro % 5 == 0) source += std::string(random() % 400, ' ') + "DEF_STR(S);" + end();
+    source += "END_MACRO;" + end();
+  }
+  return source;
+}
+
+struct StreamRun {
+  std::string err;
+  std::size_t held = 0;  // the reports a tool was handed after the run, when one asked
+};
+
+// The stream of a run on t.src, as the compile goes or with every report
+// held to the end for a tool that reads them, from the file or from the
+// same text in memory.
+StreamRun stream_of(std::vector<std::string> params, bool held, const std::string* in_memory) {
+  std::ostringstream out;
+  std::ostringstream err;
+  RunOptions options;
+  options.err = &err;
+  StreamRun run;
+  if (held) options.on_diagnostics = [&run](const Diagnostics& diag) { run.held = diag.entries.size(); };
+  if (in_memory != nullptr) {
+    options.source_text = *in_memory;
+    options.on_record = [](std::span<const std::uint8_t>) {};
+  }
+  run_compiler_checked(params, out, std::move(options));
+  run.err = err.str();
+  return run;
+}
+
+// Where two streams part, to be shown rather than both whole: empty when
+// they are equal.
+std::string parting(const std::string& a, const std::string& b) {
+  if (a == b) return {};
+  const std::size_t at = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin()).first - a.begin());
+  const std::size_t from = at < 100 ? 0 : at - 100;
+  return "at byte " + std::to_string(at) + " of " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+         ":\n" + a.substr(from, 300) + "\n---\n" + b.substr(from, 300);
+}
+
+// The stream is written as the compile goes, a few hundred reports at a
+// time, reading the source a second time alongside: it is byte for byte
+// the stream of the same run whose reports are all held to its end and
+// written in one pass, from the file as from the text in memory, in every
+// form; and each note shows the line it points back at.
+TEST(Diagnostics, AStreamWrittenAsTheCompileGoesIsTheStreamOfTheWholeRun) {
+  TempDir dir;
+  const std::string source = source_of_many_reports();
+  write_file("t.src", source);
+  const std::vector<std::string> forms[] = {
+      {"t.src", "-Wall"},
+      {"t.src", "-Wall", "--diagnostics=sarif"},
+      {"t.src", "-Wall", "-Werror"},
+      {"t.src", "-Wall", "--diagnostics=gnu", "--color=always"},
+  };
+  for (const std::vector<std::string>& params : forms) {
+    SCOPED_TRACE(params.back());
+    const StreamRun going = stream_of(params, false, nullptr);
+    const StreamRun held = stream_of(params, true, nullptr);
+    EXPECT_EQ(parting(going.err, held.err), "");
+    EXPECT_EQ(parting(stream_of(params, false, &source).err, going.err), "");
+    EXPECT_GT(held.held, 4000u);
+    if (params.back() == "-Wall") {
+      EXPECT_TRUE(going.err.ends_with("0 errors, " + std::to_string(held.held) + " warnings\n"));
+    }
+  }
+  const std::vector<std::string> lines = source_lines(source);
+  std::istringstream stream(stream_of({"t.src", "-Wall"}, false, nullptr).err);
+  std::size_t notes = 0;
+  for (std::string line; std::getline(stream, line);) {
+    if (line.find(": note: ") == std::string::npos) continue;
+    const std::size_t number = std::stoul(line.substr(6));
+    std::string excerpt;
+    std::getline(stream, excerpt);
+    ASSERT_LE(number, lines.size());
+    EXPECT_EQ(excerpt.substr(excerpt.find(" | ") + 3), lines[number - 1].substr(0, 65536)) << line;
+    ++notes;
+  }
+  EXPECT_GT(notes, 2000u);
+}
+
+// The SARIF log names the source as its artifact only once the source is
+// known; reports made before it (a wrong -D) have no place, and the log is
+// whole either way.
+TEST(Diagnostics, TheSarifHeadNamesTheSourceOnlyOnceItIsKnown) {
+  TempDir dir;
+  write_file("t.src", "$MACRO M;\n  DEF_INT(A);\nEND_MACRO;\n");
+  const std::string known = stream_of({"t.src", "-Wall", "--diagnostics=sarif"}, false, nullptr).err;
+  const std::string before = stream_of({"-Dxyz", "t.src", "-Wall", "--diagnostics=sarif"}, false, nullptr).err;
+  EXPECT_NE(known.find("\"artifacts\": [{\"location\": {\"uri\": \"t.src\"}}]"), std::string::npos) << known;
+  EXPECT_NE(known.find("\"locations\": "), std::string::npos) << known;
+  EXPECT_EQ(before.find("\"artifacts\""), std::string::npos) << before;
+  EXPECT_EQ(before.find("\"locations\""), std::string::npos) << before;
+  EXPECT_NE(before.find("\"message\": {\"text\": \"Invalid Debugging PC\"}}\n      ]\n"), std::string::npos) << before;
+  for (const std::string& log : {known, before}) {
+    EXPECT_TRUE(log.starts_with("{\n")) << log;
+    EXPECT_TRUE(log.ends_with("\n      ]\n    }\n  ]\n}\n")) << log;
+  }
 }
 
 // Colour as a terminal shows it only when asked for: --color=always gives

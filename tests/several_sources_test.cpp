@@ -68,6 +68,17 @@ constexpr std::string_view kDelEol = "$MACRO DELEOL;\r\nDEL_LINE;\r\nEND_MACRO;\
 constexpr std::string_view kBroken = "$MACRO BROKEN;\r\n  FOO;\r\nEND_MACRO;\r\n";
 constexpr std::string_view kWarns = "$MACRO_FILE W1\r\n$MACRO_FILE W2\r\n$MACRO WARNS;\r\nEND_MACRO;\r\n";
 
+// A source of `macros` macros, each with a variable never read and a name
+// that a later one has again: a long warning stream, written as the compile
+// goes.
+std::string warning_source(std::string_view prefix, int macros) {
+  std::string source;
+  for (int macro = 0; macro < macros; ++macro) {
+    source += "$MACRO " + std::string(prefix) + std::to_string(macro % 300) + ";\r\nDEF_INT(N);\r\nEND_MACRO;\r\n";
+  }
+  return source;
+}
+
 struct SeveralCase {
   std::string_view name;
   std::vector<SourceFile> sources;
@@ -92,6 +103,14 @@ std::vector<SeveralCase> several_cases() {
       {"warnings and gnu diagnostics stay with their source",
        {{"WARNS.SRC", std::string(kWarns)}, {"BROKEN.SRC", std::string(kBroken)}, {"TRIM.SRC", std::string(kTrim)}},
        {"--diagnostics=gnu"},
+       2},
+      {"long warning streams are each printed whole after the source before",
+       {{"A.SRC", warning_source("A", 900)}, {"B.SRC", warning_source("B", 700)}, {"C.SRC", warning_source("C", 800)}},
+       {"-Wall"},
+       0},
+      {"long SARIF logs are each printed whole after the source before",
+       {{"A.SRC", warning_source("A", 900)}, {"BROKEN.SRC", std::string(kBroken)}, {"C.SRC", warning_source("C", 800)}},
+       {"-Wall", "--diagnostics=sarif"},
        2},
       {"one -P for every source",
        {{"WORDCNT.SRC", std::string(kWordCount)}, {"DELEOL.SRC", std::string(kDelEol)}},

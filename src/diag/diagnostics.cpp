@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "diag/stream.hpp"
 #include "text/text.hpp"
 
 namespace quorc {
@@ -37,29 +38,36 @@ std::string diagnostic_line(const Diagnostics& diag, Error number, std::string_v
   return cut(line, kDiagnosticLineMax);
 }
 
+// Makes room for another report: the ones held are written once many are,
+// while the stream is written as the compile goes.
+StreamEntry& new_entry(Diagnostics& diag, Severity severity, std::optional<Warning> warning) {
+  if (diag.writer != nullptr && diag.entries.size() >= kHeldReportsMax) write_held_reports(diag);
+  StreamEntry& entry = diag.entries.emplace_back();
+  entry.severity = severity;
+  entry.warning = warning;
+  entry.located = !diag.host_path.empty();
+  ++(severity == Severity::error ? diag.kept.errors : diag.kept.warnings);
+  if (warning) ++diag.kept.named;
+  return entry;
+}
+
 // Keeps the report for the stream.
-void keep_entry(Diagnostics& diag, Error number, std::string_view detail, Explanation why) {
-  StreamEntry entry;
+void keep_entry(Diagnostics& diag, Error number, std::string_view detail, Explanation why, std::optional<Warning> warning) {
+  StreamEntry& entry = new_entry(diag, error_row(number).severity, warning);
   entry.number = number;
-  entry.severity = error_row(number).severity;
   entry.message = why.message.empty() ? error_message(number, detail) : std::move(why.message);
   entry.where = why.where.value_or(token_span(diag));
   entry.notes = std::move(why.notes);
   entry.insert = std::move(why.insert);
-  entry.located = !diag.host_path.empty();
-  diag.entries.push_back(std::move(entry));
 }
 
 // Keeps a warning for the stream when it is on; the entry kept, or none.
 StreamEntry* keep_warning(Diagnostics& diag, Warning warning, Span where, std::string message, std::vector<Note> notes) {
   if (diag.quiet || !warning_on(diag, warning) || !explaining(diag)) return nullptr;
-  StreamEntry& entry = diag.entries.emplace_back();
-  entry.severity = Severity::warning;
-  entry.warning = warning;
+  StreamEntry& entry = new_entry(diag, Severity::warning, warning);
   entry.message = std::move(message);
   entry.where = where;
   entry.notes = std::move(notes);
-  entry.located = !diag.host_path.empty();
   return &entry;
 }
 
@@ -77,8 +85,9 @@ void report(Diagnostics& diag, Error number, std::string_view detail, Explanatio
   if (!diag.error_reported) write_line(diag, diagnostic_line(diag, number, detail));
   const bool shown = number != Error::macro_file_defined || warning_on(diag, Warning::macro_file);
   if (explaining(diag) && shown) {
-    keep_entry(diag, number, detail, std::move(why));
-    if (number == Error::macro_file_defined) diag.entries.back().warning = Warning::macro_file;
+    const std::optional<Warning> warning =
+        number == Error::macro_file_defined ? std::optional(Warning::macro_file) : std::nullopt;
+    keep_entry(diag, number, detail, std::move(why), warning);
   }
   if (error_row(number).severity == Severity::error) diag.error_reported = true;
 }
@@ -103,13 +112,6 @@ void keep_places_in_source(Diagnostics& diag) {
     keep(entry.where);
     for (Note& note : entry.notes) keep(note.where);
   }
-}
-
-bool warned(const Diagnostics& diag) {
-  for (const StreamEntry& entry : diag.entries) {
-    if (entry.warning) return true;
-  }
-  return false;
 }
 
 void add_note(Diagnostics& diag, Note note) {

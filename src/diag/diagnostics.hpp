@@ -4,16 +4,14 @@
 // no loop ever asks whether an error happened. Only the first error of a
 // run is shown on the console; a warning stops nothing.
 //
-// When asked for, every report is also kept for the diagnostics stream on
+// When asked for, every report also goes to the diagnostics stream on
 // standard error (diag/stream.hpp): with its real cause where the compiler
 // knows one, the place that is wrong, notes on the other places involved,
-// and a fix where the fix is certain.
+// and a fix where the fix is certain. The reports are held only until a
+// few hundred are, then written, as the compile goes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <memory_resource>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -66,13 +64,26 @@ struct StreamEntry {
   std::optional<Warning> warning{};  // a named warning, shown by its name rather than a number
 };
 
-// The reports kept for the stream. A run may keep one for every few lines
-// of a long source: they are added in blocks, none ever moved, and the
-// blocks are carved out of memory taken in pieces that grow as the run
-// keeps more, all given back at once when the run ends.
-using StreamEntries = std::pmr::deque<StreamEntry>;
+// The reports held for the stream, in the order reported: the last one
+// may still be given a note.
+using StreamEntries = std::vector<StreamEntry>;
+
+// Held once the stream is being written, the reports are written as the
+// next is about to be kept: a run may report on every few lines of a long
+// source, and their memory is used again.
+inline constexpr std::size_t kHeldReportsMax = 256;
+
+// How many reports the run has kept, written or held: for the count at the
+// end of the stream, and for -Werror.
+struct KeptCounts {
+  std::size_t errors = 0;
+  std::size_t warnings = 0;
+  std::size_t named = 0;  // warnings with a name (a second $MACRO_FILE among them)
+};
 
 enum class StreamFormat : std::uint8_t { none, gnu, sarif };
+
+struct StreamWriter;
 
 struct Diagnostics {
   std::ostream* out = nullptr;
@@ -83,9 +94,9 @@ struct Diagnostics {
   std::ostream* err = nullptr;               // standard error
   StreamFormat stream = StreamFormat::none;  // the diagnostics stream asked for
   std::string host_path{};                   // the source as named on disk, for the stream
-  std::unique_ptr<std::pmr::monotonic_buffer_resource> entry_memory =
-      std::make_unique<std::pmr::monotonic_buffer_resource>();  // where the entries' blocks are
-  StreamEntries entries{entry_memory.get()};                     // kept for the stream, in the order reported
+  StreamEntries entries{};                   // held for the stream
+  KeptCounts kept{};
+  StreamWriter* writer = nullptr;            // set while the stream is written as the compile goes
   bool quiet = false;                        // on while the parser looks ahead for a cause: nothing is reported
   WarningSet warnings{};                     // the warnings asked for
   std::uint32_t end_line = 0;                // the line number the end of the source has, once it was met
@@ -93,8 +104,9 @@ struct Diagnostics {
   bool console_is_terminal = false;          // `out` is a terminal: no ESC byte reaches it raw
 };
 
-// Moves the places the stream keeps that lie past the end of the source to
-// its end: reading on past the end counts lines that are not there.
+// Moves the places of the reports held that lie past the end of the source
+// to its end, once it was met: reading on past the end counts lines that
+// are not there.
 void keep_places_in_source(Diagnostics& diag);
 
 // True when the warning was asked for, so that it is worth looking for.
@@ -109,7 +121,7 @@ void warn(Diagnostics& diag, Warning warning, Explanation why);
 void warn(Diagnostics& diag, Warning warning, Span where, std::string message, std::vector<Note> notes);
 
 // Whether a warning went to the stream (the second $MACRO_FILE among them).
-bool warned(const Diagnostics& diag);
+inline bool warned(const Diagnostics& diag) { return diag.kept.named != 0; }
 
 // True when the stream was asked for, so that causes are worth working out.
 inline bool explaining(const Diagnostics& diag) { return diag.stream != StreamFormat::none; }

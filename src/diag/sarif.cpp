@@ -2,6 +2,7 @@
 // library is all the compiler uses.
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "diag/stream.hpp"
@@ -154,7 +155,7 @@ RepeatedTexts repeated_texts() {
 }
 
 void add_result(StreamText& text, const Diagnostics& diag, const StreamEntry& entry, const SourceLines& lines,
-                std::size_t& hint, const RepeatedTexts& repeated) {
+                LineHints& hints, const RepeatedTexts& repeated) {
   const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
   add(text, "        {\"ruleId\": ");
   if (entry.warning && entry.number != Error::macro_file_defined) {
@@ -174,7 +175,7 @@ void add_result(StreamText& text, const Diagnostics& diag, const StreamEntry& en
     return;
   }
   add(text, ", \"locations\": [{\"physicalLocation\": ");
-  add_physical_location(text, lines, hint, entry.where);
+  add_physical_location(text, lines, hints.report, entry.where);
   add(text, "}]");
   if (!entry.notes.empty()) {
     add(text, ", \"relatedLocations\": [");
@@ -183,7 +184,7 @@ void add_result(StreamText& text, const Diagnostics& diag, const StreamEntry& en
       add(text, "{\"id\": ");
       add_decimal(text, i);
       add(text, ", \"physicalLocation\": ");
-      add_physical_location(text, lines, hint, entry.notes[i].where);
+      add_physical_location(text, lines, hints.note, entry.notes[i].where);
       add(text, ", \"message\": {\"text\": ");
       add_json_string(text, entry.notes[i].message);
       add(text, "}}");
@@ -195,7 +196,7 @@ void add_result(StreamText& text, const Diagnostics& diag, const StreamEntry& en
     add(text, ", \"fixes\": [{\"description\": {\"text\": ");
     add_json_string(text, "insert '" + entry.insert + "'");
     add(text, "}, \"artifactChanges\": [{\"artifactLocation\": {\"index\": 0}, \"replacements\": [{\"deletedRegion\": ");
-    add_region(text, lines, hint, at);
+    add_region(text, lines, hints.report, at);
     add(text, ", \"insertedContent\": {\"text\": ");
     add_json_string(text, entry.insert);
     add(text, "}}]}]}]");
@@ -205,28 +206,32 @@ void add_result(StreamText& text, const Diagnostics& diag, const StreamEntry& en
 
 }  // namespace
 
-void write_sarif_log(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, std::string_view version) {
-  StreamText text = stream_text();
+void add_sarif_head(StreamWriter& writer, const Diagnostics& diag) {
+  StreamText& text = writer.text;
   add(text, "{\n  \"$schema\": " + json_string(kSchema) + ",\n  \"version\": \"2.1.0\",\n  \"runs\": [\n    {\n");
-  add(text, "      \"tool\": {\"driver\": {\"name\": \"quorc\", \"version\": " + json_string(version) + ", \"rules\": [\n" +
-                rules() + "\n      ]}},\n");
+  add(text, "      \"tool\": {\"driver\": {\"name\": \"quorc\", \"version\": " + json_string(writer.version) +
+                ", \"rules\": [\n" + rules() + "\n      ]}},\n");
   if (!diag.host_path.empty()) {
     add(text, "      \"artifacts\": [{\"location\": {\"uri\": " + json_string(uri_of(diag.host_path)) + "}}],\n");
   }
   add(text, "      \"columnKind\": \"unicodeCodePoints\",\n      \"results\": [");
-  std::size_t hint = 0;
+}
+
+void add_sarif_results(StreamWriter& writer, const Diagnostics& diag, std::span<const StreamEntry> entries) {
+  LineHints hints;
   const RepeatedTexts repeated = repeated_texts();
-  bool first = true;
-  for (const StreamEntry& entry : diag.entries) {
-    add(text, first ? "\n" : ",\n");
+  bool first = writer.written == 0;
+  for (const StreamEntry& entry : entries) {
+    add(writer.text, first ? "\n" : ",\n");
     first = false;
-    add_result(text, diag, entry, lines, hint, repeated);
-    if (text.size >= kWriteBlock) write_out(err, text);
+    add_result(writer.text, diag, entry, writer.shown, hints, repeated);
   }
-  add(text, diag.entries.empty() ? "]\n" : "\n      ]\n");
-  add(text, "    }\n  ]\n}\n");
-  write_out(err, text);
-  err.flush();
+}
+
+void add_sarif_end(StreamWriter& writer, const Diagnostics& diag) {
+  const bool none = diag.kept.errors + diag.kept.warnings == 0;
+  add(writer.text, none ? "]\n" : "\n      ]\n");
+  add(writer.text, "    }\n  ]\n}\n");
 }
 
 }  // namespace quorc

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <functional>
 
 #include "diag/stream_text.hpp"
 #include "text/text.hpp"
@@ -205,16 +206,16 @@ void add_excerpt(StreamText& text, const ShownLine& shown, const Span& where, st
 
 // Adds one entry with its excerpt and its notes.
 void add_entry(StreamText& text, const Diagnostics& diag, const GnuTexts& texts, const SourceLines& lines,
-               std::size_t& hint, const StreamEntry& entry, StreamStyle style) {
+               LineHints& hints, const StreamEntry& entry, StreamStyle style) {
   const bool warning = entry.severity == Severity::warning && !diag.warnings.as_errors;
-  const ShownLine shown = entry.located ? shown_line(lines, entry.where, hint) : ShownLine{};
+  const ShownLine shown = entry.located ? shown_line(lines, entry.where, hints.report) : ShownLine{};
   add_locus(text, texts.path, shown, entry.where, entry.located, style);
   add_kind(text, style, warning ? kWarningColor : kErrorColor, warning ? "warning:" : "error:");
   add_escaped_controls(text, entry.message);
   add_tag(text, texts, entry);
   if (entry.located) add_excerpt(text, shown, entry.where, entry.insert, style);
   for (const Note& note : entry.notes) {
-    const ShownLine note_line = shown_line(lines, note.where, hint);
+    const ShownLine note_line = shown_line(lines, note.where, hints.note);
     add_locus(text, texts.path, note_line, note.where, true, style);
     add_kind(text, style, kNoteColor, "note:");
     add_escaped_controls(text, note.message);
@@ -225,90 +226,136 @@ void add_entry(StreamText& text, const Diagnostics& diag, const GnuTexts& texts,
 
 }  // namespace
 
-std::vector<std::uint32_t> lines_needed(const StreamEntries& entries) {
-  std::vector<std::uint32_t> numbers;
-  numbers.reserve(entries.size());
-  std::uint32_t last = 0;
-  for (const StreamEntry& entry : entries) {
-    if (!entry.located) continue;
-    numbers.push_back(entry.where.start.line);
-    for (const Note& note : entry.notes) numbers.push_back(note.where.start.line);
-  }
-  for (const std::uint32_t number : numbers) last = std::max(last, number);
-  // Where the lines lie close together, as they do in a long stream, a bit
-  // for each line up to the last orders them and drops the repeated ones;
-  // else they are sorted.
-  constexpr std::size_t kBits = 64;
-  const std::size_t words = last / kBits + 1;
-  if (words > 4 * numbers.size() + 1024) {
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-  }
-  std::vector<std::uint64_t> marked(words);
-  for (const std::uint32_t number : numbers) marked[number / kBits] |= std::uint64_t{1} << (number % kBits);
-  numbers.clear();
-  for (std::size_t word = 0; word < words; ++word) {
-    for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
-      numbers.push_back(static_cast<std::uint32_t>(word * kBits + static_cast<std::size_t>(std::countr_zero(bits))));
-    }
-  }
-  return numbers;
-}
-
-const SourceLine* find_source_line(const std::vector<SourceLine>& lines, std::uint32_t number, std::size_t& hint) {
-  std::size_t at = hint;
-  if (at >= lines.size() || lines[at].number != number) ++at;
-  if (at >= lines.size() || lines[at].number != number) {
-    at = static_cast<std::size_t>(std::lower_bound(lines.begin(), lines.end(), number,
-                                                   [](const SourceLine& line, std::uint32_t n) { return line.number < n; }) -
-                                  lines.begin());
-    if (at >= lines.size() || lines[at].number != number) return nullptr;
-  }
-  hint = at;
-  return &lines[at];
-}
-
-void keep_source_line(SourceLines& lines, std::uint32_t number, std::uint64_t offset, std::string_view text) {
-  constexpr std::size_t kBlockSize = std::size_t{1} << 16;
-  if (lines.room < text.size()) {
-    lines.room = std::max(kBlockSize, text.size());
-    lines.blocks.push_back(std::make_unique_for_overwrite<char[]>(lines.room));
-    lines.free = lines.blocks.back().get();
-  }
-  const std::string_view kept(lines.free, text.size());
-  std::copy(text.begin(), text.end(), lines.free);
-  lines.free += text.size();
-  lines.room -= text.size();
-  lines.lines.push_back({number, offset, kept});
-}
-
 std::uint32_t display_column(std::string_view line, std::uint32_t byte_column) {
   return column_seen(line, line.find('\t'), byte_column);
 }
 
 std::string count_line(const Diagnostics& diag) {
-  const StreamEntries& entries = diag.entries;
-  const bool as_errors = diag.warnings.as_errors;
-  const auto errors = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [as_errors](const StreamEntry& e) {
-    return e.severity == Severity::error || as_errors;
-  }));
-  const std::size_t warnings = entries.size() - errors;
+  const KeptCounts& kept = diag.kept;
+  const std::size_t errors = diag.warnings.as_errors ? kept.errors + kept.warnings : kept.errors;
+  const std::size_t warnings = kept.errors + kept.warnings - errors;
   return decimal(static_cast<std::uint32_t>(errors)) + (errors == 1 ? " error, " : " errors, ") +
          decimal(static_cast<std::uint32_t>(warnings)) + (warnings == 1 ? " warning" : " warnings");
 }
 
-void write_gnu_stream(std::ostream& err, const Diagnostics& diag, const SourceLines& lines, StreamStyle style) {
+void add_gnu_entries(StreamWriter& writer, const Diagnostics& diag, std::span<const StreamEntry> entries) {
   const GnuTexts texts = gnu_texts(diag);
-  StreamText text = stream_text();
-  std::size_t hint = 0;
-  for (const StreamEntry& entry : diag.entries) {
-    add_entry(text, diag, texts, lines, hint, entry, style);
-    if (text.size >= kWriteBlock) write_out(err, text);
+  LineHints hints;
+  for (const StreamEntry& entry : entries) add_entry(writer.text, diag, texts, writer.shown, hints, entry, writer.style);
+}
+
+void add_gnu_end(StreamWriter& writer, const Diagnostics& diag) {
+  if (diag.kept.errors + diag.kept.warnings != 0) add(writer.text, count_line(diag) + "\n");
+}
+
+namespace {
+
+// Puts the numbers in ascending order, each once. Where they lie close
+// together, as the lines of a few hundred reports mostly do, a bit for each
+// line between the first and the last orders them and drops the repeated
+// ones; else they are sorted.
+void ascending_once(std::vector<std::uint32_t>& numbers, std::vector<std::uint64_t>& marks) {
+  if (std::is_sorted(numbers.begin(), numbers.end(), std::less_equal<>())) return;
+  const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
+  const std::uint32_t first = *low;
+  constexpr std::size_t kBits = 64;
+  const std::size_t words = (*high - first) / kBits + 1;
+  if (words > 4 * numbers.size() + 64) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return;
   }
-  if (!diag.entries.empty()) add(text, count_line(diag) + "\n");
-  write_out(err, text);
-  err.flush();
+  marks.assign(words, 0);
+  for (const std::uint32_t number : numbers) {
+    const std::uint32_t bit = number - first;
+    marks[bit / kBits] |= std::uint64_t{1} << (bit % kBits);
+  }
+  numbers.clear();
+  for (std::size_t word = 0; word < words; ++word) {
+    for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+      numbers.push_back(first + static_cast<std::uint32_t>(word * kBits + static_cast<std::size_t>(std::countr_zero(bits))));
+    }
+  }
+}
+
+// Adds the SARIF head before the first results, or before the end when
+// there are none.
+void begin_sarif(StreamWriter& writer, const Diagnostics& diag) {
+  if (!writer.begun) add_sarif_head(writer, diag);
+  writer.begun = true;
+}
+
+// Writes the reports in hand in the form asked for, their lines read first
+// in one pass. What they add is written out once a block is full; should
+// the memory run out on the way, nothing of them is added, so that what the
+// stream writes later stays whole.
+void write_reports(Diagnostics& diag, StreamWriter& writer, std::span<const StreamEntry> entries) {
+  const std::size_t mark = writer.text.size;
+  const bool begun = writer.begun;
+  try {
+    keep_places_in_source(diag);
+    // The reports' lines lie close together and mostly in order; their
+    // notes' lines are fewer and may lie far back: each are put in order on
+    // their own, then merged.
+    std::vector<std::uint32_t>& reported = writer.numbers[0];
+    std::vector<std::uint32_t>& noted = writer.numbers[1];
+    std::vector<std::uint32_t>& numbers = writer.numbers[2];
+    reported.clear();
+    noted.clear();
+    for (const StreamEntry& entry : entries) {
+      if (!entry.located) continue;
+      reported.push_back(entry.where.start.line);
+      for (const Note& note : entry.notes) noted.push_back(note.where.start.line);
+    }
+    ascending_once(reported, writer.marks);
+    ascending_once(noted, writer.marks);
+    numbers.resize(reported.size() + noted.size());
+    numbers.erase(std::set_union(reported.begin(), reported.end(), noted.begin(), noted.end(), numbers.begin()),
+                  numbers.end());
+    clear_source_lines(writer.shown);
+    find_lines(writer.lines, numbers, writer.shown);
+    switch (diag.stream) {
+      case StreamFormat::gnu: add_gnu_entries(writer, diag, entries); break;
+      case StreamFormat::sarif:
+        begin_sarif(writer, diag);
+        add_sarif_results(writer, diag, entries);
+        break;
+      case StreamFormat::none: break;
+    }
+  } catch (...) {
+    writer.text.size = mark;
+    writer.begun = begun;
+    throw;
+  }
+  writer.written += entries.size();
+  if (writer.text.size < kWriteBlock) return;
+  write_out(*diag.err, writer.text);
+  writer.sent = true;
+}
+
+}  // namespace
+
+void write_held_reports(Diagnostics& diag) {
+  write_reports(diag, *diag.writer, diag.entries);
+  diag.entries.clear();
+}
+
+void end_stream(Diagnostics& diag) {
+  StreamWriter& writer = *diag.writer;
+  write_reports(diag, writer, diag.entries);
+  switch (diag.stream) {
+    case StreamFormat::gnu: add_gnu_end(writer, diag); break;
+    case StreamFormat::sarif:
+      begin_sarif(writer, diag);
+      add_sarif_end(writer, diag);
+      break;
+    case StreamFormat::none: break;
+  }
+  write_out(*diag.err, writer.text);
+  diag.err->flush();
+  diag.writer = nullptr;
+  // The source is not read again.
+  writer.lines = {};
 }
 
 }  // namespace quorc

@@ -10,6 +10,7 @@
 
 #include "diag/diagnostics.hpp"
 #include "diag/errors.hpp"
+#include "driver/diagnostic_stream.hpp"
 #include "driver/run_state.hpp"
 #include "io/dos_path.hpp"
 #include "io/process.hpp"
@@ -431,6 +432,7 @@ void stop_if_signalled(Run& run) {
   if (signal_number == 0) return;
   if (run.stop_by_throwing) throw StopRequest{signal_number};
   discard_outputs(run);
+  end_cut_stream(run);
   io::end_by_signal(signal_number);
 }
 

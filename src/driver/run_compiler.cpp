@@ -304,7 +304,7 @@ void compile_on_stack(void* context) {
     try {
       compile.status = compile_from_command_line(compile.run, compile.params, compile.for_others);
       // What was reported before any source was compiled (errors 103 and 104).
-      if (!compile.run.diag.entries.empty()) write_diagnostics_stream(compile.run);
+      if (compile.run.diag.kept.errors + compile.run.diag.kept.warnings != 0) write_diagnostics_stream(compile.run);
       if (compile.for_others.on_diagnostics) compile.for_others.on_diagnostics(compile.run.diag);
     } catch (const std::bad_alloc&) {
       compile.status = end_out_of_memory(compile.run);
@@ -312,10 +312,12 @@ void compile_on_stack(void* context) {
       compile.status = end_out_of_memory(compile.run);
     }
   } catch (...) {
-    // A run cut short by an exception leaves no temporary file behind either.
+    // A run cut short by an exception leaves no temporary file behind
+    // either, and the stream it began is ended whole.
     discard_outputs(compile.run);
     close_source_file(compile.run);
     compile.escaped = std::current_exception();
+    end_cut_stream(compile.run);
   }
 }
 
@@ -352,6 +354,7 @@ std::unique_ptr<Run> start_run(std::ostream& out, RunOptions options) {
   run->parser.on_statement = std::move(options.on_statement);
   run->on_record = std::move(options.on_record);
   run->source_text = std::move(options.source_text);
+  run->holds_reports = static_cast<bool>(options.on_diagnostics);
   if (const std::string_view failed = allocate_working_storage(*run, options.memory); !failed.empty()) {
     report_fatal_startup(out, failed);
     return nullptr;

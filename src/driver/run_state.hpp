@@ -4,12 +4,14 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "codegen/code.hpp"
 #include "diag/diagnostics.hpp"
+#include "diag/stream.hpp"
 #include "driver/output_files.hpp"
 #include "driver/record_observer.hpp"
 #include "driver/settings.hpp"
@@ -47,6 +49,8 @@ struct Run {
   OutputClaims* claims = nullptr;                         // beside other sources: who writes which file
   std::size_t source_index = 0;                           // this source's place on the command line
   bool stop_by_throwing = false;                          // a stop signal throws StopRequest, for the owner of several runs
+  bool holds_reports = false;                             // a tool reads the reports after the run: all are held
+  std::unique_ptr<StreamWriter> stream_writer;            // the diagnostics stream, once it is written
 };
 
 }  // namespace quorc

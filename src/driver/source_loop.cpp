@@ -77,20 +77,30 @@ void check_duplicates(Run& run, Span name_place) {
   Diagnostics& diag = run.diag;
   SourceLoop& source = run.source;
   const mac::RecordHead& head = run.code.header;
+  const MacroKey name = macro_name_key(head.name);
+  // A long source may have a second macro of a key every few lines: each
+  // message is made in one piece, and its note moved in.
+  const auto warn_of_first = [&](Warning warning, std::string message, const FirstMacro& first, std::string_view where) {
+    std::vector<Note> notes;
+    notes.push_back({first.place, std::string(where)});
+    warn(diag, warning, name_place, std::move(message), std::move(notes));
+  };
   if (warning_on(diag, Warning::duplicate_macro)) {
-    const auto [first, fresh] = source.macro_names.emplace(head.name, name_place);
-    if (!fresh) {
-      warn(diag, Warning::duplicate_macro,
-           {"a second macro " + head.name + ": the editor finds only one", name_place, {{first->second, "the first is here"}}, {}});
+    if (const FirstMacro* first = first_macro(source.macro_names, {name, name, name_place})) {
+      std::string message = "a second macro ";
+      message.reserve(64);
+      message.append(head.name).append(": the editor finds only one");
+      warn_of_first(Warning::duplicate_macro, std::move(message), *first, "the first is here");
     }
   }
   if (warning_on(diag, Warning::duplicate_key) && head.key != KeyCode{}) {
-    const auto code = static_cast<std::uint16_t>(head.key.character << 8u | head.key.scan);
-    const auto [first, fresh] = source.macro_keys.emplace(code, std::pair{head.name, name_place});
-    if (!fresh) {
-      warn(diag, Warning::duplicate_key,
-           {"the macro " + head.name + " has the key of the macro " + first->second.first + ": only one of them holds",
-            name_place, {{first->second.second, "that macro is here"}}, {}});
+    const MacroKey code{static_cast<std::uint32_t>(head.key.character << 8u | head.key.scan), 0, 0};
+    if (const FirstMacro* first = first_macro(source.macro_keys, {code, name, name_place})) {
+      std::string message = "the macro ";
+      message.reserve(96);
+      message.append(head.name).append(" has the key of the macro ").append(unpacked_name(first->name));
+      message.append(": only one of them holds");
+      warn_of_first(Warning::duplicate_key, std::move(message), *first, "that macro is here");
     }
   }
 }
@@ -178,6 +188,61 @@ void compile_source(Run& run) {
 
 }  // namespace
 
+MacroKey macro_name_key(std::string_view name) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < name.size() && i < sizeof bits; ++i) {
+    bits |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
+  return {static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32), static_cast<std::uint8_t>(name.size())};
+}
+
+std::string unpacked_name(const MacroKey& name) {
+  const std::uint64_t bits = std::uint64_t{name.high} << 32 | name.low;
+  std::string text(name.size, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(bits >> (8 * i));
+  return text;
+}
+
+namespace {
+
+// The hash of a key: every bit of it is mixed into every bit of the hash,
+// as names mostly differ in their last bytes.
+std::uint64_t key_hash(const MacroKey& key) {
+  std::uint64_t mixed = (std::uint64_t{key.high} << 32 | key.low) ^ (std::uint64_t{key.size} << 56);
+  mixed = (mixed ^ (mixed >> 33)) * 0xFF51AFD7ED558CCDull;
+  mixed = (mixed ^ (mixed >> 33)) * 0xC4CEB9FE1A85EC53ull;
+  return mixed ^ (mixed >> 33);
+}
+
+// The slot of the key among the table's, or the free one where it is to go.
+FirstMacroSlot& slot_of(std::vector<FirstMacroSlot>& slots, const std::vector<FirstMacro>& macros, const MacroKey& key) {
+  const std::size_t mask = slots.size() - 1;
+  const std::uint64_t hash = key_hash(key);
+  const auto check = static_cast<std::uint32_t>(hash >> 32);
+  for (auto at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    FirstMacroSlot& slot = slots[at];
+    if (slot.macro == 0 || (slot.check == check && macros[slot.macro - 1].key == key)) return slot;
+  }
+}
+
+}  // namespace
+
+const FirstMacro* first_macro(FirstMacros& table, const FirstMacro& macro) {
+  // At most half the slots are used, so that a search ends soon.
+  if (2 * (table.macros.size() + 1) > table.slots.size()) {
+    table.slots.assign(std::max<std::size_t>(1024, 2 * table.slots.size()), {});
+    for (std::size_t i = 0; i < table.macros.size(); ++i) {
+      const MacroKey& key = table.macros[i].key;
+      slot_of(table.slots, table.macros, key) = {static_cast<std::uint32_t>(key_hash(key) >> 32), static_cast<std::uint32_t>(i + 1)};
+    }
+  }
+  FirstMacroSlot& slot = slot_of(table.slots, table.macros, macro.key);
+  if (slot.macro != 0) return &table.macros[slot.macro - 1];
+  table.macros.push_back(macro);
+  slot = {static_cast<std::uint32_t>(key_hash(macro.key) >> 32), static_cast<std::uint32_t>(table.macros.size())};
+  return nullptr;
+}
+
 std::string completed_source_name(std::string_view name) {
   if (ext_of(name).empty()) return dir_and_name(name) + ".SRC";
   return std::string(name);
@@ -207,6 +272,7 @@ void compile_named_source(Run& run) {
   // Editors open the file by the name it has on disk, not as it is shown.
   if (explaining(run.diag)) {
     run.diag.host_path = io::host_path(run.file_hook, settings.source_file_name, io::PathUse::open_existing);
+    start_diagnostics_stream(run);
   }
   const io::Status status = open_source_file(run);
   source.opened = status == io::kOk;

@@ -1,12 +1,12 @@
 // The top level of a source file: $MACRO_FILE, $MACRO and filler, one
 // compiled macro per $MACRO, and the end of the run.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diag/diagnostics.hpp"
 #include "io/status.hpp"
@@ -15,6 +15,41 @@
 namespace quorc {
 
 struct Run;
+
+// What a macro is found again by: its name (up to 8 bytes, packed with its
+// size) or its key.
+struct MacroKey {
+  std::uint32_t low = 0;   // the first four bytes
+  std::uint32_t high = 0;  // the next four
+  std::uint8_t size = 0;
+  friend bool operator==(const MacroKey&, const MacroKey&) = default;
+};
+
+// The first macro of each name, or of each key: a long source has hundreds
+// of thousands of macros, so they are found through a table that is open
+// addressed, of slots small enough to stay in the caches, which give the
+// macro's place in `macros` and a part of its key's hash.
+struct FirstMacro {
+  MacroKey key;
+  MacroKey name;  // the macro's own name
+  Span place;     // where its name is
+};
+struct FirstMacroSlot {
+  std::uint32_t check = 0;  // the high half of the key's hash
+  std::uint32_t macro = 0;  // 1 + its index in `macros`; 0: the slot is free
+};
+struct FirstMacros {
+  std::vector<FirstMacroSlot> slots;
+  std::vector<FirstMacro> macros;
+};
+
+// The packed name, which can be unpacked.
+MacroKey macro_name_key(std::string_view name);
+std::string unpacked_name(const MacroKey& name);
+
+// The first macro of the key `macro` has; when there was none, `macro` is
+// kept as that one, and the answer is null.
+const FirstMacro* first_macro(FirstMacros& table, const FirstMacro& macro);
 
 struct SourceLoop {
   std::string macro_file_name;            // from $MACRO_FILE as written, else the first macro's name
@@ -25,8 +60,8 @@ struct SourceLoop {
   bool checking_only = false;             // after the first error the macros are checked, not written
   std::optional<Span> macro_start;        // the $MACRO of the macro in hand, for the diagnostics
   // For the warnings only, when they are on: the macros so far, by name and by key.
-  std::map<std::string, Span> macro_names;
-  std::map<std::uint16_t, std::pair<std::string, Span>> macro_keys;
+  FirstMacros macro_names;
+  FirstMacros macro_keys;
   bool opened = false;                    // the source was opened, and is to be closed
 };
 

@@ -16,6 +16,16 @@ ByteSource file_bytes(const FileHook& hook, const FileHandle& handle) {
   };
 }
 
+ByteSource file_bytes_at(const FileHook& hook, const FileHandle& handle, std::uint64_t offset) {
+  return [&hook, &handle, offset](std::span<std::uint8_t> area, std::span<const std::uint8_t>& bytes) mutable {
+    std::size_t count = 0;
+    const Status status = file_read_at(hook, handle, offset, area, count);
+    bytes = status == kOk ? area.first(count) : std::span<const std::uint8_t>{};
+    offset += count;
+    return status;
+  };
+}
+
 ByteSource memory_bytes(std::string_view text) {
   return [text, taken = std::size_t{0}](std::span<std::uint8_t> area, std::span<const std::uint8_t>& bytes) mutable {
     const std::size_t count = std::min(area.size(), text.size() - taken);

@@ -23,6 +23,10 @@ using ByteSource = std::function<Status(std::span<std::uint8_t> area, std::span<
 // the source.
 ByteSource file_bytes(const FileHook& hook, const FileHandle& handle);
 
+// The bytes of an open file from `offset` on, read without moving its file
+// position; the handle must outlive the source.
+ByteSource file_bytes_at(const FileHook& hook, const FileHandle& handle, std::uint64_t offset);
+
 // The bytes of `text`, which must outlive the source.
 ByteSource memory_bytes(std::string_view text);
 

@@ -164,6 +164,16 @@ Status file_read(const FileHook& hook, const FileHandle& handle, std::span<std::
   return transfer_all(area, count, [&handle](std::uint8_t* at, std::size_t size) { return read(handle.fd, at, size); });
 }
 
+Status file_read_at(const FileHook& hook, const FileHandle& handle, std::uint64_t offset, std::span<std::uint8_t> area,
+                    std::size_t& count) {
+  count = 0;
+  if (const Status refused = ask_hook(hook, FileOp::read, handle.path); refused != kOk) return refused;
+  const std::uint8_t* const first = area.data();
+  return transfer_all(area, count, [&handle, offset, first](std::uint8_t* at, std::size_t size) {
+    return pread(handle.fd, at, size, static_cast<off_t>(offset + static_cast<std::uint64_t>(at - first)));
+  });
+}
+
 // A write that stores nothing ends with the short count.
 Status file_write(const FileHook& hook, const FileHandle& handle, std::span<const std::uint8_t> bytes,
                   std::size_t& written) {

@@ -55,6 +55,10 @@ Status file_info(const FileHook& hook, const FileHandle& handle, FileInfo& info)
 // Reads until `area` is full or the file ends; `count` receives the bytes
 // delivered, so a short count means the end of the file.
 Status file_read(const FileHook& hook, const FileHandle& handle, std::span<std::uint8_t> area, std::size_t& count);
+// The same from `offset` in the file on, the file position left as it was,
+// so that a second reader of the file does not move the first.
+Status file_read_at(const FileHook& hook, const FileHandle& handle, std::uint64_t offset, std::span<std::uint8_t> area,
+                    std::size_t& count);
 // Writes the bytes at the file position; `written` receives the count stored.
 Status file_write(const FileHook& hook, const FileHandle& handle, std::span<const std::uint8_t> bytes,
                   std::size_t& written);
