@@ -34,6 +34,11 @@ TEST(Diagnostics, EachMistakeIsShownAtItsPlaceWithItsCause) {
   const CauseCase cases[] = {
       {"missing ';'", "$MACRO M;\n  DEF_INT(N);\n  N := 1\n  BEEP;\nEND_MACRO;\n", "3:9:",
        {"';' expected at the end of line 3 [33]", "       |         ;\n"}},
+      // After a comment the ';' goes after its brace, however the comments nest.
+      {"missing ';' before a comment", "$MACRO M;\n  DEF_INT(N);\n  N := 1 { one { two } }\n{ three }\n  BEEP;\nEND_MACRO;\n",
+       "4:10:", {"';' expected at the end of line 4 [33]", "       |          ;\n"}},
+      {"missing ';' after a comment in an operand", "$MACRO M;\n  DEF_INT(N);\n  N := ({ x } 1 {y})\n  BEEP;\nEND_MACRO;\n",
+       "3:21:", {"';' expected at the end of line 3 [33]", "       |                     ;\n"}},
       {"unclosed string", "$MACRO M;\n  TEXT('hello);\n  BEEP;\nEND_MACRO;\n", "2:8:", {"missing closing quote"}},
       {"too few arguments", "$MACRO M;\n  DEF_STR(S);\n  S := COPY('abc', 1);\nEND_MACRO;\n", "3:21:",
        {"COPY takes 3 arguments (string, integer, integer), 2 given"}},

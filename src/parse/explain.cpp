@@ -115,10 +115,15 @@ const CallContext* argument_call(const Parser& p) {
 
 }  // namespace
 
-Explanation explain_operator_expected(Parser& p, std::string_view end) {
+Explanation explain_operator_expected(Parser& p, std::string_view end, Position operand_end) {
   Explanation why;
   if (!explaining(p.diag)) return why;
   const Scanner& scan = p.scan;
+  // Where the token before the current one ends: the brace of a comment
+  // between them, or the operand.
+  const bool after_comment = scan.after_comment && scan.after_comment->line == scan.diag.position.line &&
+                             scan.after_comment->column == scan.diag.position.column;
+  const Position previous_end = after_comment ? scan.comment_end : operand_end;
   const std::string token(scan.token);
   if (scan.open_string && scan.open_string->line >= p.macro.statement_start.line) {
     why.message = "missing closing quote: the string that begins here runs on past its line";
@@ -139,14 +144,14 @@ Explanation explain_operator_expected(Parser& p, std::string_view end) {
   if (end == ")" && !p.macro.parens.empty() && argument_call(p) == nullptr) {
     const Span open = p.macro.parens.back();
     why.message = "')' expected to close the '(' at column " + decimal(open.start.column) + ", found " + quoted(token);
-    why.where = Span{scan.previous_end, 1};
+    why.where = Span{previous_end, 1};
     why.insert = ")";
     why.notes.push_back({open, "the '(' opened here"});
     return why;
   }
-  if (scan.diag.position.line > scan.previous_end.line && end == ";") {
-    why.message = "';' expected at the end of " + span_text(scan.previous_end.line);
-    why.where = Span{scan.previous_end, 1};
+  if (scan.diag.position.line > previous_end.line && end == ";") {
+    why.message = "';' expected at the end of " + span_text(previous_end.line);
+    why.where = Span{previous_end, 1};
     why.insert = ";";
     return why;
   }

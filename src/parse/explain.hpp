@@ -15,8 +15,9 @@ namespace quorc {
 struct Parser;
 struct CommandRow;
 
-// Error 33 at the current token, in an expression that `end` ends.
-Explanation explain_operator_expected(Parser& p, std::string_view end);
+// Error 33 at the current token, in an expression that `end` ends; the
+// token before it, the last of the operand, ended just before `operand_end`.
+Explanation explain_operator_expected(Parser& p, std::string_view end, Position operand_end);
 
 // Error 1 at a statement's first token that is no statement. May read the
 // next token: the macro is given up anyway.

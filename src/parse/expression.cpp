@@ -41,12 +41,17 @@ TypeCode compile_expression(Parser& p, std::string_view terminator) {
   TypeCode left = compile_operand(p);
   const OperatorRow* previous = nullptr;  // for the warning of a comparison used unparenthesised
   Span previous_place{};
+  // Where the operand ends, for the cause of an operator not found: only
+  // the stream tells causes.
+  const bool explained = explaining(p.diag);
+  Position operand_end{};
   for (;;) {
     check_debug_pc(p);
+    if (explained) operand_end = Position{p.diag.position.line, p.diag.position.column + p.diag.token_length};
     next_token(p.scan);
     if (token_is(p.scan, terminator)) return left;
     const OperatorRow* op = find_operator(p.scan.token, left);
-    if (op == nullptr) fail(p.diag, Error::operator_expected, {}, explain_operator_expected(p, terminator));
+    if (op == nullptr) fail(p.diag, Error::operator_expected, {}, explain_operator_expected(p, terminator, operand_end));
     check_precedence(p, previous, previous_place, *op);
     previous = op;
     previous_place = token_span(p.diag);

@@ -356,7 +356,7 @@ void scan_single_char(Scanner& scan, const char* at, std::uint8_t classes) {
   scan.token = std::string_view(scan.token_chars.data(), 1);
   if ((classes & (kDoubling | kOpensComment)) == 0) return;
   if ((classes & kDoubling) != 0) return scan_doubling(scan, first);
-  if (!scan.in_comment) skip_comments(scan);
+  if (!scan.ways.in_comment) skip_comments(scan);
 }
 
 // The end of the source, or a NUL in it: a token of its own, and error 100
@@ -467,11 +467,6 @@ namespace {
   scan_end(scan);
 }
 
-// Where the token before the next one ends, for the stream.
-void note_previous_end(Scanner& scan) {
-  scan.previous_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
-}
-
 // The token asked for, whatever is pushed back.
 void cut_next_token(Scanner& scan) {
   if (scan.ways.pushed_back) return cut_token_after_pushed_back(scan);
@@ -488,17 +483,13 @@ void cut_next_token(Scanner& scan) {
 }  // namespace
 
 // scan_token where the source has ended, something is pushed back, the
-// spelling is kept or the diagnostics stream asks where the token before ended.
+// spelling is kept or the tokens of a comment are read.
 void scan_token_carefully(Scanner& scan) {
-  // While the stream is on, that is the only way taken for most tokens: it
-  // is told by one test.
-  constexpr ScanWays kOnlyExplaining{.explaining = true};
-  if (std::memcmp(&scan.ways, &kOnlyExplaining, sizeof kOnlyExplaining) == 0) {
-    note_previous_end(scan);
-    return cut_token(scan);
-  }
+  // Inside a comment, that is the only way taken for most tokens: it is
+  // told by one test.
+  constexpr ScanWays kOnlyInComment{.in_comment = true};
+  if (std::memcmp(&scan.ways, &kOnlyInComment, sizeof kOnlyInComment) == 0) return cut_token(scan);
   if (scan.ways.stopped) return;
-  if (scan.ways.explaining) note_previous_end(scan);
   if (scan.ways.keep_spelling) return cut_spelled_token(scan);
   cut_next_token(scan);
 }
@@ -517,6 +508,7 @@ void skip_comment(Scanner& scan) {
     }
   } while (depth != 0 && !scan.ways.stopped);
   if (depth != 0) fail(scan.diag, Error::premature_end);
+  scan.comment_end = Position{scan.diag.position.line, scan.diag.position.column + scan.diag.token_length};
 }
 
 }  // namespace
@@ -524,7 +516,6 @@ void skip_comment(Scanner& scan) {
 void start_scanning(Scanner& scan, io::ByteSource source, std::span<std::uint8_t> block) {
   io::start_line_reader(scan.reader, std::move(source), block);
   scan.source_status = io::kOk;
-  scan.ways.explaining = explaining(scan.diag);
   take_text(scan, std::string_view(kNoText, 0), false);
 }
 
@@ -593,8 +584,8 @@ void skip_comments(Scanner& scan) {
   // a brace in them only counts.
   struct InComment {
     Scanner& scan;
-    explicit InComment(Scanner& s) : scan(s) { scan.in_comment = true; }
-    ~InComment() { scan.in_comment = false; }
+    explicit InComment(Scanner& s) : scan(s) { scan.ways.in_comment = true; }
+    ~InComment() { scan.ways.in_comment = false; }
     InComment(const InComment&) = delete;
     InComment& operator=(const InComment&) = delete;
   } in_comment(scan);
@@ -602,8 +593,9 @@ void skip_comments(Scanner& scan) {
     skip_comment(scan);
     scan_token(scan);
     // A stopped scanner leaves the token as it is: a "{" there is no comment.
-    if (!token_is(scan, "{") || scan.ways.stopped) return;
+    if (!token_is(scan, "{") || scan.ways.stopped) break;
   }
+  scan.after_comment = scan.diag.position;
 }
 
 }  // namespace quorc

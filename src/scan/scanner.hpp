@@ -50,7 +50,7 @@ struct ScanWays {
   bool stopped = false;
   bool pushed_back = false;    // the next read_char delivers current_char again
   bool keep_spelling = false;  // the next tokens are also kept as written
-  bool explaining = false;     // the diagnostics stream is on, as it was when the scan started
+  bool in_comment = false;     // the tokens of a comment are read: a "{" opens none
 };
 
 // True when none of the ways is taken.
@@ -95,11 +95,13 @@ struct Scanner {
   // nothing), so a scanner is never copied: the copy would view the original.
   std::string_view token{};
   TokenKind kind = TokenKind::end;     // word for every word: token_kind tells labels and numbers
-  Position previous_end{};             // just past the token before the current one
+  // Just past the brace that closed the comments before the token at
+  // `after_comment`, which is then the token before that one.
+  Position comment_end{};
+  std::optional<Position> after_comment{};
   std::optional<Position> open_string{};  // the last string literal that ran on past its line
   Span key_span{};                     // the key scan_key read last, for the diagnostics
   bool key_bracketed = false;          // it was written in angle brackets
-  bool in_comment = false;             // the tokens of a comment are read: a "{" opens none
   std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
   std::string spelling{};              // with ways.keep_spelling: the token as written, never cut
 };
