@@ -113,7 +113,11 @@ void compile_one_macro(Run& run) {
   next_token(run.scan);
   if (run.scan.token.size() > mac::kNameMax) fail(run.diag, Error::macro_name_too_long);
   const Span name_place = token_span(run.diag);
-  compile_macro(run.parser, upcased(run.scan.token), start);
+  const std::string name = upcased(run.scan.token);
+  if (warning_on(run.diag, Warning::duplicate_macro)) {
+    prefetch_first_macro(run.source.macro_names, macro_name_key(cut(name, mac::kNameMax)));
+  }
+  compile_macro(run.parser, name, start);
   check_duplicates(run, name_place);
   write_macro(run);
 }
@@ -226,6 +230,13 @@ FirstMacroSlot& slot_of(std::vector<FirstMacroSlot>& slots, const std::vector<Fi
 }
 
 }  // namespace
+
+void prefetch_first_macro(const FirstMacros& table, const MacroKey& key) {
+  if (table.slots.empty()) return;
+#if defined(__GNUC__)
+  __builtin_prefetch(&table.slots[static_cast<std::size_t>(key_hash(key)) & (table.slots.size() - 1)]);
+#endif
+}
 
 const FirstMacro* first_macro(FirstMacros& table, const FirstMacro& macro) {
   // At most half the slots are used, so that a search ends soon.

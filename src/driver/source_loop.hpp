@@ -51,6 +51,11 @@ std::string unpacked_name(const MacroKey& name);
 // kept as that one, and the answer is null.
 const FirstMacro* first_macro(FirstMacros& table, const FirstMacro& macro);
 
+// Starts to bring where the key's first macro is looked for into the
+// caches: the table of a long source is larger than they are, and the
+// lookup that follows a macro's compile then finds its slot there.
+void prefetch_first_macro(const FirstMacros& table, const MacroKey& key);
+
 struct SourceLoop {
   std::string macro_file_name;            // from $MACRO_FILE as written, else the first macro's name
   bool macro_file_seen = false;           // a $MACRO_FILE directive was read
