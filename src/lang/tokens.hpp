@@ -14,8 +14,8 @@ inline constexpr std::string_view kWordEnders = "()*+,-/;[]{}";
 inline constexpr std::string_view kDoublingChars = "+-";  // "++" and "--"
 inline constexpr std::string_view kBlankChars = " \t";    // a line end arrives as a blank
 // A comment stands in braces, which nest.
-inline constexpr char kCommentOpen = '{';
-inline constexpr char kCommentClose = '}';
+inline constexpr std::string_view kCommentOpen = "{";
+inline constexpr std::string_view kCommentClose = "}";
 
 // The two directives of a source's top level.
 inline constexpr std::string_view kMacroDirective = "$MACRO";

@@ -40,7 +40,7 @@ constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
   mark("\r\n", kTokenEnder);
   classes[static_cast<unsigned char>(kEndOfSource)] |= kTokenEnder;
   mark(kDoublingChars, kDoubling);
-  classes[static_cast<unsigned char>(kCommentOpen)] |= kOpensComment;
+  classes[static_cast<unsigned char>(kCommentOpen.front())] |= kOpensComment;
   mark(std::string_view("\r\n\0", 3), kLineEnd | kStringStop);
   classes[static_cast<unsigned char>(kStringQuote)] |= kStringStop | kNoWord;
   mark(kSingleCharTokens, kNoWord);
@@ -501,9 +501,9 @@ void skip_comment(Scanner& scan) {
   int depth = 1;
   do {
     scan_token(scan);
-    if (token_is(scan, "{")) {
+    if (token_is(scan, kCommentOpen)) {
       ++depth;
-    } else if (token_is(scan, "}")) {
+    } else if (token_is(scan, kCommentClose)) {
       --depth;
     }
   } while (depth != 0 && !scan.ways.stopped);
@@ -593,7 +593,7 @@ void skip_comments(Scanner& scan) {
     skip_comment(scan);
     scan_token(scan);
     // A stopped scanner leaves the token as it is: a "{" there is no comment.
-    if (!token_is(scan, "{") || scan.ways.stopped) break;
+    if (!token_is(scan, kCommentOpen) || scan.ways.stopped) break;
   }
   scan.after_comment = scan.diag.position;
 }
