@@ -44,9 +44,9 @@ std::string argument_list(const ArgList& args) {
 }
 
 std::string arguments_taken(const CallContext& call) {
-  const std::string count = decimal(call.args.count);
-  return call.args.count == 1 ? "1 argument (" + argument_list(call.args) + ")"
-                              : count + " arguments (" + argument_list(call.args) + ")";
+  const std::string count = decimal(call.args->count);
+  return call.args->count == 1 ? "1 argument (" + argument_list(*call.args) + ")"
+                              : count + " arguments (" + argument_list(*call.args) + ")";
 }
 
 // The token after the current one, read without a word to the console. The
@@ -216,7 +216,7 @@ Explanation explain_argument_type(Parser& p, TypeCode wanted, TypeCode found) {
   }
   const CallContext& call = p.macro.calls.back();
   why.message = "argument " + decimal(call.index + 1u) + " of " + std::string(call.name) + ": " + expected + " (" +
-                std::string(call.name) + " takes " + argument_list(call.args) + ")";
+                std::string(call.name) + " takes " + argument_list(*call.args) + ")";
   return why;
 }
 

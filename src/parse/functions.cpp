@@ -34,7 +34,7 @@ void compile_reference_argument(Parser& p, TypeCode wanted, std::string_view ter
 // The call's arguments in order, each ended by "," and the last by ")".
 void compile_arguments(Parser& p, std::string_view name, const ArgList& args) {
   const bool kept = explaining(p.diag);
-  if (kept) p.macro.calls.push_back({name, args, 0, p.macro.expression_nesting});
+  if (kept) p.macro.calls.push_back({name, &args, 0, p.macro.expression_nesting});
   for (std::uint8_t i = 0; i < args.count; ++i) {
     if (kept) p.macro.calls.back().index = i;
     compile_typed_argument(p, args.types[i], i + 1 == args.count ? ")" : ",");

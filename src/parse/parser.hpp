@@ -42,7 +42,7 @@ struct NestEntry {
 // the diagnostics stream: which argument is in hand, at which level of "(".
 struct CallContext {
   std::string_view name;
-  ArgList args;
+  const ArgList* args = nullptr;  // the call's row's
   std::uint8_t index = 0;
   std::uint16_t level = 0;
 };
