@@ -68,8 +68,8 @@ inline void store_bytes(MacroCode& code, std::span<const std::uint8_t> bytes) {
 // limit's error is reported once.
 template <std::size_t N>
 inline void emit_bytes(MacroCode& code, const std::array<std::uint8_t, N>& bytes) {
-  // The common case, in a copy of a size known here.
-  // Every position has a place, so only a wrap goes the slower way.
+  // In a copy of a size known here: every position has a place, so only a
+  // wrap goes the slower way.
   if (const std::size_t position = code_position(code); position + N <= 0xFFFFu) {
     std::memcpy(code.buffer.data() + position, bytes.data(), N);
     set_code_position(code, static_cast<std::uint16_t>(position + N));

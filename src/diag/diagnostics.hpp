@@ -27,6 +27,7 @@ namespace quorc {
 struct Position {
   std::uint32_t line = 1;
   std::uint32_t column = 1;
+  friend bool operator==(const Position&, const Position&) = default;
 };
 
 // A stretch of one source line: where it begins and how many bytes it covers.

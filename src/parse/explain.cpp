@@ -121,9 +121,7 @@ Explanation explain_operator_expected(Parser& p, std::string_view end, Position 
   const Scanner& scan = p.scan;
   // Where the token before the current one ends: the brace of a comment
   // between them, or the operand.
-  const bool after_comment = scan.after_comment && scan.after_comment->line == scan.diag.position.line &&
-                             scan.after_comment->column == scan.diag.position.column;
-  const Position previous_end = after_comment ? scan.comment_end : operand_end;
+  const Position previous_end = scan.after_comment == scan.diag.position ? scan.comment_end : operand_end;
   const std::string token(scan.token);
   if (scan.open_string && scan.open_string->line >= p.macro.statement_start.line) {
     why.message = "missing closing quote: the string that begins here runs on past its line";

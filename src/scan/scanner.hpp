@@ -139,8 +139,9 @@ void skip_blanks(Scanner& scan);
 // scanner's ways is taken.
 void cut_token(Scanner& scan);
 void scan_token_carefully(Scanner& scan);
-// Cuts the next token out of the stream; comments are not treated here.
-// Inline: every token is cut through it, and one test tells its way.
+// Cuts the next token out of the stream, past the comments before it but
+// inside one. Inline: every token is cut through it, and one test tells its
+// way.
 inline void scan_token(Scanner& scan) {
   if (!plain_way(scan.ways)) [[unlikely]] return scan_token_carefully(scan);
   cut_token(scan);
