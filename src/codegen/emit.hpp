@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -103,6 +104,15 @@ inline void emit_op_with(MacroCode& code, Op op, const std::array<std::uint8_t, 
 // A word's bytes as the code holds them: low byte first.
 constexpr std::array<std::uint8_t, 2> word_bytes(std::uint16_t word) {
   return {static_cast<std::uint8_t>(word & 0xFFu), static_cast<std::uint8_t>(word >> 8u)};
+}
+
+// The bytes of a 64-bit value, low byte first, taken whole from its
+// register where the machine stores it so.
+constexpr std::array<std::uint8_t, 8> long_word_bytes(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return std::bit_cast<std::array<std::uint8_t, 8>>(word);
+  std::array<std::uint8_t, 8> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
+  return bytes;
 }
 
 // Low byte first.

@@ -196,18 +196,6 @@ bool split_decimal(std::string_view text, DecimalParts& parts) {
   return true;
 }
 
-// A real as a word: its six bytes from the lowest up, in which the fast ways
-// hand it on in one register.
-Real6 real_of_word(std::uint64_t word) {
-  // Written as one initializer, which compilers assemble in a register.
-  const auto byte = [word](unsigned i) { return static_cast<std::uint8_t>(word >> (8 * i)); };
-  return {byte(0), byte(1), byte(2), byte(3), byte(4), byte(5)};
-}
-
-// The real of a word as the conversion answers it. Out of line: compilers
-// build the answer in a register here, but not always once it is inlined.
-[[gnu::noinline]] std::optional<Real6> answer_of_word(std::uint64_t word) { return real_of_word(word); }
-
 // The word of a real of a biased exponent and the 39 fraction bits at the
 // bottom of `mantissa` (what stands above them, as the leading bit of a
 // 40-bit mantissa, is dropped).
@@ -595,7 +583,7 @@ constexpr auto kDoublePowersOfTen = powers_of<double, kDoublePowerOfTen + 1>(10.
 
 // What the fast ways give for a value they leave to the exact way: no
 // real's word.
-constexpr std::uint64_t kUndecided = ~std::uint64_t{0};
+constexpr std::uint64_t kUndecided = kNoRealWord;
 
 // The quickest way, for digits up to 2^53 and a power of ten up to 22 either
 // way: both are doubles exactly, so one multiplication or division gives d,
@@ -636,13 +624,6 @@ static_assert(static_cast<double>(kDoubleDigits) * 1e22 < 0x1.fffffffffep126 && 
 std::optional<Real6> real_of(const Rounded& rounded) {
   if (rounded.mantissa == 0) return Real6{};
   return rounded_real(rounded.mantissa, rounded.shift);
-}
-
-// The word of a real.
-std::uint64_t word_of_real(const Real6& real) {
-  std::uint64_t word = 0;
-  for (std::size_t i = real.size(); i-- > 0;) word = word << 8u | real[i];
-  return word;
 }
 
 // The fast way by 128-bit integers, for what the double way leaves to it.
@@ -1075,6 +1056,20 @@ ShortestDigits shortest_digits(std::uint64_t mantissa, int power_of_two) {
   return low % 2 == 0 ? lower : upper;
 }
 
+// The exact way's answer as a word. Out of line: the fast ways take nearly all.
+[[gnu::noinline]] RealWord exact_real_word(std::string_view literal) {
+  const std::optional<Real6> real = encode_real_exact(literal);
+  return real ? word_of_real(*real) : kNoRealWord;
+}
+
+// encode_real_word of a literal whose digits are given.
+RealWord real_word_of_digits(const RealDigits& digits, std::string_view literal) {
+  if (digits.length <= kShortDigits) {
+    if (const std::uint64_t word = quick_real_word(digits); word != kUndecided) return word;
+  }
+  return exact_real_word(literal);
+}
+
 }  // namespace
 
 std::optional<RealDigits> read_real_digits(std::string_view literal) {
@@ -1084,16 +1079,21 @@ std::optional<RealDigits> read_real_digits(std::string_view literal) {
 }
 
 std::optional<Real6> encode_real(std::string_view literal) {
+  const RealWord word = encode_real_word(literal);
+  if (word == kNoRealWord) return std::nullopt;
+  return real_of_word(word);
+}
+
+RealWord encode_real_word(std::string_view literal) {
   const RealDigits digits = literal.size() <= kShortLiteral ? read_short_real_digits(literal) : read_any_real_digits(literal);
-  if (digits.length == kNotALiteral) return std::nullopt;
-  return encode_real(digits, literal);
+  if (digits.length == kNotALiteral) return kNoRealWord;
+  return real_word_of_digits(digits, literal);
 }
 
 std::optional<Real6> encode_real(const RealDigits& digits, std::string_view literal) {
-  if (digits.length <= kShortDigits) {
-    if (const std::uint64_t word = quick_real_word(digits); word != kUndecided) return answer_of_word(word);
-  }
-  return encode_real_exact(literal);
+  const RealWord word = real_word_of_digits(digits, literal);
+  if (word == kNoRealWord) return std::nullopt;
+  return real_of_word(word);
 }
 
 std::optional<Real6> encode_real_exact(std::string_view literal) {
@@ -1161,10 +1161,7 @@ char* write_many_digits(std::uint64_t n, char* end) {
   return end;
 }
 
-Real6 negate_real(Real6 value) {
-  if (value[0] != 0) value[5] = static_cast<std::uint8_t>(value[5] ^ kRealSignBit);
-  return value;
-}
+Real6 negate_real(Real6 value) { return real_of_word(negate_real_word(word_of_real(value))); }
 
 std::string shortest_real_literal_exact(const Real6& value) {
   Real6 magnitude = value;

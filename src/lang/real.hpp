@@ -33,11 +33,37 @@ using Real6 = std::array<std::uint8_t, 6>;
 // -1, which a minus sign before a real operand multiplies it by.
 inline constexpr Real6 kRealMinusOne = {0x81, 0x00, 0x00, 0x00, 0x00, 0x80};
 
+// A real as one word: its six bytes from the lowest up. The compiler hands a
+// real on this way, in a register: a real built byte by byte in memory and
+// then read back whole makes the processor wait.
+using RealWord = std::uint64_t;
+// No real's word, which has only 48 bits: what the conversion answers for a
+// text that is no literal of a real.
+inline constexpr RealWord kNoRealWord = ~RealWord{0};
+
+// The word of a real, and the real of a word.
+constexpr RealWord word_of_real(const Real6& real) {
+  RealWord word = 0;
+  for (std::size_t i = real.size(); i-- > 0;) word = word << 8u | real[i];
+  return word;
+}
+constexpr Real6 real_of_word(RealWord word) {
+  const auto byte = [word](unsigned i) { return static_cast<std::uint8_t>(word >> (8 * i)); };
+  return {byte(0), byte(1), byte(2), byte(3), byte(4), byte(5)};
+}
+
+// Flips the sign of a non-zero real, which stands in the top bit of its last byte.
+constexpr RealWord negate_real_word(RealWord word) {
+  return (word & 0xFFu) != 0 ? word ^ RealWord{kRealSignBit} << 40u : word;
+}
+
 // Converts a real literal: digits, a point, digits, and optionally E and an
 // exponent of at most 63. Rounds to the nearest 6-byte real (ties to even);
 // a value too small for the format becomes 0. Empty when the text is not of
 // that form or the value is beyond the largest 6-byte real.
 std::optional<Real6> encode_real(std::string_view literal);
+// The same as a word; kNoRealWord where encode_real is empty.
+RealWord encode_real_word(std::string_view literal);
 
 // A real literal's digits, read once: value = digits * 10^exponent. Whatever
 // reads the characters of a literal can gather these on the way and hand

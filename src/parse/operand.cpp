@@ -39,10 +39,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr OpcodeRow kReadReal = opcode_row(Op::read_real);
 static_assert(kReadReal.page == 0, "a real constant's code is emitted without a page prefix");
 
-void emit_real_constant(Parser& p, const Real6& real) {
-  std::array<std::uint8_t, 2 + std::tuple_size_v<Real6>> bytes{kReadReal.code, kRealConstantSlot};
-  std::memcpy(bytes.data() + 2, real.data(), real.size());
-  emit_bytes(p.code, bytes);
+void emit_real_constant(Parser& p, RealWord real) {
+  static_assert(2 + std::tuple_size_v<Real6> == sizeof(std::uint64_t));
+  emit_bytes(p.code, long_word_bytes(kReadReal.code | std::uint64_t{kRealConstantSlot} << 8u | real << 16u));
 }
 
 // variable-operand = [ "-" ] variable
@@ -62,7 +61,7 @@ TypeCode compile_variable_operand(Parser& p, VariableRef var, bool negated) {
       if (negated) emit_byte(p.code, kIntegerSubtract);
       return TypeCode::integer;
     case TypeCode::real:
-      if (negated) emit_real_constant(p, Real6{});
+      if (negated) emit_real_constant(p, 0);
       emit_op_with(p.code, Op::read_real, std::array{var.slot});
       if (negated) emit_byte(p.code, kRealSubtract);
       return TypeCode::real;
@@ -103,9 +102,9 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
 TypeCode compile_number_operand(Parser& p, bool negated) {
   const std::string_view token = p.scan.token;
   if (std::find(token.begin(), token.end(), '.') != token.end()) {
-    const std::optional<Real6> real = encode_real(token);
-    if (!real) fail(p.diag, Error::syntax, token, explain_unknown_operand(p, token));
-    emit_real_constant(p, negated ? negate_real(*real) : *real);
+    const RealWord real = encode_real_word(token);
+    if (real == kNoRealWord) fail(p.diag, Error::syntax, token, explain_unknown_operand(p, token));
+    emit_real_constant(p, negated ? negate_real_word(real) : real);
     return TypeCode::real;
   }
   const std::optional<std::int32_t> value = parse_decimal(token);
@@ -182,7 +181,7 @@ void negate_value(Parser& p, TypeCode type) {
     emit_int_const(p.code, -1);
     emit_byte(p.code, kIntegerMultiply);
   } else if (type == TypeCode::real) {
-    emit_real_constant(p, kRealMinusOne);
+    emit_real_constant(p, word_of_real(kRealMinusOne));
     emit_byte(p.code, kRealMultiply);
   } else {
     fail(p.diag, Error::type_mismatch);

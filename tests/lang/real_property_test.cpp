@@ -295,7 +295,8 @@ TEST(RealLiteralText, FixedCases) {
   for (const auto& [bytes, text] : from_bytes) {
     const std::string raw = unhex(bytes);
     Real6 real{};
-    std::copy(raw.begin(), raw.end(), real.begin());
+    ASSERT_EQ(raw.size(), real.size()) << bytes;
+    std::copy_n(raw.begin(), real.size(), real.begin());
     EXPECT_EQ(shortest_real_literal(real), text) << bytes;
   }
 }
