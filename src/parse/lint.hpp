@@ -56,8 +56,10 @@ inline constexpr std::array<bool, 256> kComparisonFirst = [] {
 // An operator after another: a comparison's result used without parentheses.
 void check_precedence_checked(Parser& p, const OperatorRow& previous, Span previous_place, const OperatorRow& op);
 inline void check_precedence(Parser& p, const OperatorRow* previous, Span previous_place, const OperatorRow& op) {
-  if (p.diag.warnings.any_option && previous != nullptr && !previous->name.empty() &&
-      kComparisonFirst[static_cast<unsigned char>(previous->name.front())]) {
+  // The option first, on its own: it is the same for the whole run, whether
+  // an operator came before is not.
+  if (!p.diag.warnings.any_option) [[likely]] return;
+  if (previous != nullptr && !previous->name.empty() && kComparisonFirst[static_cast<unsigned char>(previous->name.front())]) {
     check_precedence_checked(p, *previous, previous_place, op);
   }
 }

@@ -102,7 +102,8 @@ void compile_statement(Parser& p) {
 // statements = { statement } end-macro
 // A statement in the open block makes it not empty; its own END and ELSE do not.
 void mark_block_used(Parser& p) {
-  if (p.macro.nest_depth == 0 || !warning_on(p.diag, Warning::empty_block)) return;
+  // The warning first: it is the same for the whole run, the depth is not.
+  if (!warning_on(p.diag, Warning::empty_block) || p.macro.nest_depth == 0) return;
   if (token_is(p.scan, keyword::end) || token_is(p.scan, keyword::else_branch)) return;
   if (token_is(p.scan, ";")) return;
   p.macro.nest_stack[p.macro.nest_depth].has_statement = true;
