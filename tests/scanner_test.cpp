@@ -78,6 +78,33 @@ TEST(Scanner, EveryTokenHasItsKind) {
   }
 }
 
+// A word is taken whole, upper-cased, whatever its length and wherever it
+// ends: on every character that ends a word, on a line end, at the end of
+// the source, past 16 characters (where the scanner takes them in blocks of
+// that many, with more of the line behind), with control characters, quotes
+// and bytes above 127 inside.
+TEST(Scanner, AWordIsTakenWholeWhateverItsLengthAndBytes) {
+  const std::string pool = std::string("aZ9.:=<>$_q'\"\x80\xff\f\x01\x1f!") + "%mY";
+  const std::string enders[] = {" ", "\t", "\r\n", "(", ")", "*", "+", ",", "-", "/", ";", "[", "]", "}"};
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string word;
+    for (std::size_t i = 0; i < length; ++i) word += pool[(i * 7 + length) % pool.size()];
+    // A quote, "$" or "=" would begin a string, a hexadecimal number or a token of its own.
+    if (std::string_view("'$=").find(word.front()) != std::string_view::npos) word.front() = 'w';
+    std::string upper = word;
+    for (char& c : upper) c = upcase_char(c);
+    for (const std::string& ender : enders) {
+      Tokens expected = {upper};
+      if (ender.find_first_not_of(" \t\r\n") == 0) expected.push_back(ender);
+      expected.push_back("Z");
+      MemoryFixture f(word + ender + "z" + std::string(20, ' '));
+      EXPECT_EQ(f.tokens(), expected) << length << " " << word << " then " << ender;
+    }
+    MemoryFixture alone(word);
+    EXPECT_EQ(alone.tokens(), Tokens{upper}) << word;
+  }
+}
+
 TEST(Scanner, TokenPositions) {
   MemoryFixture f("ab  cd\n\t\tx(y\n\n   'lit' z");
   const std::pair<std::uint16_t, std::uint16_t> expected[] = {{1, 1}, {1, 5}, {2, 3}, {2, 4}, {2, 5}, {4, 4}, {4, 10}};

@@ -52,6 +52,9 @@ struct MacroTables {
   std::vector<Span> fixup_places;              // the label names of the references, when they are kept
   std::vector<Variable> variables;             // in declaration order
   std::array<std::uint16_t, 4> slot_counts{};  // string, integer, real, character
+  // Some variable's name begins with a digit, as a number does: until one
+  // does, a word that begins with a digit is a number without a lookup.
+  bool digit_named_variable = false;
   // The 1-based number of the first entry of each name, 0 where empty, at
   // the slot of the name's hash or after it.
   std::array<std::uint16_t, kLabelSlots> label_index{};

@@ -29,6 +29,7 @@ void declare_variable(MacroCode& code, std::string_view name, TypeCode type) {
   ++counter;
   if (counter > kMaxSlot) fail(code.diag, Error::out_of_variables);
   add_named_entry(tables.variable_index, tables.variables, Variable{type, static_cast<std::uint8_t>(counter), cut(name, kIdentifierMax)});
+  if (!name.empty() && name.front() >= '0' && name.front() <= '9') tables.digit_named_variable = true;
 }
 
 VariableRef find_variable(const MacroCode& code, std::string_view name) { return find_variable(code, name_key(name)); }
@@ -44,6 +45,7 @@ void release_macro_tables(MacroCode& code) {
   MacroTables& tables = code.tables;
   clear_named_entries(tables.label_index, tables.labels);
   clear_named_entries(tables.variable_index, tables.variables);
+  tables.digit_named_variable = false;
 }
 
 }  // namespace quorc

@@ -230,11 +230,16 @@ TypeCode compile_operand(Parser& p) {
     negated = true;
     next_token(p.scan);
   }
+  // A number is told by its first character, before its name is hashed and
+  // looked up, while no variable's name begins as a number does: the lookup
+  // would find none, and its answer comes late to the branch that follows.
+  const bool number = token_kind(p.scan) == TokenKind::number;
+  if (number && !p.code.tables.digit_named_variable) return compile_number_operand(p, negated);
   const NameKey key = name_key(p.scan.token);
   if (const VariableRef var = find_word_variable(p.code, key); var.slot != 0) {
     return compile_variable_operand(p, var, negated);
   }
-  if (token_kind(p.scan) == TokenKind::number) return compile_number_operand(p, negated);
+  if (number) return compile_number_operand(p, negated);
   const TypeCode type = compile_other_operand(p, key);
   if (negated) negate_value(p, type);
   return type;

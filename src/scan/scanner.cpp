@@ -6,6 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lang/literals.hpp"
 #include "lang/tokens.hpp"
 #include "text/text.hpp"
@@ -317,13 +321,57 @@ void finish_word(Scanner& scan, std::size_t kept, std::uint32_t length) {
   look_ahead(scan);
 }
 
+#if defined(__SSE2__)
+// The first 16 characters from `first` upper-cased into the token's buffer,
+// and how many of them lead before the first that may end a word: every
+// byte up to "-", and the other signs that end a word. Most bytes up to "-"
+// are no enders, which the caller tells by the class table; the rest are
+// words' characters for certain. Where the token is a word of up to 15
+// characters, as nearly all are, that is the whole walk, with no branch
+// that depends on its length.
+std::size_t take_sixteen_chars(Scanner& scan, const char* first) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+  const auto bytes = [](char c) { return _mm_set1_epi8(c); };
+  const auto at_most = [](__m128i x, char c) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(c)), x); };
+  const __m128i folded = _mm_or_si128(chars, bytes(0x20));  // "[" with "{", "]" with "}"
+  const __m128i may_end = _mm_or_si128(
+      _mm_or_si128(at_most(chars, '-'), _mm_cmpeq_epi8(chars, bytes('/'))),
+      _mm_or_si128(_mm_cmpeq_epi8(chars, bytes(';')),
+                   _mm_or_si128(_mm_cmpeq_epi8(folded, bytes('{')), _mm_cmpeq_epi8(folded, bytes('}')))));
+  const __m128i lower = at_most(_mm_sub_epi8(chars, bytes('a')), 'z' - 'a');
+  const __m128i capitals = _mm_sub_epi8(chars, _mm_and_si128(lower, bytes(0x20)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(scan.token_chars.data()), capitals);
+  const auto ends = static_cast<unsigned>(_mm_movemask_epi8(may_end)) | 0x10000u;
+  return static_cast<std::size_t>(__builtin_ctz(ends));
+}
+#endif
+
+// The characters of the word that begins at `first`, upper-cased into the
+// token's buffer: answers where the word ends, with `kept` the characters
+// kept.
+const char* take_word(Scanner& scan, const char* first, std::size_t& kept) {
+  scan.token_chars[0] = capital_of(*first);
+  kept = 1;
+  // A word of one character, the most frequent, is taken at once.
+  if (is_token_ender(first[1])) return first + 1;
+#if defined(__SSE2__)
+  static_assert(kTokenMax + 1 >= 16);
+  if (scan.text_end - first >= 16) {
+    kept = take_sixteen_chars(scan, first);
+    const char* const at = first + kept;
+    if (kept < 16 && is_token_ender(*at)) return at;
+    return take_word_chars(scan, at, kept);
+  }
+#endif
+  return take_word_chars(scan, first + 1, kept);
+}
+
 // A word: everything up to a token ender, upper-cased, first 255 kept; the
 // spelling, when kept, is never cut. A word is taken from the part of its
 // line in hand in one pass, upper-cased into a fixed buffer as it is found.
 void scan_word(Scanner& scan, const char* first) {
-  scan.token_chars[0] = capital_of(*first);
-  std::size_t kept = 1;
-  const char* const end = take_word_chars(scan, first + 1, kept);
+  std::size_t kept = 0;
+  const char* const end = take_word(scan, first, kept);
   scan.cursor = end;
   const auto length = static_cast<std::uint32_t>(end - first);
   if (scan.ways.keep_spelling || length > kTokenMax || is_of_class(*end, kLineEnd)) [[unlikely]] {

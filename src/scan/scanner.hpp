@@ -102,7 +102,9 @@ struct Scanner {
   std::optional<Position> open_string{};  // the last string literal that ran on past its line
   Span key_span{};                     // the key scan_key read last, for the diagnostics
   bool key_bracketed = false;          // it was written in angle brackets
-  std::array<char, kTokenMax + 1> token_chars{};  // the characters of the token, as the scanner builds it
+  // The characters of the token, as the scanner builds it. Aligned, so that
+  // the words the parser reads of a token stored whole lie in one line.
+  alignas(16) std::array<char, kTokenMax + 1> token_chars{};
   std::string spelling{};              // with ways.keep_spelling: the token as written, never cut
 };
 
