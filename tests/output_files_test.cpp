@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/output_files.hpp"
 #include "io/file_hook.hpp"
 #include "support/e2e.hpp"
 #include "support/temp_dir.hpp"
@@ -460,8 +461,7 @@ std::string source_of_two_chunks() {
 const std::string kPrevious = "previous contents";
 const std::string kA = empty_macro("A");
 
-// A one-line macro of `returns` RET statements, and its record: two of 20,000
-// are more than one write of the output takes, so each goes out on its own.
+// A one-line macro of 20,000 RET statements, and its record.
 constexpr std::size_t kBigReturns = 20000;
 std::string big_macro_source(std::string_view name) {
   std::string line = "$MACRO " + std::string(name) + ";";
@@ -473,10 +473,29 @@ std::string big_macro(std::string_view name) {
   for (std::size_t i = 0; i < kBigReturns; ++i) code_hex += " 07";
   return record({name, code_hex + std::string(kEmptyMacroCode.substr(14))});
 }
-// The position of the error 102 reported for a big macro on `line`.
-std::string big_macro_error(int line) {
-  return "T.SRC(" + std::to_string(line) + ", " + std::to_string(19 + 4 * kBigReturns) +
+// The position of the error 102 reported for a big macro on `line` whose
+// name has `name_length` characters.
+std::string big_macro_error(std::size_t line, std::size_t name_length = 1) {
+  return "T.SRC(" + std::to_string(line) + ", " + std::to_string(18 + name_length + 4 * kBigReturns) +
          "): ERROR 102: Output File Error";
+}
+
+// The big macros B01, B02 and on that fill one write of the output whole:
+// the next record goes out in a write of its own.
+constexpr std::size_t kBigNameLength = 3;
+std::size_t big_macros_in_a_write() { return kOutputBufferBytes / big_macro("B01").size(); }
+struct BigMacros {
+  std::string source;   // one a line
+  std::string records;  // of all but the last
+};
+BigMacros one_write_and_one_more() {
+  BigMacros big;
+  for (std::size_t i = 1; i <= big_macros_in_a_write() + 1; ++i) {
+    const std::string name = (i < 10 ? "B0" : "B") + std::to_string(i);
+    big.source += big_macro_source(name);
+    if (i <= big_macros_in_a_write()) big.records += big_macro(name);
+  }
+  return big;
 }
 
 // One fault at each step of a run that writes A.MAC (holding kPrevious
@@ -486,19 +505,25 @@ std::vector<FaultCase> fault_cases() {
   const std::string error_at_end = "T.SRC(3, 1): ERROR 102: Output File Error";
   const std::string lib = library();
   const std::string two_big = big_macro_source("A") + big_macro_source("B");
-  const std::string big_to_lib = "$MACRO A;END_MACRO;\n$MACRO_FILE LIB\n" + big_macro_source("B") + big_macro_source("C");
+  // A first write of big records, then one of the last: A.MAC, then LIB.MAC.
+  const BigMacros big = one_write_and_one_more();
+  const std::string to_a = big_macro_source("A") + big.source;
+  const std::string a_records = big_macro("A") + big.records.substr(0, big.records.size() - big_macro("B01").size());
+  const std::size_t a_last_line = 1 + big_macros_in_a_write();
+  const std::string big_to_lib = "$MACRO A;END_MACRO;\n$MACRO_FILE LIB\n" + big.source;
+  const std::size_t lib_last_line = 2 + big_macros_in_a_write() + 1;
   return {
       {"no fault", kTwoMacros, {}, "Output-file = A.MAC", 0, {{"A.MAC", kA + empty_macro("B")}}},
       {"the temporary file cannot be created", kTwoMacros, {{FileOp::create, 1, EACCES}}, error_at_a, 2,
        {{"A.MAC", kPrevious}}},
       {"the one write of small records", kTwoMacros, {{FileOp::write, 1, ENOSPC}}, error_at_a, 2, {{"A.MAC", kPrevious}}},
       {"the first record's write", two_big, {{FileOp::write, 1, EIO}}, big_macro_error(1), 2, {{"A.MAC", kPrevious}}},
-      {"a later record's write", two_big, {{FileOp::write, 2, ENOSPC}}, big_macro_error(2), 2,
-       {{"A.MAC", big_macro("A")}}},
-      {"a later record's write past the size limit", two_big, {{FileOp::write, 2, EFBIG}}, big_macro_error(2), 2,
-       {{"A.MAC", big_macro("A")}}},
-      {"a failed record that cannot be cut off", two_big, {{FileOp::write, 2, EFBIG}, {FileOp::truncate, 1, EIO}},
-       big_macro_error(2), 2, {{"A.MAC", kPrevious}}},
+      {"a later record's write", to_a, {{FileOp::write, 2, ENOSPC}}, big_macro_error(a_last_line, kBigNameLength), 2,
+       {{"A.MAC", a_records}}},
+      {"a later record's write past the size limit", to_a, {{FileOp::write, 2, EFBIG}}, big_macro_error(a_last_line, kBigNameLength), 2,
+       {{"A.MAC", a_records}}},
+      {"a failed record that cannot be cut off", to_a, {{FileOp::write, 2, EFBIG}, {FileOp::truncate, 1, EIO}},
+       big_macro_error(a_last_line, kBigNameLength), 2, {{"A.MAC", kPrevious}}},
       {"the permissions of the existing target", kTwoMacros, {{FileOp::set_mode, 1, EPERM}}, error_at_a, 2,
        {{"A.MAC", kPrevious}}},
       {"every look at the target", kTwoMacros, {{FileOp::stat, 0, EIO}}, error_at_a, 2, {{"A.MAC", kPrevious}}},
@@ -525,8 +550,8 @@ std::vector<FaultCase> fault_cases() {
        {{"A.MAC", kA}, {"LIB.MAC", lib}}},
       {"the record after the library", kAppendToLib, {{FileOp::write, 3, ENOSPC}}, "T.SRC(3, 19): ERROR 102: Output File Error", 2,
        {{"A.MAC", kA}, {"LIB.MAC", lib}}},
-      {"the second record after the library", big_to_lib, {{FileOp::write, 4, ENOSPC}}, big_macro_error(4), 2,
-       {{"A.MAC", kA}, {"LIB.MAC", lib + big_macro("B")}}},
+      {"the second write after the library", big_to_lib, {{FileOp::write, 4, ENOSPC}}, big_macro_error(lib_last_line, kBigNameLength), 2,
+       {{"A.MAC", kA}, {"LIB.MAC", lib + big.records}}},
   };
 }
 

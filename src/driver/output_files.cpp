@@ -25,10 +25,6 @@ namespace {
 // Names that other runs, or files left by a killed one, may hold already.
 constexpr int kTempNameAttempts = 100;
 constexpr std::size_t kCopyChunkBytes = 32768;
-// Records go out in writes of about this many bytes, so that a run makes far
-// fewer system calls than it writes records. A record of the largest code
-// fits; a larger one would make the buffer grow rather than split.
-constexpr std::size_t kOutputBufferBytes = 32768;
 // Links followed to the file a dangling one names, as many as the host follows.
 constexpr int kMaxLinkHops = 40;
 // How long a run waits between tries for the lock of a library another run
