@@ -217,6 +217,11 @@ void scan_string_literal(Scanner& scan) {
   const std::uint32_t start_column = scan.diag.position.column;
   scan.diag.token_length = 1;
   bool complete = false;
+  // The character after a closing quote tells whether the quote is doubled.
+  // Where it stands in the text in hand it is looked at rather than read, so
+  // that the next token finds no character pushed back, which would take
+  // it off the scanner's plain way.
+  bool looked_past = false;
   do {
     take_string_run(scan);
     read_char(scan);
@@ -227,16 +232,22 @@ void scan_string_literal(Scanner& scan) {
     append_to_token(scan, std::string_view(&scan.current_char, 1));
     if (scan.token.size() > kStringTokenMax) fail(scan.diag, Error::string_too_long);
     if (scan.current_char == kStringQuote) {
+      if (!at_line_end(scan, scan.cursor) && *scan.cursor != kStringQuote) {
+        looked_past = true;
+        break;
+      }
       read_char(scan);
       complete = scan.current_char != kStringQuote;
     }
   } while (!complete && scan.current_char != kEndOfSource);
-  unread_char(scan);
-  // Past the closing quote comes the character after it on the same line, or the line's end.
+  if (!looked_past) unread_char(scan);
+  // Past the closing quote comes the character after it on the same line, or
+  // the line's end; the cursor stands on that character when it was looked
+  // at, and past it when it was read.
   const bool same_line = scan.line_number == start_line && !scan.new_line_flag;
   if (start_line_end == 0) start_line_end = same_line ? 0 : scan.ended_line_length;
-  scan.diag.token_length = same_line ? scan.segment_base + next_column(scan) - 1u - start_column
-                                     : start_line_end - (start_column - 1u);
+  const std::uint32_t past_end = next_column(scan) - (looked_past ? 0u : 1u);
+  scan.diag.token_length = same_line ? scan.segment_base + past_end - start_column : start_line_end - (start_column - 1u);
 }
 
 // Brings the cursor onto the next character to deliver, as reading one
