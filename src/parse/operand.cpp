@@ -101,7 +101,7 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
 // A decimal literal: a real when it has a point, else an integer.
 TypeCode compile_number_operand(Parser& p, bool negated) {
   const std::string_view token = p.scan.token;
-  if (std::memchr(token.data(), '.', token.size()) != nullptr) {
+  if (token_has(p.scan, '.')) {
     const RealWord real = encode_real_word(token);
     if (real == kNoRealWord) fail(p.diag, Error::syntax, token, explain_unknown_operand(p, token));
     emit_real_constant(p, negated ? negate_real_word(real) : real);

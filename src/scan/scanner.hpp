@@ -19,6 +19,10 @@
 #include "lang/literals.hpp"
 #include "text/text.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorc {
 
 inline constexpr std::size_t kTokenMax = 255;
@@ -171,6 +175,23 @@ inline TokenKind word_kind(std::string_view word) {
 // cuts it; what kind of word it is is worked out only where it is asked.
 inline TokenKind token_kind(const Scanner& scan) {
   return scan.kind == TokenKind::word ? word_kind(scan.token) : scan.kind;
+}
+
+// True when the current token holds the character `c`. The token stands at
+// the start of its buffer, which has room for 16 bytes whatever the token:
+// one of up to 16 characters is looked through at once, with no call and no
+// branch on its length.
+inline bool token_has(const Scanner& scan, char c) {
+#if defined(__SSE2__)
+  constexpr std::size_t kAtOnce = 16;
+  static_assert(sizeof scan.token_chars >= kAtOnce);
+  if (const std::size_t size = scan.token.size(); size <= kAtOnce) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.token_chars.data()));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(c))));
+    return (found & ((1u << size) - 1u)) != 0;
+  }
+#endif
+  return scan.token.find(c) != std::string_view::npos;
 }
 
 // True when the current token is exactly `text`. Inline: it is asked of
