@@ -13,6 +13,9 @@ namespace quorc {
 
 enum class TypeCode : std::uint8_t { string = 1, integer = 2, real = 5, character = 7 };
 
+// Every type code is below this, so that a table by type code is one load.
+inline constexpr std::size_t kTypeCodeSpace = 8;
+
 // The word a listing names a type by.
 constexpr std::string_view type_name(TypeCode type) {
   switch (type) {

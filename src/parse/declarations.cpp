@@ -35,15 +35,14 @@ constexpr std::array kStoreRules = {
 // load: a search would branch on the type, which a macro that assigns its
 // variables of several types in turn mispredicts. A type without a rule of
 // its own takes the integer's.
-constexpr std::size_t kTypeCodes = 8;
 constexpr auto kStoreRulesByType = [] {
-  std::array<StoreRule, kTypeCodes> rules{};
+  std::array<StoreRule, kTypeCodeSpace> rules{};
   rules.fill(kStoreRules[1]);
   for (const StoreRule& rule : kStoreRules) rules[static_cast<std::size_t>(rule.variable)] = rule;
   return rules;
 }();
 
-const StoreRule& store_rule(TypeCode variable) { return kStoreRulesByType[static_cast<std::size_t>(variable) % kTypeCodes]; }
+const StoreRule& store_rule(TypeCode variable) { return kStoreRulesByType[static_cast<std::size_t>(variable) % kTypeCodeSpace]; }
 
 // Variable names count to their first 20 characters.
 VariableRef find_named_variable(const Parser& p) { return find_variable(p.code, first_chars(p.scan.token, kIdentifierMax)); }

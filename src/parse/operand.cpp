@@ -44,11 +44,38 @@ void emit_real_constant(Parser& p, RealWord real) {
   emit_bytes(p.code, long_word_bytes(kReadReal.code | std::uint64_t{kRealConstantSlot} << 8u | real << 16u));
 }
 
+// The read of a variable by its type code: its opcode, of no page, and the
+// type of the value it leaves; a table, so that a variable read takes no
+// branch on its type, which changes from operand to operand.
+struct VariableRead {
+  std::uint8_t opcode = 0;
+  TypeCode value = TypeCode::integer;
+};
+constexpr auto kVariableReads = [] {
+  std::array<VariableRead, kTypeCodeSpace> reads{};
+  const auto enter = [&reads](TypeCode type, Op op, TypeCode value) {
+    reads[static_cast<std::size_t>(type)] = {opcode_row(op).code, value};
+  };
+  enter(TypeCode::string, Op::read_string, TypeCode::string);
+  enter(TypeCode::character, Op::read_character, TypeCode::string);
+  enter(TypeCode::integer, Op::read_integer, TypeCode::integer);
+  enter(TypeCode::real, Op::read_real, TypeCode::real);
+  return reads;
+}();
+static_assert(opcode_row(Op::read_string).page == 0 && opcode_row(Op::read_character).page == 0 &&
+                  opcode_row(Op::read_integer).page == 0 && opcode_row(Op::read_real).page == 0,
+              "a variable's read code is emitted without a page prefix");
+
 // variable-operand = [ "-" ] variable
 // A declared variable: its read code, negated by subtracting it from zero.
 // A string cannot be negated.
 TypeCode compile_variable_operand(Parser& p, VariableRef var, bool negated) {
   note_variable_use(p, var, true, false);
+  if (!negated) {
+    const VariableRead& read = kVariableReads[static_cast<std::size_t>(var.type) % kTypeCodeSpace];
+    emit_bytes(p.code, std::array{read.opcode, var.slot});
+    return read.value;
+  }
   switch (var.type) {
     case TypeCode::string:
     case TypeCode::character:
