@@ -124,18 +124,24 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+// A word that begins as a number but is none: a syntax error at it. Out of
+// line, so that the number's own way keeps no registers for the cause.
+[[noreturn, gnu::noinline]] void fail_not_a_number(Parser& p) {
+  fail(p.diag, Error::syntax, p.scan.token, explain_unknown_operand(p, p.scan.token));
+}
+
 // number-operand = [ "-" ] digits [ "." digits ]
 // A decimal literal: a real when it has a point, else an integer.
 TypeCode compile_number_operand(Parser& p, bool negated) {
   const std::string_view token = p.scan.token;
   if (token_has(p.scan, '.')) {
     const RealWord real = encode_real_word(token);
-    if (real == kNoRealWord) fail(p.diag, Error::syntax, token, explain_unknown_operand(p, token));
+    if (real == kNoRealWord) fail_not_a_number(p);
     emit_real_constant(p, negated ? negate_real_word(real) : real);
     return TypeCode::real;
   }
   const std::optional<std::int32_t> value = parse_decimal(token);
-  if (!value) fail(p.diag, Error::syntax, token, explain_unknown_operand(p, token));
+  if (!value) fail_not_a_number(p);
   return push_integer_operand(p, negated ? -*value : *value);
 }
 
