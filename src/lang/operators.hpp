@@ -61,10 +61,9 @@ inline constexpr std::array kOperatorTable = [] {
 }();
 
 // The rows of one operator name, by the code of the operand type.
-inline constexpr std::size_t kTypeCodes = 8;  // every TypeCode is below it
 struct OperatorName {
   std::string_view name;
-  std::array<std::uint8_t, kTypeCodes> rows{};  // 1-based rows of kOperatorTable, the first of each type; 0 for none
+  std::array<std::uint8_t, kTypeCodeSpace> rows{};  // 1-based rows of kOperatorTable, the first of each type; 0 for none
 };
 
 // How many different names the operator table has.
@@ -118,7 +117,7 @@ constexpr const OperatorName* find_operator_name(std::string_view name) {
 constexpr const OperatorRow* find_operator(std::string_view name, TypeCode left) {
   const OperatorName* entry = find_operator_name(name);
   const auto type = static_cast<std::size_t>(left);
-  if (entry == nullptr || type >= kTypeCodes || entry->rows[type] == 0) return nullptr;
+  if (entry == nullptr || type >= kTypeCodeSpace || entry->rows[type] == 0) return nullptr;
   return &kOperatorTable[entry->rows[type] - 1u];
 }
 
