@@ -80,17 +80,16 @@ TypeCode compile_variable_operand(Parser& p, VariableRef var, bool negated) {
     case TypeCode::string:
     case TypeCode::character:
       emit_op_with(p.code, var.type == TypeCode::string ? Op::read_string : Op::read_character, std::array{var.slot});
-      if (negated) fail(p.diag, Error::type_mismatch);
-      return TypeCode::string;
+      fail(p.diag, Error::type_mismatch);
     case TypeCode::integer:
-      if (negated) emit_int_const(p.code, 0);
+      emit_int_const(p.code, 0);
       emit_op_with(p.code, Op::read_integer, std::array{var.slot});
-      if (negated) emit_byte(p.code, kIntegerSubtract);
+      emit_byte(p.code, kIntegerSubtract);
       return TypeCode::integer;
     case TypeCode::real:
-      if (negated) emit_real_constant(p, 0);
+      emit_real_constant(p, 0);
       emit_op_with(p.code, Op::read_real, std::array{var.slot});
-      if (negated) emit_byte(p.code, kRealSubtract);
+      emit_byte(p.code, kRealSubtract);
       return TypeCode::real;
   }
   return TypeCode::integer;

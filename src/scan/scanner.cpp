@@ -6,10 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "lang/literals.hpp"
 #include "lang/tokens.hpp"
 #include "text/text.hpp"
