@@ -41,7 +41,7 @@ void BM_Scanner(benchmark::State& state) {
     quorc::start_scanning(scan, quorc::io::memory_bytes(source), block);
     do {
       quorc::next_token(scan);
-    } while (!scan.token.empty() && !scan.stopped);
+    } while (!scan.token.empty() && !scan.ways.stopped);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
 }
