@@ -1,6 +1,8 @@
 #include "dis/recover_expr.hpp"
 
 #include <limits>
+#include <string_view>
+#include <tuple>
 
 #include "dis/listing.hpp"
 #include "dis/recover_text.hpp"
@@ -57,16 +59,17 @@ void integer_constant(const mac::Instruction& ins, ValueStack& stack, std::optio
 
 // The shortest literal of a real constant, worked out once for each
 // constant that is met again before another takes its place.
-const std::string& real_literal(RealLiterals& reals, const Real6& real) {
-  std::uint32_t hash = 2166136261u;
-  for (const std::uint8_t byte : real) hash = (hash ^ byte) * 16777619u;
-  RealLiterals::Known& known = reals.known[hash % reals.known.size()];
-  if (!known.set || known.value != real) {
-    known.value = real;
-    known.set = true;
-    known.text = shortest_real_literal(real);
+std::string_view real_literal(RealLiterals& reals, const Real6& real) {
+  const RealWord word = word_of_real(real);
+  // The top bits of the word times a large odd number: every byte of the
+  // real counts in them.
+  static_assert(std::tuple_size_v<decltype(reals.known)> == 256);
+  RealLiterals::Known& known = reals.known[(word * 0x9E3779B97F4A7C15u) >> 56u];
+  if (known.value != word) {
+    known.value = word;
+    known.length = put_shortest_real_literal(known.text.data(), real);
   }
-  return known.text;
+  return {known.text.data(), known.length};
 }
 
 // READ_REAL: a real variable, or a constant written as a literal.
@@ -78,7 +81,7 @@ void real_operand(const mac::Instruction& ins, const VariableCounts& vars, RealL
     value.is_variable = true;
     return;
   }
-  const std::string& magnitude = real_literal(reals, *ins.real);
+  const std::string_view magnitude = real_literal(reals, *ins.real);
   if (magnitude.empty()) set_fault(fault, ins.address, "a real constant no literal converts to");
   if (((*ins.real)[5] & kRealSignBit) != 0) value.text += '-';
   value.text += magnitude;

@@ -74,9 +74,9 @@ struct VariableCounts {
 // again, and each literal takes a search to work out.
 struct RealLiterals {
   struct Known {
-    Real6 value{};
-    bool set = false;
-    std::string text;
+    RealWord value = kNoRealWord;  // none yet
+    std::size_t length = 0;
+    std::array<char, kShortestLiteralRoom> text{};
   };
   std::array<Known, 256> known;
 };

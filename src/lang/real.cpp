@@ -820,11 +820,12 @@ constexpr int floor_log10_pow2(int e) { return (e * 315653) >> 20; }
 // more.
 enum class Below : std::uint8_t { nothing, less_than_half, half, more_than_half };
 
+// Worked out without a branch: which it is changes from one value to the next.
 template <typename Number>
 Below below_of(Number rest, Number unit) {
-  if (rest == 0) return Below::nothing;
+  static_assert(static_cast<int>(Below::less_than_half) == 1 && static_cast<int>(Below::more_than_half) == 3);
   const Number twice = rest * 2;
-  return twice < unit ? Below::less_than_half : twice == unit ? Below::half : Below::more_than_half;
+  return static_cast<Below>(int{rest != 0} + int{twice >= unit} + int{twice > unit});
 }
 
 // v / 10^p and the literals of that scale that convert back to v.
@@ -914,6 +915,49 @@ int decimal_length(std::uint64_t n) {
   return guess + (n >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
+// Sixteen characters as the bytes of one number, the first the lowest: held
+// in registers while a literal is put together, and stored at once. Built in
+// memory piece by piece and read back, they would make the processor wait
+// for the pieces to be written.
+using SixteenChars = Uint128;
+constexpr std::size_t kSixteen = 16;
+
+// The same byte in each of the sixteen characters.
+constexpr SixteenChars sixteen_times(std::uint8_t byte) {
+  const std::uint64_t word = byte * kEveryByte;
+  return SixteenChars{word} << 64u | word;
+}
+constexpr SixteenChars kZeroChars = sixteen_times('0');
+
+// For each count up to sixteen, the mask of that many first characters, in
+// two words.
+constexpr auto kFirstCharMasks = [] {
+  std::array<std::array<std::uint64_t, 2>, kSixteen + 1> masks{};
+  for (std::size_t count = 0; count < masks.size(); ++count) {
+    const SixteenChars mask = count == kSixteen ? ~SixteenChars{0} : (SixteenChars{1} << (8 * count)) - 1;
+    masks[count] = {static_cast<std::uint64_t>(mask), static_cast<std::uint64_t>(mask >> 64u)};
+  }
+  return masks;
+}();
+SixteenChars first_chars(std::size_t count) {
+  return SixteenChars{kFirstCharMasks[count][1]} << 64u | kFirstCharMasks[count][0];
+}
+
+// The eight decimal digits of n below 10^8, leading zeros and all, as the
+// bytes of a word, the first the lowest: n split into two halves of four
+// digits in 32-bit lanes, each into two pairs in 16-bit lanes, each pair into
+// its digits in bytes, each split a multiplication by a constant. A literal's
+// digits are written without a branch on their count, which changes from
+// one literal to the next.
+std::uint64_t eight_digit_chars(std::uint32_t n) {
+  const std::uint64_t fours = n / 10'000 | std::uint64_t{n % 10'000} << 32u;
+  // n * 5243 >> 19 is n / 100 below 43,699, and n * 103 >> 10 is n / 10 below 179.
+  const std::uint64_t hundreds = (fours * 5243 >> 19u) & 0x0000007F0000007Fu;
+  const std::uint64_t pairs = hundreds | (fours - hundreds * 100) << 16u;
+  const std::uint64_t tens = (pairs * 103 >> 10u) & 0x000F000F000F000Fu;
+  return (tens | (pairs - tens * 10) << 8u) + '0' * kEveryByte;
+}
+
 // A positive decimal as a number: digits * 10^power, `count` digits, the
 // last not 0.
 struct ShortestDigits {
@@ -930,15 +974,83 @@ ShortestDigits trimmed(std::uint64_t digits, int power) {
   return {digits, decimal_length(digits), power};
 }
 
-// What lies below digits * 10^p once the digits `removed` (fewer than 10^t)
-// are taken off the end, of a value with `below` below those: the removed
-// part over 10^t, plus below's share of a unit of it.
+// The digits of n (below 10^16) that `count` says it has, first, and '0' in
+// the characters after them: those of n times 10^(16 - count).
+SixteenChars digit_chars(std::uint64_t n, std::size_t count) {
+  constexpr std::uint64_t kEight = 100'000'000;
+  const std::uint64_t all = n * kPowersOfTen[kSixteen - count];
+  return eight_digit_chars(static_cast<std::uint32_t>(all / kEight)) |
+         SixteenChars{eight_digit_chars(static_cast<std::uint32_t>(all % kEight))} << 64u;
+}
+
+// The inverse of an odd number modulo 2^64, by Newton's steps, each of
+// which doubles the low bits that are right (three to begin with).
+constexpr std::uint64_t inverse_modulo_word(std::uint64_t odd) {
+  std::uint64_t inverse = odd;
+  for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+  return inverse;
+}
+
+// The decimal zeros at the end of n (not 0), up to 15, and what is left of
+// n without them. n / 10^k has no remainder when n / 2^k has none and
+// n / 2^k times the inverse of 5^k (modulo 2^64) is at most
+// (2^64 - 1) / 5^k; that product is then the quotient. Tried for 8, 4, 2
+// and 1 zeros in turn, each taken or not without a branch.
+struct DecimalZeros {
+  int count = 0;
+  std::uint64_t rest = 0;
+};
+DecimalZeros trailing_decimal_zeros(std::uint64_t n) {
+  int zeros = 0;
+  const auto take_off = [&]<unsigned k>() {
+    constexpr std::uint64_t five = kPowersOfFive[k];
+    constexpr std::uint64_t inverse = inverse_modulo_word(five);
+    const std::uint64_t quotient = (n >> k) * inverse;
+    const bool divides = ((n & ((std::uint64_t{1} << k) - 1)) == 0) & (quotient <= ~std::uint64_t{0} / five);
+    n = divides ? quotient : n;
+    zeros += divides ? static_cast<int>(k) : 0;
+  };
+  take_off.operator()<8>();
+  take_off.operator()<4>();
+  take_off.operator()<2>();
+  take_off.operator()<1>();
+  return {zeros, n};
+}
+
+// n / 10^t for n below 2^47 (the digits of a value at its scale, less than
+// 40 times 2^40), by a multiplication: with k = 47 + ceil(log2 10^t) and
+// M = floor(2^k / 10^t) + 1, n * M / 2^k exceeds n / 10^t by less than
+// n / 2^k < 1 / 10^t, too little to reach the next integer.
+constexpr int kScaledDigitBits = 47;
+struct PowerOfTenReciprocal {
+  std::uint64_t factor = 0;
+  unsigned shift = 0;
+};
+constexpr auto kPowerOfTenReciprocals = [] {
+  std::array<PowerOfTenReciprocal, 16> reciprocals{};
+  for (std::size_t t = 0; t < reciprocals.size(); ++t) {
+    const std::uint64_t power = kPowersOfTen[t];
+    const auto shift = static_cast<unsigned>(kScaledDigitBits + std::bit_width(power - 1));
+    reciprocals[t] = {static_cast<std::uint64_t>((Uint128{1} << shift) / power) + 1, shift};
+  }
+  return reciprocals;
+}();
+std::uint64_t divided_by_power_of_ten(std::uint64_t n, std::size_t t) {
+  const PowerOfTenReciprocal& reciprocal = kPowerOfTenReciprocals[t];
+  return static_cast<std::uint64_t>(Uint128{n} * reciprocal.factor >> reciprocal.shift);
+}
+
+// What lies below digits * 10^p once the digits `removed` (fewer than 10^t,
+// t from 0 on) are taken off the end, of a value with `below` below those:
+// the removed part over 10^t, plus below's share of a unit of it. In
+// quarters of that unit, the removed part is 4 * removed, and below adds
+// 0, 1, 2 or 3 for nothing, less than half, half and more: compared with
+// half the unit, 2 * 10^t, a multiple of 4 from t = 1 on, that tells the
+// same as the exact share would. Without a branch, as below_of.
 Below below_after(Below below, std::uint64_t removed, std::uint64_t unit) {
-  if (removed == 0 && below == Below::nothing) return Below::nothing;
-  const std::uint64_t twice = removed * 2;
-  if (twice < unit) return Below::less_than_half;
-  if (twice > unit || below != Below::nothing) return Below::more_than_half;
-  return Below::half;
+  const std::uint64_t quarters = 4 * removed + static_cast<std::uint64_t>(below);
+  const std::uint64_t half = 2 * unit;
+  return static_cast<Below>(int{quarters != 0} + int{quarters >= half} + int{quarters > half});
 }
 
 // The exponent part of the shortest literal of a decimal, none (-1) when
@@ -951,18 +1063,12 @@ Below below_after(Below below, std::uint64_t removed, std::uint64_t unit) {
 // that of the zeros, and none before it as short (9 ties with 10, whose
 // first digit's exponent is then as short).
 int literal_exponent(const ShortestDigits& decimal) {
+  // From three zeros on, the first digit's exponent is always shorter than
+  // the plain form, and the zeros' one shorter still when it has one digit
+  // and the first digit's two.
   const int zeros = decimal.power;
-  if (zeros < 3) return -1;
-  const auto digits_of = [](int exponent) { return exponent < 10 ? 1 : 2; };
   const int lead = decimal.power + decimal.count - 1;  // at most 38
-  int best = -1;
-  int best_length = decimal.count + zeros + 1;
-  if (decimal.count + 2 + digits_of(lead) < best_length) {
-    best = lead;
-    best_length = decimal.count + 2 + digits_of(lead);
-  }
-  if (decimal.count > 1 && decimal.count + 2 + digits_of(zeros) < best_length) best = zeros;
-  return best;
+  return zeros < 3 ? -1 : (zeros < 10 && lead >= 10) ? zeros : lead;
 }
 
 // The length of the shortest literal of the decimal.
@@ -973,36 +1079,88 @@ std::size_t literal_length(const ShortestDigits& decimal) {
   return plain_length(count, decimal.power - exponent) + (exponent < 10 ? 2 : 3);
 }
 
-// Writes the shortest literal of the decimal; `out` holds kLongestLiteral
-// characters. Returns the count written.
+// For each count below sixteen: a point in the character after that many
+// first ones, in two words.
+constexpr auto kPointsAt = [] {
+  std::array<std::array<std::uint64_t, 2>, kSixteen> points{};
+  for (std::size_t count = 0; count < points.size(); ++count) {
+    const SixteenChars point = SixteenChars{'.'} << (8 * count);
+    points[count] = {static_cast<std::uint64_t>(point), static_cast<std::uint64_t>(point >> 64u)};
+  }
+  return points;
+}();
+
+// For each exponent part, none (-1) and 0 to 63: its characters, "E" and
+// the exponent's digits, as the bytes of a word, and their count.
+struct ExponentPart {
+  std::uint32_t chars = 0;
+  std::uint32_t length = 0;
+};
+constexpr auto kExponentParts = [] {
+  std::array<ExponentPart, kMaxDecimalExponent + 2> parts{};
+  for (std::uint32_t exponent = 0; exponent + 1 < parts.size(); ++exponent) {
+    const std::uint32_t ones = '0' + exponent % 10;
+    parts[exponent + 1] = exponent < 10 ? ExponentPart{'E' | ones << 8u, 2}
+                                        : ExponentPart{'E' | ('0' + exponent / 10) << 8u | ones << 16u, 3};
+  }
+  return parts;
+}();
+
+// Stores the word's bytes at `at`, the lowest first.
+template <typename Word>
+void store_word_bytes(char* at, Word word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &word, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < sizeof word; ++i) at[i] = static_cast<char>(word >> (8 * i));
+  }
+}
+
+// Stores the sixteen characters at `at`, as two words: one store of the
+// whole would go through memory on the way to a vector register.
+void store_chars(char* at, SixteenChars chars) {
+  store_word_bytes(at, static_cast<std::uint64_t>(chars));
+  store_word_bytes(at + 8, static_cast<std::uint64_t>(chars >> 64u));
+}
+
+// Writes the shortest literal of the decimal (at most 15 digits) at `out`,
+// which has room for kShortestLiteralRoom characters: those of the literal,
+// and beyond them what the stores of sixteen put past its end. Returns the
+// literal's length.
 constexpr std::size_t kLongestLiteral = 64;
 std::size_t write_literal(const ShortestDigits& decimal, char* out) {
+  static_assert(kShortestLiteralRoom >= kLongestLiteral + kSixteen);
   const int exponent = literal_exponent(decimal);
   const int power = decimal.power - std::max(exponent, 0);
-  std::array<char, 20> digits{};
   const auto count = static_cast<std::size_t>(decimal.count);
-  write_digits(decimal.digits, digits.data() + count);
+  const SixteenChars digits = digit_chars(decimal.digits, count);
   char* at = out;
   if (power >= 0) {
-    at = std::copy_n(digits.data(), count, at);
-    at = std::fill_n(at, power, '0');
+    // No more than two zeros: from three on, a literal with an exponent is shorter.
+    store_chars(at, digits);
+    at += count;
+    if (power > static_cast<int>(kSixteen - count)) std::fill_n(at, power, '0');
+    at += power;
     *at++ = '.';
   } else if (const auto places = static_cast<std::size_t>(-power); places < count) {
-    at = std::copy_n(digits.data(), count - places, at);
-    *at++ = '.';
-    at = std::copy_n(digits.data() + count - places, places, at);
+    const std::size_t whole = count - places;
+    const SixteenChars ahead = first_chars(whole);
+    const SixteenChars point = SixteenChars{kPointsAt[whole][1]} << 64u | kPointsAt[whole][0];
+    store_chars(at, (digits & ahead) | point | (digits & ~ahead) << 8u);
+    at += count + 1;
   } else {
     *at++ = '0';
     *at++ = '.';
-    at = std::fill_n(at, places - count, '0');
-    at = std::copy_n(digits.data(), count, at);
+    for (std::size_t zeros = 0; zeros < places - count; zeros += kSixteen) store_chars(at + zeros, kZeroChars);
+    at += places - count;
+    store_chars(at, digits);
+    at += count;
   }
-  if (exponent >= 0) {
-    *at++ = 'E';
-    if (exponent >= 10) *at++ = static_cast<char>('0' + exponent / 10);
-    *at++ = static_cast<char>('0' + exponent % 10);
-  }
-  return static_cast<std::size_t>(at - out);
+  // The exponent part, or none, stored as one word whatever it is and
+  // counted in.
+  const ExponentPart& part = kExponentParts[static_cast<std::size_t>(exponent + 1)];
+  store_word_bytes(at, part.chars);
+  return static_cast<std::size_t>(at - out) + part.length;
 }
 
 // The decimal of the shortest literal of m * 2^e (m of 40 bits, leading bit
@@ -1013,43 +1171,37 @@ ShortestDigits shortest_digits(std::uint64_t mantissa, int power_of_two) {
   const bool narrow_below = mantissa == std::uint64_t{1} << kRealFractionBits;
   ScaledValue scaled = scale_value(mantissa, power_of_two - 2, narrow_below, even);
   // Digits off the end while a literal of the digits left converts, down to
-  // one digit: as the counts that can go are all those up to the largest,
-  // trying 8, 4, 2 and 1 in turn finds it among the 14 at most. The value's
-  // own digits follow once, all taken off together.
+  // one digit: the most that can go are the most zeros at the end of a
+  // number of the interval [least, most], which is less than 40 units wide.
+  // With t zeros, that number is `most` less its last t digits, which are
+  // then at most most - least: below 100, so from t = 2 on the digits before
+  // the last two are zeros.
   const int count = decimal_length(scaled.digits);
-  int taken = 0;
-  const auto take_off = [&]<int digits>() {
-    constexpr std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(digits)];
-    const std::uint64_t least = (scaled.least + unit - 1) / unit;
-    const std::uint64_t most = scaled.most / unit;
-    if (count - taken <= digits || least > most) return false;
-    scaled.least = least;
-    scaled.most = most;
-    taken += digits;
-    return true;
-  };
-  take_off.operator()<8>();
-  take_off.operator()<4>();
-  take_off.operator()<2>();
-  take_off.operator()<1>();
-  if (taken > 0) {
-    const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(taken)];
-    scaled.below = below_after(scaled.below, scaled.digits % unit, unit);
-    scaled.digits /= unit;
-    scaled.power += taken;
+  const std::uint64_t width = scaled.most - scaled.least;
+  const bool two_go = scaled.most % 100 <= width;
+  const DecimalZeros zeros = trailing_decimal_zeros(scaled.most / 100);
+  // The usual case, a value that a literal of fewer digits than its scale
+  // gives: with two zeros or more, such a number is the only one of the
+  // interval, 40 units wide at most, and it is the answer.
+  const int zeros_go = 2 + zeros.count;
+  if (two_go && zeros_go < count) return {zeros.rest, decimal_length(zeros.rest), scaled.power + zeros_go};
+  const int can_go = int{scaled.most % 10 <= width} + (zeros_go & -int{two_go});
+  const auto taken = static_cast<std::size_t>(std::min(can_go, count - 1));
+  const std::uint64_t unit = kPowersOfTen[taken];
+  const std::uint64_t low = divided_by_power_of_ten(scaled.digits, taken);
+  const Below below = below_after(scaled.below, scaled.digits - low * unit, unit);
+  // The value lies at low or between low and low + 1 (in units of 10^t), of
+  // which one at least converts. Which is taken is worked out without a
+  // branch, but for the rare tie.
+  const bool low_converts = scaled.least <= low * unit;
+  const bool high_converts = (low + 1) * unit <= scaled.most;
+  if (!(low_converts & high_converts & (below == Below::half))) {
+    const bool up = (!low_converts) | (high_converts & (below == Below::more_than_half));
+    return trimmed(low + std::uint64_t{up}, scaled.power + static_cast<int>(taken));
   }
-  const std::uint64_t low = scaled.digits;
-  if (scaled.below == Below::nothing) return trimmed(low, scaled.power);
-  // The value lies strictly between low and low + 1 (in units of 10^p), of
-  // which one at least converts.
-  const bool low_converts = scaled.least <= low;
-  const bool high_converts = low + 1 <= scaled.most;
-  const bool nearer_low = scaled.below == Below::less_than_half;
-  if (!high_converts || (low_converts && nearer_low)) return trimmed(low, scaled.power);
-  if (!low_converts || scaled.below == Below::more_than_half) return trimmed(low + 1, scaled.power);
   // Both, halfway: the shorter literal, then the even digit.
-  const ShortestDigits lower = trimmed(low, scaled.power);
-  const ShortestDigits upper = trimmed(low + 1, scaled.power);
+  const ShortestDigits lower = trimmed(low, scaled.power + static_cast<int>(taken));
+  const ShortestDigits upper = trimmed(low + 1, scaled.power + static_cast<int>(taken));
   const std::size_t lower_length = literal_length(lower);
   const std::size_t upper_length = literal_length(upper);
   if (lower_length != upper_length) return lower_length < upper_length ? lower : upper;
@@ -1237,12 +1389,20 @@ std::string shortest_real_literal_exact(const Real6& value) {
   return literal_text(exact);
 }
 
-std::string shortest_real_literal(const Real6& value) {
-  if (value[0] == 0) return real_fraction(value) == 0 ? "0." : "";
+std::size_t put_shortest_real_literal(char* to, const Real6& value) {
+  if (value[0] == 0) {
+    if (real_fraction(value) != 0) return 0;
+    to[0] = '0';
+    to[1] = '.';
+    return 2;
+  }
   const RealParts parts = real_parts(value);
-  const ShortestDigits decimal = shortest_digits(parts.mantissa, parts.power);
-  std::array<char, kLongestLiteral> text{};
-  return std::string(text.data(), write_literal(decimal, text.data()));
+  return write_literal(shortest_digits(parts.mantissa, parts.power), to);
+}
+
+std::string shortest_real_literal(const Real6& value) {
+  std::array<char, kShortestLiteralRoom> text;
+  return std::string(text.data(), put_shortest_real_literal(text.data(), value));
 }
 
 }  // namespace quorc

@@ -121,6 +121,12 @@ inline char* write_digits(std::uint64_t n, char* end) {
 // patterns no literal gives, an exponent byte 0 with a fraction bit set.
 std::string shortest_real_literal(const Real6& value);
 
+// The same literal written at `to`, which has room for kShortestLiteralRoom
+// characters: the literal's, and what the writer's fixed-size moves put past
+// its end. Answers the literal's length, 0 where it is empty.
+inline constexpr std::size_t kShortestLiteralRoom = 80;
+std::size_t put_shortest_real_literal(char* to, const Real6& value);
+
 // The same literal found by the exact decimal expansion of the value and
 // conversions back, which the fast way must agree with; for checking it.
 std::string shortest_real_literal_exact(const Real6& value);
