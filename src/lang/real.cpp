@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorc {
 
 namespace {
@@ -915,49 +919,6 @@ int decimal_length(std::uint64_t n) {
   return guess + (n >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
-// Sixteen characters as the bytes of one number, the first the lowest: held
-// in registers while a literal is put together, and stored at once. Built in
-// memory piece by piece and read back, they would make the processor wait
-// for the pieces to be written.
-using SixteenChars = Uint128;
-constexpr std::size_t kSixteen = 16;
-
-// The same byte in each of the sixteen characters.
-constexpr SixteenChars sixteen_times(std::uint8_t byte) {
-  const std::uint64_t word = byte * kEveryByte;
-  return SixteenChars{word} << 64u | word;
-}
-constexpr SixteenChars kZeroChars = sixteen_times('0');
-
-// For each count up to sixteen, the mask of that many first characters, in
-// two words.
-constexpr auto kFirstCharMasks = [] {
-  std::array<std::array<std::uint64_t, 2>, kSixteen + 1> masks{};
-  for (std::size_t count = 0; count < masks.size(); ++count) {
-    const SixteenChars mask = count == kSixteen ? ~SixteenChars{0} : (SixteenChars{1} << (8 * count)) - 1;
-    masks[count] = {static_cast<std::uint64_t>(mask), static_cast<std::uint64_t>(mask >> 64u)};
-  }
-  return masks;
-}();
-SixteenChars first_chars(std::size_t count) {
-  return SixteenChars{kFirstCharMasks[count][1]} << 64u | kFirstCharMasks[count][0];
-}
-
-// The eight decimal digits of n below 10^8, leading zeros and all, as the
-// bytes of a word, the first the lowest: n split into two halves of four
-// digits in 32-bit lanes, each into two pairs in 16-bit lanes, each pair into
-// its digits in bytes, each split a multiplication by a constant. A literal's
-// digits are written without a branch on their count, which changes from
-// one literal to the next.
-std::uint64_t eight_digit_chars(std::uint32_t n) {
-  const std::uint64_t fours = n / 10'000 | std::uint64_t{n % 10'000} << 32u;
-  // n * 5243 >> 19 is n / 100 below 43,699, and n * 103 >> 10 is n / 10 below 179.
-  const std::uint64_t hundreds = (fours * 5243 >> 19u) & 0x0000007F0000007Fu;
-  const std::uint64_t pairs = hundreds | (fours - hundreds * 100) << 16u;
-  const std::uint64_t tens = (pairs * 103 >> 10u) & 0x000F000F000F000Fu;
-  return (tens | (pairs - tens * 10) << 8u) + '0' * kEveryByte;
-}
-
 // A positive decimal as a number: digits * 10^power, `count` digits, the
 // last not 0.
 struct ShortestDigits {
@@ -972,15 +933,6 @@ ShortestDigits trimmed(std::uint64_t digits, int power) {
     ++power;
   }
   return {digits, decimal_length(digits), power};
-}
-
-// The digits of n (below 10^16) that `count` says it has, first, and '0' in
-// the characters after them: those of n times 10^(16 - count).
-SixteenChars digit_chars(std::uint64_t n, std::size_t count) {
-  constexpr std::uint64_t kEight = 100'000'000;
-  const std::uint64_t all = n * kPowersOfTen[kSixteen - count];
-  return eight_digit_chars(static_cast<std::uint32_t>(all / kEight)) |
-         SixteenChars{eight_digit_chars(static_cast<std::uint32_t>(all % kEight))} << 64u;
 }
 
 // The inverse of an odd number modulo 2^64, by Newton's steps, each of
@@ -1079,17 +1031,6 @@ std::size_t literal_length(const ShortestDigits& decimal) {
   return plain_length(count, decimal.power - exponent) + (exponent < 10 ? 2 : 3);
 }
 
-// For each count below sixteen: a point in the character after that many
-// first ones, in two words.
-constexpr auto kPointsAt = [] {
-  std::array<std::array<std::uint64_t, 2>, kSixteen> points{};
-  for (std::size_t count = 0; count < points.size(); ++count) {
-    const SixteenChars point = SixteenChars{'.'} << (8 * count);
-    points[count] = {static_cast<std::uint64_t>(point), static_cast<std::uint64_t>(point >> 64u)};
-  }
-  return points;
-}();
-
 // For each exponent part, none (-1) and 0 to 63: its characters, "E" and
 // the exponent's digits, as the bytes of a word, and their count.
 struct ExponentPart {
@@ -1106,6 +1047,26 @@ constexpr auto kExponentParts = [] {
   return parts;
 }();
 
+// Sixteen characters, the digits of a literal with its point, held in a
+// register while the literal is put together and stored at once. Built in
+// memory piece by piece and read back, they would make the processor wait
+// for the pieces to be written. A literal's digits are written without a
+// branch on their count, which changes from one literal to the next.
+constexpr std::size_t kSixteen = 16;
+
+// For each count up to sixteen: the mask of that many first characters, and
+// a point in the character after them.
+constexpr auto kFirstCharMasks = [] {
+  std::array<std::array<std::uint8_t, kSixteen>, kSixteen + 1> masks{};
+  for (std::size_t count = 0; count < masks.size(); ++count) std::fill_n(masks[count].begin(), count, 0xFF);
+  return masks;
+}();
+constexpr auto kPointsAt = [] {
+  std::array<std::array<std::uint8_t, kSixteen>, kSixteen> points{};
+  for (std::size_t count = 0; count < points.size(); ++count) points[count][count] = '.';
+  return points;
+}();
+
 // Stores the word's bytes at `at`, the lowest first.
 template <typename Word>
 void store_word_bytes(char* at, Word word) {
@@ -1116,11 +1077,89 @@ void store_word_bytes(char* at, Word word) {
   }
 }
 
-// Stores the sixteen characters at `at`, as two words: one store of the
-// whole would go through memory on the way to a vector register.
+// Each way gives: digit_chars, the digits of n below 10^16 that `count`
+// says it has, first, and '0' in the characters after them (those of n times
+// 10^(16 - count)); with_point, the characters with a point put in after the
+// first `whole` of them (fewer than sixteen), the rest moved up one; and
+// store_chars, which stores all sixteen at `at`.
+#if defined(__SSE2__)
+using SixteenChars = __m128i;
+
+// n times 10^(16 - count) is split into its eight first digits and its last
+// in 64-bit lanes, each into halves of four in 32-bit lanes, each half into
+// two pairs in 16-bit lanes, each pair into its digits in bytes, each split a
+// multiplication by a constant: n * 0xD1B71759 >> 45 is n / 10,000 below
+// 2^32, n * 5243 >> 19 is n / 100 below 43,699, and n * 103 >> 10 is n / 10
+// below 179.
+SixteenChars digit_chars(std::uint64_t n, std::size_t count) {
+  constexpr std::uint64_t kEight = 100'000'000;
+  const std::uint64_t all = n * kPowersOfTen[kSixteen - count];
+  const __m128i eights = _mm_set_epi64x(static_cast<long long>(all % kEight), static_cast<long long>(all / kEight));
+  const __m128i high_fours = _mm_srli_epi64(_mm_mul_epu32(eights, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i low_fours = _mm_sub_epi64(eights, _mm_mul_epu32(high_fours, _mm_set1_epi32(10'000)));
+  const __m128i fours = _mm_or_si128(high_fours, _mm_slli_epi64(low_fours, 32));
+  const __m128i high_pairs = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi32(5243)), 3);
+  const __m128i low_pairs = _mm_sub_epi16(fours, _mm_mullo_epi16(high_pairs, _mm_set1_epi16(100)));
+  const __m128i pairs = _mm_or_si128(high_pairs, _mm_slli_epi32(low_pairs, 16));
+  const __m128i tens = _mm_srli_epi16(_mm_mullo_epi16(pairs, _mm_set1_epi16(103)), 10);
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  return _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+}
+
+SixteenChars with_point(SixteenChars chars, std::size_t whole) {
+  const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstCharMasks[whole].data()));
+  const __m128i point = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPointsAt[whole].data()));
+  return _mm_or_si128(_mm_or_si128(_mm_and_si128(chars, ahead), point), _mm_slli_si128(_mm_andnot_si128(ahead, chars), 1));
+}
+
+void store_chars(char* at, SixteenChars chars) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), chars); }
+#else
+// The characters as the bytes of one number, the first the lowest.
+using SixteenChars = Uint128;
+
+// The eight decimal digits of n below 10^8, leading zeros and all, as the
+// bytes of a word, the first the lowest: split as above, in lanes of one
+// word.
+std::uint64_t eight_digit_chars(std::uint32_t n) {
+  const std::uint64_t fours = n / 10'000 | std::uint64_t{n % 10'000} << 32u;
+  const std::uint64_t hundreds = (fours * 5243 >> 19u) & 0x0000007F0000007Fu;
+  const std::uint64_t pairs = hundreds | (fours - hundreds * 100) << 16u;
+  const std::uint64_t tens = (pairs * 103 >> 10u) & 0x000F000F000F000Fu;
+  return (tens | (pairs - tens * 10) << 8u) + '0' * kEveryByte;
+}
+
+SixteenChars digit_chars(std::uint64_t n, std::size_t count) {
+  constexpr std::uint64_t kEight = 100'000'000;
+  const std::uint64_t all = n * kPowersOfTen[kSixteen - count];
+  return eight_digit_chars(static_cast<std::uint32_t>(all / kEight)) |
+         SixteenChars{eight_digit_chars(static_cast<std::uint32_t>(all % kEight))} << 64u;
+}
+
+SixteenChars chars_of(const std::array<std::uint8_t, kSixteen>& bytes) {
+  return SixteenChars{load_bytes<8>(bytes.data() + 8)} << 64u | load_bytes<8>(bytes.data());
+}
+
+SixteenChars with_point(SixteenChars chars, std::size_t whole) {
+  const SixteenChars ahead = chars_of(kFirstCharMasks[whole]);
+  return (chars & ahead) | chars_of(kPointsAt[whole]) | (chars & ~ahead) << 8u;
+}
+
+// As two words: one store of the whole would go through memory on the way
+// to a vector register.
 void store_chars(char* at, SixteenChars chars) {
   store_word_bytes(at, static_cast<std::uint64_t>(chars));
   store_word_bytes(at + 8, static_cast<std::uint64_t>(chars >> 64u));
+}
+#endif
+
+// '0' sixteen times, stored ahead of a literal's digits where they need zeros.
+void store_zeros(char* at) {
+  static constexpr std::array<char, kSixteen> kZeros = [] {
+    std::array<char, kSixteen> zeros{};
+    zeros.fill('0');
+    return zeros;
+  }();
+  std::memcpy(at, kZeros.data(), kSixteen);
 }
 
 // Writes the shortest literal of the decimal (at most 15 digits) at `out`,
@@ -1144,14 +1183,12 @@ std::size_t write_literal(const ShortestDigits& decimal, char* out) {
     *at++ = '.';
   } else if (const auto places = static_cast<std::size_t>(-power); places < count) {
     const std::size_t whole = count - places;
-    const SixteenChars ahead = first_chars(whole);
-    const SixteenChars point = SixteenChars{kPointsAt[whole][1]} << 64u | kPointsAt[whole][0];
-    store_chars(at, (digits & ahead) | point | (digits & ~ahead) << 8u);
+    store_chars(at, with_point(digits, whole));
     at += count + 1;
   } else {
     *at++ = '0';
     *at++ = '.';
-    for (std::size_t zeros = 0; zeros < places - count; zeros += kSixteen) store_chars(at + zeros, kZeroChars);
+    for (std::size_t zeros = 0; zeros < places - count; zeros += kSixteen) store_zeros(at + zeros);
     at += places - count;
     store_chars(at, digits);
     at += count;
