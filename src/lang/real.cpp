@@ -959,8 +959,11 @@ DecimalZeros trailing_decimal_zeros(std::uint64_t n) {
     constexpr std::uint64_t inverse = inverse_modulo_word(five);
     const std::uint64_t quotient = (n >> k) * inverse;
     const bool divides = ((n & ((std::uint64_t{1} << k) - 1)) == 0) & (quotient <= ~std::uint64_t{0} / five);
-    n = divides ? quotient : n;
-    zeros += divides ? static_cast<int>(k) : 0;
+    // All ones when it divides, else none: as a select, the compiler would
+    // branch.
+    const std::uint64_t taken = 0 - std::uint64_t{divides};
+    n ^= (n ^ quotient) & taken;
+    zeros += static_cast<int>(k & taken);
   };
   take_off.operator()<8>();
   take_off.operator()<4>();
