@@ -42,6 +42,7 @@ void mark_boundary(Walk& walk, std::size_t address) {
 
 // The walk's first fault.
 void set_fault(Walk& walk, std::size_t address, std::string why) { set_fault(walk.out.fault, address, std::move(why)); }
+void set_fault(Walk& walk, std::size_t address, const char* why) { set_fault(walk.out.fault, address, why); }
 
 // The index of the instruction at `address`; none when no instruction starts there.
 std::size_t index_at(const Walk& walk, std::size_t address) {

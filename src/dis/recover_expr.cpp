@@ -114,8 +114,15 @@ void append_addressed_variable(std::string& out, const Value& slot, const Value&
   append_variable(out, vars, static_cast<TypeCode>(type.constant), slot.constant, slot.address, fault);
 }
 
+// A string constant, written as a literal.
+[[gnu::noinline]] void string_operand(const mac::Instruction& ins, ValueStack& stack, std::optional<CodeFault>& fault) {
+  const std::optional<std::string> text = string_literal_text(ins.text);
+  if (!text) set_fault(fault, ins.address, "a string constant longer than a literal may be");
+  push_operand(stack, TypeCode::string, ins.address).text.assign(text ? *text : "''");
+}
+
 // SEG(variable) or OFS(variable).
-bool address_operand(const mac::Instruction& ins, const VariableCounts& vars, ValueStack& stack,
+[[gnu::noinline]] bool address_operand(const mac::Instruction& ins, const VariableCounts& vars, ValueStack& stack,
                      std::optional<CodeFault>& fault) {
   const std::optional<std::span<Value>> taken = top_values(stack, 2, ins.address, fault);
   if (!taken) return true;
@@ -141,12 +148,7 @@ bool opcode_value(const mac::Instruction& ins, const VariableCounts& vars, RealL
     case Op::byte_constant:
     case Op::word_constant:
     case Op::dword_constant: integer_constant(ins, stack, fault); return true;
-    case Op::string_constant: {
-      const std::optional<std::string> text = string_literal_text(ins.text);
-      if (!text) set_fault(fault, ins.address, "a string constant longer than a literal may be");
-      push_operand(stack, TypeCode::string, ins.address).text.assign(text ? *text : "''");
-      return true;
-    }
+    case Op::string_constant: string_operand(ins, stack, fault); return true;
     case Op::segment:
     case Op::offset: return address_operand(ins, vars, stack, fault);
     // These yield no value.
@@ -236,7 +238,7 @@ void operator_value(const OperatorRow& row, std::size_t address, ValueStack& sta
 }
 
 // A function call: its name, and its arguments in parentheses when it has any.
-void function_value(const FunctionRow& row, std::size_t address, const VariableCounts& vars, ValueStack& stack,
+[[gnu::noinline]] void function_value(const FunctionRow& row, std::size_t address, const VariableCounts& vars, ValueStack& stack,
                     std::optional<CodeFault>& fault) {
   const std::optional<std::span<Value>> taken = top_values(stack, row.args.count, address, fault);
   if (!taken) return;
@@ -264,6 +266,10 @@ Value& ValueStack::emplace_back() {
 
 void set_fault(std::optional<CodeFault>& fault, std::size_t address, std::string why) {
   if (!fault) fault = CodeFault{address, std::move(why)};
+}
+
+void set_fault(std::optional<CodeFault>& fault, std::size_t address, const char* why) {
+  if (!fault) fault = CodeFault{address, why};
 }
 
 std::size_t declared(const VariableCounts& vars, TypeCode type) {

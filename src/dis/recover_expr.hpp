@@ -63,6 +63,10 @@ struct CodeFault {
 
 // Sets the fault unless an earlier one is set.
 void set_fault(std::optional<CodeFault>& fault, std::size_t address, std::string why);
+// The same for a fixed text, made into a string only when it is kept: a
+// string made at every call would weigh on the callers, which are the
+// hottest code of the recovery.
+void set_fault(std::optional<CodeFault>& fault, std::size_t address, const char* why);
 
 // The variable counts of a record, by type, to check slots against.
 struct VariableCounts {

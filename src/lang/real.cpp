@@ -1206,7 +1206,7 @@ std::size_t write_literal(const ShortestDigits& decimal, char* out) {
 // The decimal of the shortest literal of m * 2^e (m of 40 bits, leading bit
 // set): the fewest digits, then the nearest to the value, then the shorter
 // literal, then the even last digit.
-ShortestDigits shortest_digits(std::uint64_t mantissa, int power_of_two) {
+[[gnu::always_inline]] inline ShortestDigits shortest_digits(std::uint64_t mantissa, int power_of_two) {
   const bool even = mantissa % 2 == 0;
   const bool narrow_below = mantissa == std::uint64_t{1} << kRealFractionBits;
   ScaledValue scaled = scale_value(mantissa, power_of_two - 2, narrow_below, even);
