@@ -43,6 +43,13 @@ constexpr auto kHexPairs = [] {
   return pairs;
 }();
 
+// Each byte as a blank and its two hex digits, in four characters.
+constexpr auto kBlankAndHexPairs = [] {
+  std::array<std::array<char, 4>, 256> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {' ', kHexPairs[2 * i], kHexPairs[2 * i + 1], ' '};
+  return pairs;
+}();
+
 // A byte as two upper-case hex digits.
 void append_hex_byte(std::string& out, std::uint8_t byte) {
   std::array<char, 2> digits{};
@@ -66,10 +73,11 @@ std::size_t put_code_columns(char* to, std::size_t address, std::span<const std:
     at += put_hex(to + 1, address, kAddressDigits);
   }
   to[at++] = ' ';
+  // Each byte as a blank and its two digits, moved as four characters: the
+  // fourth is written over by the next byte's, or left past the end.
   for (const std::uint8_t byte : bytes) {
-    to[at++] = ' ';
-    to[at++] = kHexPairs[2 * std::size_t{byte}];
-    to[at++] = kHexPairs[2 * std::size_t{byte} + 1];
+    std::memcpy(to + at, kBlankAndHexPairs[byte].data(), 4);
+    at += 3;
   }
   return at;
 }
@@ -124,6 +132,8 @@ void put_signed(Chars& out, std::int32_t value) {
 // long_operands tells.
 constexpr std::size_t kShortOperands = 48;
 static_assert(kShortOperands >= kLongestRealText && kShortOperands >= 1 + 2 * sizeof(std::size_t));
+// Room for the short operands and what a real's writer may fill after them.
+constexpr std::size_t kShortOperandsRoom = kShortOperands + kRealTextSlack;
 
 bool long_operands(const mac::Instruction& ins) {
   if (ins.kind == mac::InstructionKind::undecodable) return ins.fault.size() > kShortOperands;
@@ -321,7 +331,7 @@ void list_instruction(const mac::Instruction& ins, std::string& out) {
   const std::size_t first = std::min(bytes.size(), kBytesPerLine);
   // Room for the columns, a blank field written whole over what follows
   // them, the mnemonic, and the operands. Only what is written is read.
-  std::array<char, 2 * sizeof(std::size_t) + kCodeColumns + kBlankField.size() + kLongestMnemonic + kShortOperands +
+  std::array<char, 2 * sizeof(std::size_t) + kCodeColumns + kBlankField.size() + kLongestMnemonic + kShortOperandsRoom +
                        kLineEnd.size()>
       line;
   Chars chars{line.data()};
@@ -502,7 +512,7 @@ void append_operands(std::string& out, const mac::Instruction& ins) {
     append_long_operands(out, ins);
     return;
   }
-  std::array<char, kShortOperands> text{};
+  std::array<char, kShortOperandsRoom> text{};
   Chars chars{text.data()};
   put_short_operands(chars, ins);
   out.append(text.data(), static_cast<std::size_t>(chars.at - text.data()));

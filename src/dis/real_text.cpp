@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -118,42 +119,77 @@ std::optional<Significant> significant_digits(std::uint64_t m, int e) {
   return Significant{rounded, exponent};
 }
 
+// Eight characters as a word, the first in the lowest byte.
+std::uint64_t chars_word(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The count of the first kDigits characters up to the last that is not '0'
+// (the first is not): from the top bits of the bytes that are not, in the
+// words of the characters 0 to 7 and 4 to 11, without a branch on which
+// holds it.
+std::size_t significant_count(const char* digits) {
+  static_assert(kDigits == 12);
+  constexpr std::uint64_t kZeros = 0x3030303030303030u;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  const auto others = [](std::uint64_t word) {
+    const std::uint64_t bits = word ^ kZeros;
+    return (((bits & kLow7) + kLow7) | bits) & ~kLow7;
+  };
+  const std::uint64_t first = others(chars_word(digits));
+  const std::uint64_t last = others(chars_word(digits + 4));
+  const int in_first = (63 - std::countl_zero(first)) / 8;
+  const int in_last = 4 + (63 - std::countl_zero(last | 1)) / 8;
+  return static_cast<std::size_t>((last != 0 ? in_last : in_first) + 1);
+}
+
+// Moves sixteen characters: a move of a fixed size, for runs of up to
+// sixteen whose end the next store overwrites or the length leaves out.
+void put_sixteen(char* to, const char* from) { std::memcpy(to, from, kRealTextSlack); }
+
 // The digits in printf's %g form: fixed from 10^-4 to below 10^kDigits,
 // with an exponent of at least two digits otherwise; no trailing zeros
-// after the point, and no point without digits after it. Answers the end of
-// what it wrote.
+// after the point, and no point without digits after it, but ".0" after
+// the digits of an integer. Answers the end of what it wrote, which has
+// room for kLongestRealText characters and kRealTextSlack after them.
 char* put_general(char* out, const Significant& value) {
-  std::array<char, kDigits> digits{};
-  write_digits(value.digits, digits.data() + digits.size());
-  std::size_t kept = digits.size();
-  while (kept > 1 && digits[kept - 1] == '0') --kept;
-  const std::string_view shown(digits.data(), kept);
-  const auto put = [&out](std::string_view text) { out = std::copy(text.begin(), text.end(), out); };
+  // The digits, then '0' up to sixteen, then sixteen more to read past them.
+  std::array<char, 2 * kRealTextSlack> digits{};
+  put_sixteen_digits(digits.data(), value.digits, kDigits);
+  const std::size_t kept = significant_count(digits.data());
   const int exponent = value.exponent;
   if (exponent < kLowestFixed || exponent >= kDigits) {
-    *out++ = shown.front();
-    if (kept > 1) {
-      *out++ = '.';
-      put(shown.substr(1));
-    }
-    put(exponent < 0 ? "e-" : "e+");
+    out[0] = digits[0];
+    out[1] = '.';
+    put_sixteen(out + 2, digits.data() + 1);
+    out += kept > 1 ? kept + 1 : 1;
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
     const auto magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);  // at most 308
     if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
-    *out++ = static_cast<char>('0' + magnitude / 10 % 10);
-    *out++ = static_cast<char>('0' + magnitude % 10);
-  } else if (exponent >= 0) {
-    const auto whole = static_cast<std::size_t>(exponent) + 1;
-    put(std::string_view(digits.data(), whole));
-    if (kept > whole) {
-      *out++ = '.';
-      put(shown.substr(whole));
-    }
-  } else {
-    put("0.");
-    out = std::fill_n(out, -exponent - 1, '0');
-    put(shown);
+    out[0] = static_cast<char>('0' + magnitude / 10 % 10);
+    out[1] = static_cast<char>('0' + magnitude % 10);
+    return out + 2;
   }
-  return out;
+  if (exponent >= 0) {
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    put_sixteen(out, digits.data());
+    if (kept <= whole) {
+      std::copy_n(".0", 2, out + whole);
+      return out + whole + 2;
+    }
+    out[whole] = '.';
+    put_sixteen(out + whole + 1, digits.data() + whole);
+    return out + kept + 1;
+  }
+  // "0." and the zeros after the point, fewer than -kLowestFixed.
+  const auto zeros = static_cast<std::size_t>(-exponent - 1);
+  std::copy_n("0.000", 5, out);
+  put_sixteen(out + 2 + zeros, digits.data());
+  return out + 2 + zeros + kept;
 }
 
 }  // namespace
@@ -167,18 +203,17 @@ std::size_t put_real(char* to, const Real6& real) {
   }
   if (digits) {
     if ((real[5] & kRealSignBit) != 0) *end++ = '-';
-    end = put_general(end, *digits);
-  } else {
-    // 0, and the values the integers above do not hold: the library's.
-    constexpr std::size_t kLibraryRoom = 32;
-    end = std::to_chars(to, to + kLibraryRoom, decode_real(real), std::chars_format::general, kDigits).ptr;
+    return static_cast<std::size_t>(put_general(end, *digits) - to);
   }
+  // 0, and the values the integers above do not hold: the library's.
+  constexpr std::size_t kLibraryRoom = 32;
+  end = std::to_chars(to, to + kLibraryRoom, decode_real(real), std::chars_format::general, kDigits).ptr;
   if (std::none_of(to, end, [](char c) { return c == '.' || c == 'e'; })) end = std::copy_n(".0", 2, end);
   return static_cast<std::size_t>(end - to);
 }
 
 void append_real(std::string& out, const Real6& real) {
-  std::array<char, kLongestRealText> text{};
+  std::array<char, kLongestRealText + kRealTextSlack> text{};
   out.append(text.data(), put_real(text.data(), real));
 }
 

@@ -11,9 +11,11 @@ namespace quorc::dis {
 
 void append_real(std::string& out, const Real6& real);
 
-// The same written at `to`, which has room for kLongestRealText characters;
-// answers the count written.
+// The same written at `to`, which has room for kLongestRealText characters
+// and kRealTextSlack more, which the writer's moves of a fixed size may
+// fill past the text; answers the count written.
 inline constexpr std::size_t kLongestRealText = 34;
+inline constexpr std::size_t kRealTextSlack = 16;
 std::size_t put_real(char* to, const Real6& real);
 
 }  // namespace quorc::dis

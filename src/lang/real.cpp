@@ -1429,6 +1429,8 @@ std::string shortest_real_literal_exact(const Real6& value) {
   return literal_text(exact);
 }
 
+void put_sixteen_digits(char* to, std::uint64_t n, std::size_t count) { store_chars(to, digit_chars(n, count)); }
+
 std::size_t put_shortest_real_literal(char* to, const Real6& value) {
   if (value[0] == 0) {
     if (real_fraction(value) != 0) return 0;

@@ -113,6 +113,13 @@ inline char* write_digits(std::uint64_t n, char* end) {
   return end;
 }
 
+// The `count` first digits of n (n below 10^16, count 1 to 16) at `to`, and
+// after them '0' up to sixteen characters, all sixteen written at once
+// (those of n * 10^(16 - count)), with no branch on the count; `to` has room
+// for sixteen. For the writers of a real's digits, whose count changes from
+// one real to the next.
+void put_sixteen_digits(char* to, std::uint64_t n, std::size_t count);
+
 // The shortest literal that encode_real turns back into the value with its
 // sign bit cleared (a minus sign is the caller's to write): the fewest
 // significant digits, then the nearest to the value, then the fewest
