@@ -273,17 +273,36 @@ void set_fault(std::optional<CodeFault>& fault, std::size_t address, const char*
 }
 
 std::size_t declared(const VariableCounts& vars, TypeCode type) {
-  for (std::size_t i = 0; i < mac::kVariableCountTypes.size(); ++i) {
-    if (mac::kVariableCountTypes[i] == type) return vars.counts[i];
-  }
-  return 0;
+  // The place of each type code's count, one past them for the codes of none.
+  static constexpr auto kCountOf = [] {
+    std::array<std::uint8_t, kTypeCodeSpace> places{};
+    places.fill(static_cast<std::uint8_t>(mac::kVariableCountTypes.size()));
+    for (std::size_t i = 0; i < mac::kVariableCountTypes.size(); ++i) {
+      places[static_cast<std::size_t>(mac::kVariableCountTypes[i])] = static_cast<std::uint8_t>(i);
+    }
+    return places;
+  }();
+  const auto code = static_cast<std::size_t>(type);
+  const std::size_t place = code < kCountOf.size() ? kCountOf[code] : vars.counts.size();
+  return place < vars.counts.size() ? vars.counts[place] : 0;
 }
+
+namespace {
+
+// A slot of no declared variable: out of line, as the text of its fault is
+// made where it is kept.
+[[gnu::noinline]] void undeclared_variable(std::string& out, TypeCode type, std::size_t slot, std::size_t address,
+                                           std::optional<CodeFault>& fault) {
+  set_fault(fault, address, "slot " + std::to_string(slot) + " of no declared " + std::string(type_name(type)) + " variable");
+  out += '?';
+}
+
+}  // namespace
 
 void append_variable(std::string& out, const VariableCounts& vars, TypeCode type, std::size_t slot, std::size_t address,
                      std::optional<CodeFault>& fault) {
   if (slot == 0 || slot > declared(vars, type)) {
-    set_fault(fault, address, "slot " + std::to_string(slot) + " of no declared " + std::string(type_name(type)) + " variable");
-    out += '?';
+    undeclared_variable(out, type, slot, address, fault);
     return;
   }
   append_variable_name(out, type, slot);
