@@ -12,9 +12,7 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "lang/vector_unit.hpp"
 
 namespace quorc {
 
@@ -1085,7 +1083,7 @@ void store_word_bytes(char* at, Word word) {
 // 10^(16 - count)); with_point, the characters with a point put in after the
 // first `whole` of them (fewer than sixteen), the rest moved up one; and
 // store_chars, which stores all sixteen at `at`.
-#if defined(__SSE2__)
+#if QUORC_SSE2
 using SixteenChars = __m128i;
 
 // n times 10^(16 - count) is split into its eight first digits and its last

@@ -328,7 +328,7 @@ void finish_word(Scanner& scan, std::size_t kept, std::uint32_t length) {
   look_ahead(scan);
 }
 
-#if defined(__SSE2__)
+#if QUORC_SSE2
 // The first 16 characters from `first` upper-cased into the token's buffer,
 // and how many of them lead before the first that may end a word: every
 // byte up to "-", and the other signs that end a word. Most bytes up to "-"
@@ -361,7 +361,7 @@ const char* take_word(Scanner& scan, const char* first, std::size_t& kept) {
   kept = 1;
   // A word of one character, the most frequent, is taken at once.
   if (is_token_ender(first[1])) return first + 1;
-#if defined(__SSE2__)
+#if QUORC_SSE2
   static_assert(kTokenMax + 1 >= 16);
   if (scan.text_end - first >= 16) {
     kept = take_sixteen_chars(scan, first);

@@ -17,11 +17,8 @@
 #include "io/line_reader.hpp"
 #include "io/status.hpp"
 #include "lang/literals.hpp"
+#include "lang/vector_unit.hpp"
 #include "text/text.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace quorc {
 
@@ -182,7 +179,7 @@ inline TokenKind token_kind(const Scanner& scan) {
 // one of up to 16 characters is looked through at once, with no call and no
 // branch on its length.
 inline bool token_has(const Scanner& scan, char c) {
-#if defined(__SSE2__)
+#if QUORC_SSE2
   constexpr std::size_t kAtOnce = 16;
   static_assert(sizeof scan.token_chars >= kAtOnce);
   if (const std::size_t size = scan.token.size(); size <= kAtOnce) {
