@@ -119,33 +119,6 @@ std::optional<Significant> significant_digits(std::uint64_t m, int e) {
   return Significant{rounded, exponent};
 }
 
-// Eight characters as a word, the first in the lowest byte.
-std::uint64_t chars_word(const char* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
-// The count of the first kDigits characters up to the last that is not '0'
-// (the first is not): from the top bits of the bytes that are not, in the
-// words of the characters 0 to 7 and 4 to 11, without a branch on which
-// holds it.
-std::size_t significant_count(const char* digits) {
-  static_assert(kDigits == 12);
-  constexpr std::uint64_t kZeros = 0x3030303030303030u;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-  const auto others = [](std::uint64_t word) {
-    const std::uint64_t bits = word ^ kZeros;
-    return (((bits & kLow7) + kLow7) | bits) & ~kLow7;
-  };
-  const std::uint64_t first = others(chars_word(digits));
-  const std::uint64_t last = others(chars_word(digits + 4));
-  const int in_first = (63 - std::countl_zero(first)) / 8;
-  const int in_last = 4 + (63 - std::countl_zero(last | 1)) / 8;
-  return static_cast<std::size_t>((last != 0 ? in_last : in_first) + 1);
-}
-
 // Moves sixteen characters: a move of a fixed size, for runs of up to
 // sixteen whose end the next store overwrites or the length leaves out.
 void put_sixteen(char* to, const char* from) { std::memcpy(to, from, kRealTextSlack); }
@@ -159,7 +132,8 @@ char* put_general(char* out, const Significant& value) {
   // The digits, then '0' up to sixteen, then sixteen more to read past them.
   std::array<char, 2 * kRealTextSlack> digits{};
   put_sixteen_digits(digits.data(), value.digits, kDigits);
-  const std::size_t kept = significant_count(digits.data());
+  // The digits up to the last that is not 0: the first is not.
+  const auto kept = static_cast<std::size_t>(kDigits - trailing_decimal_zeros(value.digits).count);
   const int exponent = value.exponent;
   if (exponent < kLowestFixed || exponent >= kDigits) {
     out[0] = digits[0];

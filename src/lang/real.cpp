@@ -941,15 +941,12 @@ constexpr std::uint64_t inverse_modulo_word(std::uint64_t odd) {
   return inverse;
 }
 
-// The decimal zeros at the end of n (not 0), up to 15, and what is left of
-// n without them. n / 10^k has no remainder when n / 2^k has none and
-// n / 2^k times the inverse of 5^k (modulo 2^64) is at most
-// (2^64 - 1) / 5^k; that product is then the quotient. Tried for 8, 4, 2
-// and 1 zeros in turn, each taken or not without a branch.
-struct DecimalZeros {
-  int count = 0;
-  std::uint64_t rest = 0;
-};
+}  // namespace
+
+// n / 10^k has no remainder when n / 2^k has none and n / 2^k times the
+// inverse of 5^k (modulo 2^64) is at most (2^64 - 1) / 5^k; that product is
+// then the quotient. Tried for 8, 4, 2 and 1 zeros in turn, each taken or
+// not without a branch.
 DecimalZeros trailing_decimal_zeros(std::uint64_t n) {
   int zeros = 0;
   const auto take_off = [&]<unsigned k>() {
@@ -969,6 +966,8 @@ DecimalZeros trailing_decimal_zeros(std::uint64_t n) {
   take_off.operator()<1>();
   return {zeros, n};
 }
+
+namespace {
 
 // n / 10^t for n below 2^47 (the digits of a value at its scale, less than
 // 40 times 2^40), by a multiplication: with k = 47 + ceil(log2 10^t) and

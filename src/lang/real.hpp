@@ -113,6 +113,14 @@ inline char* write_digits(std::uint64_t n, char* end) {
   return end;
 }
 
+// The decimal zeros at the end of n (not 0), up to 15, and what is left of
+// n without them, worked out without a branch on the data.
+struct DecimalZeros {
+  int count = 0;
+  std::uint64_t rest = 0;
+};
+DecimalZeros trailing_decimal_zeros(std::uint64_t n);
+
 // The `count` first digits of n (n below 10^16, count 1 to 16) at `to`, and
 // after them '0' up to sixteen characters, all sixteen written at once
 // (those of n * 10^(16 - count)), with no branch on the count; `to` has room
